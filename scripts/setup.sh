@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Shared set-up for run.sh and test.sh: installs the Debian packages that are missing and
+# configures and builds the show, its tools and data in the given build folder.
+# Usage: scripts/setup.sh BUILD_DIR [extra cmake arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+    build-essential cmake pkg-config
+    libsdl1.2-dev libsdl-ttf2.0-dev libpng-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
+    libopenmpt-dev libcairo2-dev
+    googletest libgtest-dev
+    libx11-dev xvfb xauth xdotool x11-utils
+    clang
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    SUDO=""
+    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+    $SUDO apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build="$1"
+shift
+cmake -S . -B "$build" "$@" >/dev/null
+cmake --build "$build" -j2

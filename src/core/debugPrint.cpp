@@ -1,0 +1,57 @@
+// The engine's log: messages formatted into a growing buffer and written to standard output with a
+// prefix by style. Depends on the show clock for the time string.
+#include "core/debugPrint.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "core/timer.h"
+
+static const int FIRST_BUFFER_SIZE = 128; // most messages fit the first try
+static const int TIME_STRING_SIZE = 32;   // caller's buffer for __debugTimeString
+
+static int debugStyle = 0; // line format, see setDebugStyle
+
+void setDebugStyle(int style) { debugStyle = style; }
+
+void __debugPrintf(const char* format, ...) {
+    size_t size = FIRST_BUFFER_SIZE;
+    char* buffer = (char*)malloc(size);
+    while (buffer) {
+        va_list args;
+        va_start(args, format);
+        int n = vsnprintf(buffer, size, format, args);
+        va_end(args);
+        if (n >= 0 && (size_t)n < size)
+            break;
+        // Grow to the reported length, or double when the formatter reports failure.
+        size = n >= 0 ? (size_t)n + 1 : size * 2;
+        char* grown = (char*)realloc(buffer, size);
+        if (!grown) {
+            free(buffer);
+            return;
+        }
+        buffer = grown;
+    }
+    if (!buffer)
+        return;
+    static const char* const formats[] = {"%s\n", "ERROR: %s\n", "WARNING: %s\n", "NOTE: %s\n"};
+    if (debugStyle >= 0 && debugStyle <= 3) {
+        printf(formats[debugStyle], buffer);
+        fflush(stdout);
+    }
+    free(buffer);
+}
+
+void __debugTimeString(char* out) {
+    float t = timerGetTime();
+    int whole = (int)t;
+    char fraction[TIME_STRING_SIZE];
+    snprintf(fraction, sizeof fraction, "%.3f", t);
+    // The three digits after the point of "%.3f", rounded there.
+    const char* point = fraction;
+    while (*point && *point != '.')
+        point++;
+    snprintf(out, TIME_STRING_SIZE, "%d:%02d.%s", whole / 60, whole % 60, *point ? point + 1 : "000");
+}

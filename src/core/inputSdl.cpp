@@ -1,0 +1,125 @@
+// Input polling for the show and the tools built on the engine. The show only needs the quit
+// request; the flags, the two editor settings and the mouse position serve the spline editor.
+// Depends on SDL's event queue, the show clock (debounce) and the window height (mouse y).
+#include "core/inputSdl.h"
+
+#include <SDL.h>
+
+#include "core/timer.h"
+#include "core/window.h"
+
+// Debounce times in seconds of show time: a press counts only this long after the last accepted one.
+static const float BUTTON_DEBOUNCE = 0.1f;
+static const float ENTER_DEBOUNCE = 0.25f;
+static const float KEY_DEBOUNCE = 0.2f;
+static const signed char LINE_REDRAW_START = 4;
+static const uint32_t LINE_WIDTH_START = 3;
+
+int mouseX = 0;
+int mouseY = 0;
+unsigned char zPressed = 0;
+unsigned char deletePressed = 0;
+unsigned char f1Pressed = 0;
+unsigned char f2Pressed = 0;
+unsigned char enterPressed = 0;
+unsigned char shiftPressed = 0;
+unsigned char ctrlPressed = 0;
+unsigned char buttonPressed = 0;
+unsigned char buttonReleased = 0;
+signed char lineRedraw = LINE_REDRAW_START;
+uint32_t lineWidth = LINE_WIDTH_START;
+
+static int exitPending = 0; // sticky: once set, polling stops for good
+static SDL_Event event;     // the event being examined
+// Show time (s) of the last accepted press of each debounced input.
+static float zWait = 0, deleteWait = 0, f1Wait = 0, f2Wait = 0, enterWait = 0;
+static float shiftWait = 0, ctrlWait = 0, buttonWait = 0;
+
+void inputReset(void) {
+    mouseX = mouseY = 0;
+    zPressed = deletePressed = f1Pressed = f2Pressed = enterPressed = 0;
+    shiftPressed = ctrlPressed = buttonPressed = buttonReleased = 0;
+    lineRedraw = LINE_REDRAW_START;
+    lineWidth = LINE_WIDTH_START;
+    exitPending = 0;
+    zWait = deleteWait = f1Wait = f2Wait = enterWait = shiftWait = ctrlWait = buttonWait = 0;
+}
+
+// Sets a one-frame flag when the press comes later than its debounce time after the last one.
+static void debounce(unsigned char* flag, float* wait, float now, float delay) {
+    if (now > *wait + delay) {
+        *flag = 1;
+        *wait = now;
+    }
+}
+
+// The number keys of the main row choose the editor's redraw value; 6 repeats 5's value.
+static void setLineRedraw(SDLKey key) {
+    static const signed char values[9] = {5, 10, 15, 20, 25, 25, 30, 35, 40};
+    if (key >= SDLK_1 && key <= SDLK_9)
+        lineRedraw = values[key - SDLK_1];
+}
+
+int isUserExit(void) {
+    if (exitPending)
+        return 1;
+    float now = timerGetTime();
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    mouseX = x;
+    mouseY = getWindowHeight() - y;
+    enterPressed = buttonReleased = deletePressed = f2Pressed = f1Pressed = zPressed = 0;
+
+    while (SDL_PollEvent(&event)) {
+        // Both the press and the release of a key count as key events.
+        bool isKey = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+        SDLKey key = isKey ? event.key.keysym.sym : SDLK_UNKNOWN;
+        if (event.type == SDL_QUIT || key == SDLK_ESCAPE) {
+            exitPending = 1;
+            return 1;
+        }
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
+            debounce(&buttonPressed, &buttonWait, now, BUTTON_DEBOUNCE);
+        } else if (event.type == SDL_MOUSEBUTTONUP) {
+            buttonPressed = 0;
+            buttonReleased = 1;
+        }
+        if (!isKey)
+            continue;
+        if (key == SDLK_RETURN)
+            debounce(&enterPressed, &enterWait, now, ENTER_DEBOUNCE);
+        if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
+            debounce(&ctrlPressed, &ctrlWait, now, KEY_DEBOUNCE);
+            if (event.type == SDL_KEYUP)
+                ctrlPressed = 0;
+        } else if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) {
+            debounce(&shiftPressed, &shiftWait, now, KEY_DEBOUNCE);
+            if (event.type == SDL_KEYUP)
+                shiftPressed = 0;
+        }
+        switch (key) {
+        case SDLK_z:
+            debounce(&zPressed, &zWait, now, KEY_DEBOUNCE);
+            break;
+        case SDLK_DELETE:
+            debounce(&deletePressed, &deleteWait, now, KEY_DEBOUNCE);
+            break;
+        case SDLK_PAGEUP:
+            lineWidth++;
+            break;
+        case SDLK_PAGEDOWN:
+            lineWidth--; // no lower bound: wraps like the unsigned counter it is
+            break;
+        case SDLK_F1:
+            debounce(&f1Pressed, &f1Wait, now, KEY_DEBOUNCE);
+            break;
+        case SDLK_F2:
+            debounce(&f2Pressed, &f2Wait, now, KEY_DEBOUNCE);
+            break;
+        default:
+            setLineRedraw(key);
+            break;
+        }
+    }
+    return 0;
+}

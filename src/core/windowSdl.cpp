@@ -1,0 +1,49 @@
+// The SDL half of the window module: SDL video start-up, the OpenGL window and its caption.
+// Sizes come from the portable half (window).
+#include "core/windowSdl.h"
+
+#include <SDL.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "core/window.h"
+
+static const int TITLE_SIZE = 256;       // caption buffer, including the terminator
+static const int TIMER_TITLE_SIZE = 292; // caption with a suffix: 291 characters and the terminator
+
+static uint32_t options = 0;             // SDL video flags for SDL_SetVideoMode
+static SDL_Surface* screen = nullptr;    // the window's surface
+static char title[TITLE_SIZE] = "";      // the caption
+
+void windowInitSdl(void) {
+    options = SDL_OPENGL;
+    if (windowIsFullscreen())
+        options |= SDL_FULLSCREEN;
+    // A failure here shows up as a failed windowShow.
+    SDL_Init(SDL_INIT_VIDEO);
+}
+
+int windowShow(void) {
+    screen = SDL_SetVideoMode(getWindowWidth(), getWindowHeight(), 0, options);
+    return screen ? 1 : -1;
+}
+
+void windowSetTitle(const char* text) {
+    snprintf(title, sizeof title, "%s", text ? text : "");
+    SDL_WM_SetCaption(title, nullptr);
+}
+
+void windowSetTitleTimer(const char* text) {
+    char caption[TIMER_TITLE_SIZE];
+    snprintf(caption, sizeof caption, "%s %s", title, text ? text : "");
+    SDL_WM_SetCaption(caption, nullptr);
+}
+
+const char* windowGetTitle(void) { return title; }
+
+uint32_t windowGetSdlOptions(void) { return options; }
+
+void windowDeinit(void) {
+    SDL_Quit();
+    screen = nullptr;
+}

@@ -1,0 +1,19 @@
+// The SDL half of the window module: opens the one OpenGL window and keeps its caption.
+#pragma once
+
+#include <stdint.h>
+
+// Chooses SDL's video flags (OpenGL, plus full screen when asked) and starts SDL's video.
+void windowInitSdl(void);
+// Opens the window at the window size: 1 on success, -1 when SDL gives no surface.
+int windowShow(void);
+// Sets the caption (at most 255 characters are kept).
+void windowSetTitle(const char* text);
+// Shows the caption followed by a space and text (291 characters at most); the caption is kept.
+void windowSetTitleTimer(const char* text);
+// The caption last set with windowSetTitle.
+const char* windowGetTitle(void);
+// SDL video flags chosen by windowInitSdl.
+uint32_t windowGetSdlOptions(void);
+// Shuts SDL down.
+void windowDeinit(void);

@@ -1,0 +1,501 @@
+// Timeline player. Holds the show's time line: scenes with time windows and init/run/deinit
+// callbacks, prepared behind a loading bar and run once per frame in registration order. Also the
+// home of the minutes-and-seconds time notation and of the syncs and scene variables that scenes
+// use inside their windows. Depends on the show clock, the window, input polling (a quit request
+// cuts the preparation short), the OpenGL error watch and the view set-up.
+#include "player/player.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <ctype.h>
+#include <limits.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "core/debugOpenGl.h"
+#include "core/inputSdl.h"
+#include "core/timer.h"
+#include "core/window.h"
+#include "player/playlist.h"
+#include "render/graphics.h"
+
+// Time notation: the remainder after the seconds is read into a buffer of this size, so at most
+// 7 characters of it (the point and six digits) take part.
+static const int TIME_REMAINDER_SIZE = 8;
+static const int TIME_FORMAT_LIMIT = 21; // the formatters write at most 20 characters and a terminator
+// A window sync ends this long before its end time, so a frame that lands just short of the end
+// still reports the ending.
+static const float SYNC_END_MARGIN = 0.005f;
+// Loading bar, in an 800 x 600 unit space stretched over the viewport.
+static const int BAR_SPACE_WIDTH = 800;
+static const int BAR_SPACE_HEIGHT = 600;
+static const float BAR_FADE_START = 0.9f; // share of the preparation after which the bar fades out
+
+static PlayerScene* playerSceneHead = nullptr;    // first registered scene
+static PlayerScene* playerSceneTail = nullptr;    // last registered scene
+static int playerSceneSize = 0;                   // number of registered scenes
+static PlayerScene* playerSceneCurrent = nullptr; // scene whose callback runs now, or null
+static void (*playlistFunction)(void) = nullptr;  // registers the scenes; null: the show script
+
+// Time notation ------------------------------------------------------------------------------
+
+// Reads a decimal integer as scanf's %d does (leading white space, optional sign, digits), clamped
+// to the int range instead of overflowing. Returns false when no digit follows.
+static bool readInteger(const char** text, int* value) {
+    const char* p = *text;
+    while (isspace((unsigned char)*p))
+        p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (!isdigit((unsigned char)*p))
+        return false;
+    long long n = 0;
+    while (isdigit((unsigned char)*p)) {
+        if (n <= (long long)INT_MAX + 1)
+            n = n * 10 + (*p - '0');
+        p++;
+    }
+    if (negative)
+        n = -n;
+    *value = (int)(n < INT_MIN ? INT_MIN : n > INT_MAX ? INT_MAX : n);
+    *text = p;
+    return true;
+}
+
+float convertTimeToSeconds(const char* text) {
+    if (!text || strcmp(text, "N/A") == 0)
+        return -1.0f;
+    if (*text == '#')
+        text++;
+    int minutes = 0, seconds = 0;
+    char remainder[TIME_REMAINDER_SIZE] = "";
+    // As "%d:%d%s": each part is read only when the ones before it matched.
+    if (readInteger(&text, &minutes) && *text == ':') {
+        text++;
+        if (readInteger(&text, &seconds)) {
+            while (isspace((unsigned char)*text))
+                text++;
+            size_t n = 0;
+            while (text[n] && !isspace((unsigned char)text[n]) && n < sizeof remainder - 1) {
+                remainder[n] = text[n];
+                n++;
+            }
+            remainder[n] = '\0';
+        }
+    }
+    if (remainder[0] != '\0' && remainder[0] != '.')
+        return -2.0f;
+    float fraction = (float)strtod(remainder, nullptr);
+    double whole = (double)minutes * 60.0 + (double)seconds;
+    return (float)whole + fraction;
+}
+
+// Truncates toward zero into the int range; NaN gives 0.
+static int truncateToInt(double x) {
+    if (!(x == x))
+        return 0;
+    if (x <= (double)INT_MIN)
+        return INT_MIN;
+    if (x >= (double)INT_MAX)
+        return INT_MAX;
+    return (int)x;
+}
+
+static void formatTime(float seconds, char* out, const char* format) {
+    double x = seconds;
+    int minutes = truncateToInt(x / 60.0);
+    int secs = truncateToInt(x - (double)minutes * 60.0);
+    int milliseconds = truncateToInt((x - floor(x)) * 1000.0);
+    snprintf(out, TIME_FORMAT_LIMIT, format, minutes, secs, milliseconds);
+}
+
+void convertSecondsToTime(float seconds, char* out) { formatTime(seconds, out, "%d:%02d.%03d"); }
+
+void convertSecondsToAbsoluteTime(float seconds, char* out) { formatTime(seconds, out, "#%d:%02d.%03d"); }
+
+static bool isAbsolute(const char* text) { return text && text[0] == '#'; }
+
+// Scenes -------------------------------------------------------------------------------------
+
+PlayerScene* addPlayerScene(const char* name, const char* start, const char* end, PlayerSceneCallback init,
+                            PlayerSceneCallback run, PlayerSceneCallback deinit) {
+    PlayerScene* scene = (PlayerScene*)calloc(1, sizeof(PlayerScene));
+    if (!scene)
+        return nullptr;
+    scene->name = name;
+    scene->start = convertTimeToSeconds(start);
+    // An end without "#" is the scene's length.
+    scene->end = isAbsolute(end) ? convertTimeToSeconds(end) : scene->start + convertTimeToSeconds(end);
+    scene->init = init;
+    scene->run = run;
+    scene->deinit = deinit;
+    scene->sceneStart = scene->start;
+    scene->sceneEnd = scene->end;
+    if (playerSceneTail)
+        playerSceneTail->next = scene;
+    else
+        playerSceneHead = scene;
+    playerSceneTail = scene;
+    playerSceneSize++;
+    return scene;
+}
+
+PlayerScene* getPlayerScene(const char* name) {
+    if (!name)
+        return nullptr;
+    for (PlayerScene* s = playerSceneHead; s; s = s->next)
+        if (s->name && strcmp(s->name, name) == 0)
+            return s;
+    return nullptr;
+}
+
+void populateSceneTime(PlayerScene* scene) {
+    float now = timerGetTime();
+    scene->sceneStart = scene->start;
+    scene->sceneEnd = scene->end;
+    scene->time = now;
+    scene->progress = (now - scene->start) / (scene->end - scene->start);
+    scene->timeLeft = scene->end - now;
+    for (Sync* sync = scene->syncs; sync; sync = sync->next)
+        populateSyncTime(sync);
+}
+
+void playScene(const char* name, PlayerScene* scene) {
+    if (!scene)
+        scene = getPlayerScene(name);
+    if (!scene)
+        return;
+    // The calling scene owns the matrix and error state here: nothing is saved or drained.
+    populateSceneTime(scene);
+    if (scene->run)
+        scene->run(scene);
+}
+
+static void drainOpenGlErrors(void) {
+    if (isOpenGlError())
+        printOpenGlErrors();
+}
+
+void playerRun(void) {
+    float now = timerGetTime();
+    for (PlayerScene* scene = playerSceneHead; scene; scene = scene->next) {
+        if (!(now >= scene->start && scene->run && now < scene->end))
+            continue;
+        playerSceneCurrent = scene;
+        glPushMatrix();
+        populateSceneTime(scene);
+        scene->run(scene);
+        glPopMatrix();
+        drainOpenGlErrors();
+    }
+    playerSceneCurrent = nullptr;
+}
+
+void playerSetPlaylist(void (*registerScenes)(void)) { playlistFunction = registerScenes; }
+
+void playerSetupOpenGl(void) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glClearDepth(1.0);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.1f);
+    glEnable(GL_LINE_SMOOTH);
+    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    glEnable(GL_POINT_SMOOTH);
+    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    resetViewport();
+    // Eye-linear planes are set once; scenes switch the generation on when they need it.
+    static const GLfloat planeS[4] = {1, 0, 0, 0}, planeT[4] = {0, 1, 0, 0};
+    static const GLfloat planeR[4] = {0, 0, 1, 0}, planeQ[4] = {0, 0, 0, 1};
+    const GLenum coords[4] = {GL_S, GL_T, GL_R, GL_Q};
+    const GLfloat* planes[4] = {planeS, planeT, planeR, planeQ};
+    for (int i = 0; i < 4; i++) {
+        glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+        glTexGenfv(coords[i], GL_EYE_PLANE, planes[i]);
+    }
+    glShadeModel(GL_SMOOTH);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    resetViewport();
+}
+
+// Draws one frame of the loading bar at share r of the preparation.
+static void drawLoadingBar(float r) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    viewReset();
+    perspective2dBegin(BAR_SPACE_WIDTH, BAR_SPACE_HEIGHT);
+    int barEnd = (int)(300 + 200 * r);
+    // 0.9 as a float on both sides, so the last frame (r = 1) fades to exactly 0.
+    float fade = 1.0f - (r - BAR_FADE_START) / (1.0f - BAR_FADE_START);
+    if (fade > 1.0f)
+        fade = 1.0f;
+    glColor3f(0.6f * fade, 0.6f * fade, 0.6f * fade);
+    glBegin(GL_LINE_STRIP);
+    glVertex3f(295, 293, 0);
+    glVertex3f(505, 293, 0);
+    glVertex3f(505, 307, 0);
+    glVertex3f(295, 307, 0);
+    glVertex3f(295, 293, 0);
+    glEnd();
+    glColor3f(0.3f * fade, 0.3f * fade, 0.3f * fade);
+    glBegin(GL_QUADS);
+    glVertex2f(300, 298);
+    glVertex2f((float)barEnd, 298);
+    glVertex2f((float)barEnd, 302);
+    glVertex2f(300, 302);
+    glEnd();
+    glColor3f(1, 1, 1);
+    perspective2dEnd();
+    SDL_GL_SwapBuffers();
+}
+
+void playerPrepareScenes(void) {
+    int n = playerSceneSize;
+    PlayerScene* scene = playerSceneHead;
+    for (int k = 1;; k++) {
+        playerSceneCurrent = scene;
+        if (isUserExit()) {
+            playerSceneCurrent = nullptr;
+            return;
+        }
+        drawLoadingBar((float)k / (float)(n + 1));
+        if (!scene)
+            break;
+        if (scene->init) {
+            scene->init(scene);
+            drainOpenGlErrors();
+        }
+        scene = scene->next;
+    }
+    playerSceneCurrent = nullptr;
+}
+
+void playerInit(void) {
+    if (playlistFunction)
+        playlistFunction();
+    else
+        playlistInit();
+    playerSetupOpenGl();
+    drainOpenGlErrors();
+    playerPrepareScenes();
+}
+
+void cleanPlayerScene(void) {
+    PlayerScene* scene = playerSceneHead;
+    while (scene) {
+        playerSceneCurrent = scene;
+        if (scene->deinit) {
+            scene->deinit(scene);
+            drainOpenGlErrors();
+        }
+        for (SceneVariable* v = scene->variables; v;) {
+            SceneVariable* next = v->next;
+            free(v);
+            v = next;
+        }
+        for (Sync* s = scene->syncs; s;) {
+            Sync* next = s->next;
+            free(s);
+            s = next;
+        }
+        PlayerScene* next = scene->next;
+        free(scene);
+        scene = next;
+    }
+    playerSceneHead = playerSceneTail = nullptr;
+    playerSceneSize = 0;
+    playerSceneCurrent = nullptr;
+}
+
+void playerDeinit(void) { cleanPlayerScene(); }
+
+int getPlayerSceneSize(void) { return playerSceneSize; }
+
+PlayerScene* getPlayerSceneHead(void) { return playerSceneHead; }
+
+PlayerScene* getPlayerSceneCurrent(void) { return playerSceneCurrent; }
+
+// Syncs --------------------------------------------------------------------------------------
+
+Sync* addSync(PlayerScene* scene, const char* start, const char* end) {
+    if (!scene)
+        return nullptr;
+    Sync* sync = (Sync*)calloc(1, sizeof(Sync));
+    if (!sync)
+        return nullptr;
+    sync->state = 0;
+    sync->mode = 1;
+    float a = convertTimeToSeconds(start);
+    float b = convertTimeToSeconds(end);
+    // A scene without a start ("N/A") counts its syncs from the start of the show.
+    float base = scene->sceneStart < 0 ? 0.0f : scene->sceneStart;
+    sync->start = isAbsolute(start) ? a : base + a;
+    sync->end = isAbsolute(end) ? b : sync->start + b;
+    sync->triggerStart = sync->start;
+    sync->triggerEnd = sync->end;
+    if (scene->syncsTail)
+        scene->syncsTail->next = sync;
+    else
+        scene->syncs = sync;
+    scene->syncsTail = sync;
+    return sync;
+}
+
+Sync* addSyncAfterLast(PlayerScene* scene, const char* start, const char* end) {
+    if (!scene)
+        return nullptr;
+    if (!scene->syncsTail)
+        return addSync(scene, start, end);
+    float x = convertTimeToSeconds(start) + scene->syncsTail->end;
+    // Through the absolute notation, so the start is cut to whole milliseconds.
+    char text[TIME_TEXT_SIZE];
+    convertSecondsToAbsoluteTime(x, text);
+    return addSync(scene, text, end);
+}
+
+void setTriggerSync(Sync* sync, const char* period) {
+    if (!sync)
+        return;
+    sync->mode = 2;
+    sync->triggerLength = convertTimeToSeconds(period);
+    sync->triggerEnd = sync->triggerStart + sync->triggerLength;
+}
+
+void populateSyncTime(Sync* sync) {
+    float now = timerGetTime();
+    sync->time = now;
+    if (sync->mode == 2) {
+        float periodStart = sync->triggerStart - sync->triggerLength;
+        sync->timeLeft = sync->triggerEnd - now;
+        sync->progress = (now - periodStart) / (sync->triggerStart - periodStart);
+    } else {
+        sync->timeLeft = sync->end - now;
+        sync->progress = (now - sync->start) / (sync->end - sync->start);
+    }
+}
+
+int isSync(Sync* sync) {
+    if (!sync || sync->state <= 0)
+        return 0;
+    if (sync->mode == 2) {
+        // Consume the firing: the next one is due a period after this frame's time.
+        sync->state = 0;
+        sync->triggerStart = sync->time + sync->triggerLength;
+        sync->triggerEnd = sync->triggerStart + sync->triggerLength;
+    }
+    return 1;
+}
+
+int checkSync(PlayerScene* scene, Sync* sync, const char* start, const char* end) {
+    if (!scene || !sync)
+        return 0;
+    sync->next = nullptr;
+    sync->state = 0;
+    float a = convertTimeToSeconds(start);
+    float b = convertTimeToSeconds(end);
+    populateSyncTime(sync);
+    sync->progress = 0;
+    sync->start = isAbsolute(start) ? a : a + scene->sceneStart;
+    // A relative end counts from the scene's start plus the start value, even for an absolute start.
+    sync->end = isAbsolute(end) ? b : a + scene->sceneStart + b;
+    float t = scene->time;
+    if (t >= sync->end - SYNC_END_MARGIN) {
+        sync->state = -1;
+        return 0;
+    }
+    if (t >= sync->start) {
+        sync->state = 1;
+        populateSyncTime(sync);
+        return 1;
+    }
+    return 0;
+}
+
+void updateSceneVariables(PlayerScene* scene) {
+    if (!scene)
+        return;
+    float t = scene->time;
+    for (Sync* sync = scene->syncs; sync; sync = sync->next) {
+        if (sync->state < 0)
+            continue;
+        populateSyncTime(sync);
+        if (sync->mode == 1) {
+            if (t >= sync->end - SYNC_END_MARGIN) {
+                if (sync->state == 1) {
+                    sync->state = 2;
+                    sync->progress = 1.0f;
+                } else {
+                    sync->state = -1;
+                }
+            } else {
+                sync->state = t >= sync->start ? 1 : 0;
+            }
+        } else if (sync->mode == 2) {
+            if (t >= sync->end)
+                sync->state = -1;
+            else
+                sync->state = t >= sync->triggerStart ? 1 : 0;
+        }
+    }
+    for (SceneVariable* v = scene->variables; v; v = v->next) {
+        if (v->type == 0 || v->type == 1)
+            memcpy(v->target, &v->value, sizeof v->value);
+    }
+}
+
+// Scene variables ----------------------------------------------------------------------------
+
+static SceneVariable* addVariable(PlayerScene* scene, const char* name, int type, void* target) {
+    if (!scene || !target)
+        return nullptr;
+    SceneVariable* v = (SceneVariable*)calloc(1, sizeof(SceneVariable));
+    if (!v)
+        return nullptr;
+    v->name = name;
+    v->type = type;
+    v->scene = scene;
+    v->target = target;
+    memcpy(&v->value, target, sizeof v->value);
+    if (scene->variablesTail)
+        scene->variablesTail->next = v;
+    else
+        scene->variables = v;
+    scene->variablesTail = v;
+    return v;
+}
+
+SceneVariable* addVariableDecimal(PlayerScene* scene, const char* name, float* target) {
+    return addVariable(scene, name, 0, target);
+}
+
+SceneVariable* addVariableInteger(PlayerScene* scene, const char* name, int* target) {
+    return addVariable(scene, name, 1, target);
+}
+
+SceneVariable* getVariable(PlayerScene* scene, const char* name) {
+    if (!scene || !name)
+        return nullptr;
+    for (SceneVariable* v = scene->variables; v; v = v->next)
+        if (v->name && strcmp(v->name, name) == 0)
+            return v;
+    return nullptr;
+}
+
+void setVariable(PlayerScene* scene, SceneVariable* variable, const char* name, float value) {
+    if (!scene)
+        return;
+    if (!variable || variable->scene != scene)
+        variable = getVariable(scene, name);
+    if (!variable)
+        return;
+    if (variable->type == 0) {
+        variable->value.decimal = value;
+        *(float*)variable->target = value;
+    } else if (variable->type == 1) {
+        variable->value.integer = truncateToInt(value);
+        *(int*)variable->target = variable->value.integer;
+    }
+}

@@ -1,0 +1,18 @@
+// TrueType text: one font opened through SDL_ttf at 100 points, drawn as white pixel points or as a
+// temporary textured quad.
+#pragma once
+
+// Starts SDL_ttf and opens "data/gfx/ZivezOdar.ttf"; without it no text is drawn.
+void fontInit(void);
+// Starts SDL_ttf and opens the font file at the given path instead of the show's font.
+void fontInitPath(const char* path);
+// Closes the font and stops SDL_ttf; safe to call twice or without fontInit.
+void fontDeinit(void);
+// Stores a text scale (kept only; the drawing functions do not apply it).
+void setTextSize(float width, float height);
+// Draws the text as white points with its lower-left corner at (x, y) pixels, origin truncated.
+void drawText2d(float x, float y, const char* text);
+// Draws the text as one textured quad from the current origin, one unit per pixel, y up.
+void drawText3d(const char* text);
+// Smallest power of two not below x (0 for x below 1).
+int nextpoweroftwo(int x);

@@ -1,0 +1,48 @@
+// View set-up and placed pictures: the perspective view every frame starts from, two-dimensional
+// pixel drawing in the 1280 x 720 screen, and the Texture record drawn with showImage.
+#pragma once
+
+#include <GL/gl.h>
+#include <stdint.h>
+
+// One picture with where and how it is drawn; a plain value, copied freely.
+struct Texture {
+    uint32_t width;       // picture width (pixels)
+    uint32_t height;      // picture height (pixels)
+    int32_t pixelX;       // position last set in whole screen pixels
+    int32_t pixelY;
+    int32_t align;        // 0 none, 1 centre both axes, 2 centre horizontally, 3 centre vertically
+    GLuint textureId;     // GL texture object, 0 for none
+    int32_t hasAlpha;     // 1 when built with an alpha channel
+    int32_t customDimension; // 1 once the drawn size was chosen with setCustomDimensionToTexture
+    uint32_t drawWidth;   // drawn width before scaling (screen pixels)
+    uint32_t drawHeight;  // drawn height before scaling (screen pixels)
+    float positionX;      // fraction of the screen width (0 left, 1 right)
+    float positionY;      // fraction of the screen height (0 bottom, 1 top)
+    float scaleX;         // scale applied to drawWidth
+    float scaleY;         // scale applied to drawHeight
+    float angle;          // degrees, counter-clockwise on screen
+};
+
+// Perspective projection (45 degrees, screen aspect) and identity modelview; modelview stays current.
+void viewReset(void);
+// Enters pixel drawing in a width x height orthographic view, origin lower left, y up.
+void perspective2dBegin(int width, int height);
+// Leaves pixel drawing and resets the view.
+void perspective2dEnd(void);
+// Chooses the drawn size; 0 keeps the picture's own size on that axis.
+void setCustomDimensionToTexture(Texture* texture, int width, int height);
+// Chooses the screen size as the drawn size.
+void setTextureSizeToScreenSize(Texture* texture);
+// Sets the centring mode.
+void alignTextureCenter(Texture* texture, int mode);
+// Sets the position as fractions of the screen (0.5 is the middle).
+void setTexturePositionPercent(Texture* texture, float x, float y);
+// Sets the position in screen pixels (also kept as fractions of the screen).
+void setTexturePositionPixel(Texture* texture, int x, int y);
+// Sets the scale factors.
+void scaleTexture(Texture* texture, float sx, float sy);
+// Sets the rotation in degrees.
+void setTextureAngle(Texture* texture, float degrees);
+// Draws the picture alpha-blended over the frame, modulated by the current colour.
+void showImage(Texture texture);

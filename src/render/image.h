@@ -1,0 +1,29 @@
+// PNG pictures as OpenGL textures, and the empty square textures that effects render into.
+#pragma once
+
+#include <stdint.h>
+
+#include "render/graphics.h"
+
+// A decoded picture, kept only between decoding and texture upload.
+struct Image {
+    const char* name; // the path the caller passed (not copied)
+    const char* path; // the same path again (not copied)
+    uint32_t width;   // pixels
+    uint32_t height;  // pixels
+    int32_t channels; // samples per pixel: 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA
+    uint32_t* pixels; // width x height words, bytes R, G, B, A in memory order, bottom row first
+};
+
+// Texture of the PNG file at the path; a safe empty record (texture 0, sizes 0) when it cannot be loaded.
+Texture imageLoadImage(const char* path);
+// Decodes the PNG file at the path into a new Image, or null when it cannot be opened or decoded.
+Image* imageLoadPNG(const char* path);
+// Releases an Image and its pixels; null is ignored.
+void imageFree(Image* image);
+// Texture built from the image with mipmaps and nearest filtering; the image stays the caller's.
+Texture imageCreateTextureByImageData(const Image* image);
+// Empty black size x size RGB texture; filter 0 linear, 1 nearest, other values keep GL's defaults.
+Texture imageCreateTexture(int filter, int size);
+// Empty transparent size x size RGBA texture with mipmaps; filters as for imageCreateTexture.
+Texture imageCreateTextureWithAlpha(int filter, int size);

@@ -1,0 +1,65 @@
+// Music player: a list of up to 256 songs played one at a time through the tracker playback layer,
+// with seeking, pausing, track stepping and the song caption; synchronisation to module order and
+// row; and the song list file reader.
+#pragma once
+
+struct TrackerSound;
+
+// One entry of the song list.
+struct Song {
+    int length;          // whole seconds; 0 or less turns the automatic advance off
+    char* title;         // caption title, heap copy owned by the list
+    char* filename;      // path of the music file, heap copy owned by the list
+    TrackerSound* sound; // the loaded song, null until loaded
+};
+
+// Creates and initialises the playback system.
+void soundInit(void);
+// Closes and releases the playback system with every sound it holds.
+void soundFree(void);
+// soundFree, then empties the song list.
+void soundDeinit(void);
+// Appends a song (the texts are copied).
+void soundAddSongToPlaylist(const char* filename, const char* title, int length);
+// Empties the song list.
+void soundClearPlaylist(void);
+// Replaces the song list with the entries of a song list file.
+void soundLoadPlaylist(const char* path);
+// Loads the song at index modulo the list size.
+void soundLoadSong(int index);
+// Plays the song at index modulo the list size from its beginning, and shows its caption.
+void soundPlaySong(int index);
+// Stops and rewinds the current song.
+void soundStop(void);
+// Flips the pause toggle; pauses a playing song.
+void soundPause(void);
+// Seeks the current song to the given seconds from its beginning.
+void soundSetPosition(float seconds);
+// Steps to the next song, wrapping; restarts playback when a song was playing.
+void soundNextTrack(void);
+// Steps to the previous song, wrapping; restarts playback when a song was playing.
+void soundPreviousTrack(void);
+// Measures the play time and advances to the next song at the end of the current one.
+void soundCheckPlayer(void);
+// Index of the current song.
+int soundGetCurrentSong(void);
+// Number of songs in the list.
+int soundGetPlaylistSize(void);
+// Length in seconds of the song at index.
+int soundGetSongLength(int index);
+// File name of the song at index.
+const char* soundGetSongFilename(int index);
+// Title of the song at index.
+const char* soundGetSongName(int index);
+// One-based track number of index.
+int soundGetTrackNumber(int index);
+// 1 from the start of a song until it is stopped or paused.
+int soundIsPlaying(void);
+// Seconds the current song has played, as last measured by soundCheckPlayer.
+float soundGetSongCurrentPlayTime(void);
+// Order of the module now playing.
+int sound_getOrder(void);
+// Row of the module now playing within its pattern.
+int sound_getRow(void);
+// 1 once when the current row is one at which the instrument is struck, else 0.
+int sound_isSync(int instrument);

@@ -1,0 +1,412 @@
+// Tracker playback layer: decodes tracker modules with libopenmpt and mixes the playing channels
+// into SDL 1.2's audio output. The mixing runs on SDL's audio thread; everything it reads (the
+// channels and their modules) is changed only inside SDL_LockAudio.
+#include "sound/tracker.h"
+
+#include <SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <libopenmpt/libopenmpt.h>
+// Stream callbacks over a C FILE, so a module is read straight from its file.
+#include <libopenmpt/libopenmpt_stream_callbacks_file.h>
+
+static const int SAMPLE_RATE = 44100;   // output frames per second
+static const int OUTPUT_FRAMES = 1024;  // frames per SDL buffer: about 23 ms of latency
+static const int MIX_CHUNK_FRAMES = 256; // frames decoded per step of the mixer (stack buffers)
+static const int MAX_CHANNELS = 4096;   // upper bound of trackerSystemInit's channel count
+
+struct TrackerChannel {
+    TrackerSystem* system;
+    TrackerSound* sound; // sound now playing, null when the channel is free
+    int paused;          // 1: the channel keeps its place and outputs nothing
+};
+
+struct TrackerSound {
+    TrackerSystem* system;
+    openmpt_module* module;
+    TrackerChannel* channel; // channel playing the sound, null when it does not play
+    TrackerSound* next;      // next sound of the same system
+};
+
+struct TrackerSystem {
+    int initialised;          // 1 between a successful init and close
+    TrackerChannel* channels; // channelCount channels, allocated by init
+    int channelCount;
+    TrackerSound* sounds;     // every sound the system made
+    TrackerSystem* next;      // next live system
+};
+
+static TrackerSystem* liveSystems = nullptr;  // every created, not yet released system
+static TrackerSystem* outputOwner = nullptr;  // the system that holds SDL's audio output
+static int (*positionOrder)(void) = nullptr;  // test stand-ins for every channel's order and row
+static int (*positionRow)(void) = nullptr;
+
+static const char* const errorTexts[TRACKER_RESULT_COUNT] = {
+    "No error.",
+    "Invalid handle: the system, sound or channel is null, released or unknown.",
+    "Invalid parameter.",
+    "The sound system has not been initialised.",
+    "The sound system is initialised already.",
+    "Another sound system holds the audio output.",
+    "The audio output could not be opened.",
+    "The file cannot be opened.",
+    "The file is not a module this layer can play.",
+    "Out of memory.",
+    "The channel is not playing a sound.",
+};
+
+// ---- handles
+
+static bool systemIsLive(const TrackerSystem* system) {
+    for (TrackerSystem* s = liveSystems; s; s = s->next)
+        if (s == system)
+            return true;
+    return false;
+}
+
+static bool soundIsLive(const TrackerSound* sound) {
+    if (!sound)
+        return false;
+    for (TrackerSystem* s = liveSystems; s; s = s->next)
+        for (TrackerSound* so = s->sounds; so; so = so->next)
+            if (so == sound)
+                return true;
+    return false;
+}
+
+// A channel handle is known when it points at a slot of a live, initialised system.
+static bool channelIsLive(const TrackerChannel* channel) {
+    if (!channel)
+        return false;
+    uintptr_t p = (uintptr_t)channel;
+    for (TrackerSystem* s = liveSystems; s; s = s->next) {
+        if (!s->channels)
+            continue;
+        uintptr_t first = (uintptr_t)s->channels;
+        uintptr_t end = (uintptr_t)(s->channels + s->channelCount);
+        if (p >= first && p < end && (p - first) % sizeof(TrackerChannel) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Unbinds a channel from its sound; call with the audio locked.
+static void freeChannel(TrackerChannel* channel) {
+    if (channel->sound)
+        channel->sound->channel = nullptr;
+    channel->sound = nullptr;
+    channel->paused = 0;
+}
+
+// ---- mixing (SDL's audio thread)
+
+static void mixAudio(void* user, Uint8* stream, int len) {
+    TrackerSystem* system = (TrackerSystem*)user;
+    int16_t* out = (int16_t*)stream;
+    int frames = len / (int)(2 * sizeof(int16_t));
+    memset(stream, 0, (size_t)len);
+    int16_t decoded[MIX_CHUNK_FRAMES * 2];
+    int32_t sum[MIX_CHUNK_FRAMES * 2];
+    for (int done = 0; done < frames;) {
+        int count = frames - done < MIX_CHUNK_FRAMES ? frames - done : MIX_CHUNK_FRAMES;
+        memset(sum, 0, sizeof sum);
+        for (int c = 0; c < system->channelCount; c++) {
+            TrackerChannel* channel = &system->channels[c];
+            if (!channel->sound || channel->paused)
+                continue;
+            size_t got = openmpt_module_read_interleaved_stereo(channel->sound->module, SAMPLE_RATE,
+                                                                (size_t)count, decoded);
+            for (size_t i = 0; i < got * 2; i++)
+                sum[i] += decoded[i];
+            // Fewer frames than asked means the module has ended: the channel becomes free.
+            if (got < (size_t)count)
+                freeChannel(channel);
+        }
+        for (int i = 0; i < count * 2; i++) {
+            int32_t v = sum[i];
+            out[done * 2 + i] = (int16_t)(v > 32767 ? 32767 : v < -32768 ? -32768 : v);
+        }
+        done += count;
+    }
+}
+
+// ---- system
+
+TrackerResult trackerSystemCreate(TrackerSystem** system) {
+    if (!system)
+        return TRACKER_ERR_INVALID_PARAM;
+    *system = nullptr;
+    TrackerSystem* s = (TrackerSystem*)calloc(1, sizeof(TrackerSystem));
+    if (!s)
+        return TRACKER_ERR_MEMORY;
+    s->next = liveSystems;
+    liveSystems = s;
+    *system = s;
+    return TRACKER_OK;
+}
+
+TrackerResult trackerSystemGetVersion(TrackerSystem* system, uint32_t* version) {
+    if (!systemIsLive(system))
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (!version)
+        return TRACKER_ERR_INVALID_PARAM;
+    *version = TRACKER_VERSION;
+    return TRACKER_OK;
+}
+
+TrackerResult trackerSystemInit(TrackerSystem* system, int maxChannels, unsigned flags) {
+    if (!systemIsLive(system))
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (maxChannels < 1 || maxChannels > MAX_CHANNELS || flags != TRACKER_INIT_NORMAL)
+        return TRACKER_ERR_INVALID_PARAM;
+    if (system->initialised)
+        return TRACKER_ERR_INITIALISED;
+    // SDL_Quit (the window's shut-down) closes the output behind the owner's back; then it is free again.
+    if (outputOwner && !SDL_WasInit(SDL_INIT_AUDIO))
+        outputOwner = nullptr;
+    if (outputOwner)
+        return TRACKER_ERR_OUTPUT_IN_USE;
+
+    TrackerChannel* channels = (TrackerChannel*)calloc((size_t)maxChannels, sizeof(TrackerChannel));
+    if (!channels)
+        return TRACKER_ERR_MEMORY;
+    for (int c = 0; c < maxChannels; c++)
+        channels[c].system = system;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        free(channels);
+        return TRACKER_ERR_OUTPUT_INIT;
+    }
+    SDL_AudioSpec wanted;
+    memset(&wanted, 0, sizeof wanted);
+    wanted.freq = SAMPLE_RATE;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 2;
+    wanted.samples = OUTPUT_FRAMES;
+    wanted.callback = mixAudio;
+    wanted.userdata = system;
+    // No obtained spec: SDL converts to whatever the device takes.
+    if (SDL_OpenAudio(&wanted, nullptr) < 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        free(channels);
+        return TRACKER_ERR_OUTPUT_INIT;
+    }
+    system->channels = channels;
+    system->channelCount = maxChannels;
+    outputOwner = system;
+    system->initialised = 1;
+    SDL_PauseAudio(0);
+    return TRACKER_OK;
+}
+
+TrackerResult trackerSystemClose(TrackerSystem* system) {
+    if (!systemIsLive(system))
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (!system->initialised)
+        return TRACKER_OK;
+    if (outputOwner == system) {
+        // Ends the audio thread, so nothing below races the mixer.
+        SDL_CloseAudio();
+        outputOwner = nullptr;
+    }
+    while (system->sounds) {
+        TrackerSound* sound = system->sounds;
+        system->sounds = sound->next;
+        openmpt_module_destroy(sound->module);
+        free(sound);
+    }
+    free(system->channels);
+    system->channels = nullptr;
+    system->channelCount = 0;
+    system->initialised = 0;
+    return TRACKER_OK;
+}
+
+TrackerResult trackerSystemRelease(TrackerSystem* system) {
+    if (!systemIsLive(system))
+        return TRACKER_ERR_INVALID_HANDLE;
+    trackerSystemClose(system);
+    TrackerSystem** link = &liveSystems;
+    while (*link != system)
+        link = &(*link)->next;
+    *link = system->next;
+    free(system);
+    return TRACKER_OK;
+}
+
+// ---- sounds
+
+TrackerResult trackerSystemCreateSound(TrackerSystem* system, const char* path, TrackerSound** sound) {
+    if (!systemIsLive(system))
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (!path || !sound)
+        return TRACKER_ERR_INVALID_PARAM;
+    *sound = nullptr;
+    if (!system->initialised)
+        return TRACKER_ERR_NOT_INITIALISED;
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return TRACKER_ERR_FILE_NOT_FOUND;
+    int error = OPENMPT_ERROR_OK;
+    openmpt_module* module =
+        openmpt_module_create2(openmpt_stream_get_file_callbacks(), file, openmpt_log_func_silent, nullptr,
+                               openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+    fclose(file);
+    if (!module)
+        return error == OPENMPT_ERROR_OUT_OF_MEMORY ? TRACKER_ERR_MEMORY : TRACKER_ERR_FORMAT;
+    TrackerSound* s = (TrackerSound*)calloc(1, sizeof(TrackerSound));
+    if (!s) {
+        openmpt_module_destroy(module);
+        return TRACKER_ERR_MEMORY;
+    }
+    s->system = system;
+    s->module = module;
+    s->next = system->sounds;
+    system->sounds = s;
+    *sound = s;
+    return TRACKER_OK;
+}
+
+TrackerResult trackerSoundRelease(TrackerSound* sound) {
+    if (!soundIsLive(sound))
+        return TRACKER_ERR_INVALID_HANDLE;
+    TrackerSystem* system = sound->system;
+    SDL_LockAudio();
+    if (sound->channel)
+        freeChannel(sound->channel);
+    TrackerSound** link = &system->sounds;
+    while (*link != sound)
+        link = &(*link)->next;
+    *link = sound->next;
+    SDL_UnlockAudio();
+    openmpt_module_destroy(sound->module);
+    free(sound);
+    return TRACKER_OK;
+}
+
+TrackerResult trackerSystemPlaySound(TrackerSystem* system, TrackerSound* sound, int paused,
+                                     TrackerChannel** channel) {
+    if (channel)
+        *channel = nullptr;
+    if (!systemIsLive(system) || !soundIsLive(sound) || sound->system != system)
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (!system->initialised)
+        return TRACKER_ERR_NOT_INITIALISED;
+    SDL_LockAudio();
+    // A sound has one play position, so playing it again takes it over from its old channel.
+    if (sound->channel)
+        freeChannel(sound->channel);
+    TrackerChannel* chosen = &system->channels[0]; // all busy: the first channel is taken over
+    for (int c = 0; c < system->channelCount; c++)
+        if (!system->channels[c].sound) {
+            chosen = &system->channels[c];
+            break;
+        }
+    freeChannel(chosen);
+    openmpt_module_set_position_seconds(sound->module, 0.0);
+    chosen->sound = sound;
+    chosen->paused = paused ? 1 : 0;
+    sound->channel = chosen;
+    SDL_UnlockAudio();
+    if (channel)
+        *channel = chosen;
+    return TRACKER_OK;
+}
+
+// ---- channels
+
+TrackerResult trackerChannelSetPaused(TrackerChannel* channel, int paused) {
+    if (!channelIsLive(channel))
+        return TRACKER_ERR_INVALID_HANDLE;
+    TrackerResult result = TRACKER_OK;
+    SDL_LockAudio();
+    if (channel->sound)
+        channel->paused = paused ? 1 : 0;
+    else
+        result = TRACKER_ERR_CHANNEL_FREE;
+    SDL_UnlockAudio();
+    return result;
+}
+
+TrackerResult trackerChannelGetPaused(TrackerChannel* channel, int* paused) {
+    if (!channelIsLive(channel))
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (!paused)
+        return TRACKER_ERR_INVALID_PARAM;
+    TrackerResult result = TRACKER_OK;
+    SDL_LockAudio();
+    if (channel->sound)
+        *paused = channel->paused;
+    else
+        result = TRACKER_ERR_CHANNEL_FREE;
+    SDL_UnlockAudio();
+    return result;
+}
+
+TrackerResult trackerChannelSetPosition(TrackerChannel* channel, uint32_t position, TrackerTimeUnit unit) {
+    if (!channelIsLive(channel))
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (unit != TRACKER_UNIT_MS)
+        return TRACKER_ERR_INVALID_PARAM;
+    TrackerResult result = TRACKER_OK;
+    SDL_LockAudio();
+    if (channel->sound)
+        openmpt_module_set_position_seconds(channel->sound->module, position / 1000.0);
+    else
+        result = TRACKER_ERR_CHANNEL_FREE;
+    SDL_UnlockAudio();
+    return result;
+}
+
+TrackerResult trackerChannelGetPosition(TrackerChannel* channel, uint32_t* position, TrackerTimeUnit unit) {
+    if (!position)
+        return TRACKER_ERR_INVALID_PARAM;
+    if (unit == TRACKER_UNIT_ORDER && positionOrder) {
+        *position = (uint32_t)positionOrder();
+        return TRACKER_OK;
+    }
+    if (unit == TRACKER_UNIT_ROW && positionRow) {
+        *position = (uint32_t)positionRow();
+        return TRACKER_OK;
+    }
+    if (!channelIsLive(channel))
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (unit != TRACKER_UNIT_MS && unit != TRACKER_UNIT_ORDER && unit != TRACKER_UNIT_ROW)
+        return TRACKER_ERR_INVALID_PARAM;
+    TrackerResult result = TRACKER_OK;
+    SDL_LockAudio();
+    if (!channel->sound) {
+        result = TRACKER_ERR_CHANNEL_FREE;
+    } else {
+        openmpt_module* module = channel->sound->module;
+        double value = unit == TRACKER_UNIT_MS ? openmpt_module_get_position_seconds(module) * 1000.0
+                       : unit == TRACKER_UNIT_ORDER ? openmpt_module_get_current_order(module)
+                                                    : openmpt_module_get_current_row(module);
+        *position = value > 0.0 ? (uint32_t)value : 0;
+    }
+    SDL_UnlockAudio();
+    return result;
+}
+
+TrackerResult trackerChannelStop(TrackerChannel* channel) {
+    if (!channelIsLive(channel))
+        return TRACKER_ERR_INVALID_HANDLE;
+    SDL_LockAudio();
+    freeChannel(channel);
+    SDL_UnlockAudio();
+    return TRACKER_OK;
+}
+
+// ---- diagnostics and tests
+
+const char* trackerErrorString(TrackerResult result) {
+    if ((int)result < 0 || result >= TRACKER_RESULT_COUNT)
+        return "Unknown result code.";
+    return errorTexts[result];
+}
+
+void trackerSetPositionSource(int (*order)(void), int (*row)(void)) {
+    positionOrder = order;
+    positionRow = row;
+}

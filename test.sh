@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test under Xvfb with Mesa's software renderer: first the
+# Release build, then again under AddressSanitizer and UndefinedBehaviorSanitizer, then each
+# fuzz target for a short, bounded time. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+XVFB=(xvfb-run -a -s "-screen 0 1920x1080x24")
+export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
+
+echo "== Release build and tests"
+scripts/setup.sh build -DCMAKE_BUILD_TYPE=Release
+"${XVFB[@]}" ctest --test-dir build --output-on-failure
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
+scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOVNIK_SANITIZE=ON
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    "${XVFB[@]}" ctest --test-dir build-asan --output-on-failure
+
+echo "== Fuzz targets"
+scripts/fuzz.sh

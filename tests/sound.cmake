@@ -1,0 +1,2 @@
+# Tests of the sound modules.
+plovnik_test(test_sound test_sound.cpp)

@@ -1,0 +1,115 @@
+// Test bench for window tests: the real window and OpenGL context of the show, a hand-set clock,
+// queued SDL events and pixel read-back.
+#include "testbench.h"
+
+#include <GL/gl.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "core/timer.h"
+#include "core/window.h"
+#include "core/windowSdl.h"
+
+static uint32_t manualTicks = 0;    // tick time (ms) returned by the manual clock
+static uint32_t lastDelay = 0;      // last sleep asked by frame pacing (ms)
+
+static uint32_t manualTickSource(void) { return manualTicks; }
+static void recordDelay(uint32_t ms) { lastDelay = ms; }
+
+bool benchOpenWindow(int width, int height) {
+    windowInit(width, height, 0);
+    if (windowShow() != 1)
+        return false;
+    resetViewport();
+    return true;
+}
+
+void benchCloseWindow(void) { windowDeinit(); }
+
+void benchUseManualClock(void) {
+    timerSetTickSource(manualTickSource);
+    timerSetDelayFunction(recordDelay);
+}
+
+void benchSetTicks(float seconds) { manualTicks = (uint32_t)(seconds * 1000.0 + 0.5); }
+
+void benchSetTime(float seconds) {
+    benchSetTicks(seconds);
+    timerUpdate();
+}
+
+uint32_t benchTakeLastDelay(void) {
+    uint32_t d = lastDelay;
+    lastDelay = 0;
+    return d;
+}
+
+BenchPixel benchReadPixel(int x, int y) { return benchReadRegion(x, y, 1, 1)[0]; }
+
+std::vector<BenchPixel> benchReadRegion(int x, int y, int width, int height) {
+    std::vector<BenchPixel> pixels((size_t)width * (size_t)height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+std::vector<BenchPixel> benchReadWindow(int x, int y, int width, int height) {
+    std::vector<BenchPixel> pixels((size_t)width * (size_t)height);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) != 1)
+        return pixels;
+    glFinish();
+    info.info.x11.lock_func();
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    int top = getWindowHeight() - y - height; // X counts rows from the top
+    XImage* image = XGetImage(display, info.info.x11.window, x, top, (unsigned)width, (unsigned)height, AllPlanes,
+                              ZPixmap);
+    info.info.x11.unlock_func();
+    if (!image)
+        return pixels;
+    for (int row = 0; row < height; row++) {
+        for (int col = 0; col < width; col++) {
+            unsigned long v = XGetPixel(image, col, height - 1 - row);
+            BenchPixel& p = pixels[(size_t)row * width + col];
+            p.r = (uint8_t)((v & image->red_mask) >> __builtin_ctzl(image->red_mask));
+            p.g = (uint8_t)((v & image->green_mask) >> __builtin_ctzl(image->green_mask));
+            p.b = (uint8_t)((v & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+            p.a = 255;
+        }
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+static void push(SDL_Event* e) { SDL_PushEvent(e); }
+
+void benchPushKey(SDLKey key, bool down) {
+    SDL_Event e = {};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    push(&e);
+}
+
+void benchPushMouseButton(int button, bool down) {
+    SDL_Event e = {};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = (Uint8)button;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push(&e);
+}
+
+void benchPushQuit(void) {
+    SDL_Event e = {};
+    e.type = SDL_QUIT;
+    push(&e);
+}
+
+void benchWarpMouse(int x, int y) {
+    SDL_WarpMouse((Uint16)x, (Uint16)y);
+    SDL_PumpEvents();
+}

@@ -1,0 +1,404 @@
+// PNG loading and textures: decoding of every PNG colour type and sample depth into bottom-up RGBA
+// words, refusal of broken files, texture records and filters, and a loaded picture on screen.
+// The fixture files are written here by libpng and double as the PNG fuzzer's seed corpus.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <png.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "render/graphics.h"
+#include "render/image.h"
+#include "support/testbench.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fixture(const std::string& name) {
+    fs::create_directories(PNG_FIXTURE_DIR);
+    return std::string(PNG_FIXTURE_DIR) + "/" + name;
+}
+
+// One PNG as libpng writes it: rows of raw samples (16-bit samples big-endian), top row first.
+struct PngSpec {
+    uint32_t width, height;
+    int bitDepth, colorType;
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<png_color> palette;
+    std::vector<uint8_t> paletteAlpha; // tRNS entries for a palette picture
+};
+
+void writePng(const std::string& path, const PngSpec& spec) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+    png_infop info = png_create_info_struct(png);
+    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), (int)spec.palette.size());
+    if (!spec.paletteAlpha.empty())
+        png_set_tRNS(png, info, spec.paletteAlpha.data(), (int)spec.paletteAlpha.size(), NULL);
+    png_write_info(png, info);
+    for (const auto& row : spec.rows)
+        png_write_row(png, row.data());
+    png_write_end(png, NULL);
+    png_destroy_write_struct(&png, &info);
+    fclose(f);
+}
+
+// Bytes R, G, B, A of the word at index.
+std::vector<int> word(const Image* image, size_t index) {
+    const uint8_t* b = (const uint8_t*)&image->pixels[index];
+    return {b[0], b[1], b[2], b[3]};
+}
+
+PngSpec rgbaTwoByTwo() {
+    // Top row: (10, 20, 30, 40) then (1, 2, 3, 4); bottom row: (5, 6, 7, 8) then (9, 9, 9, 9).
+    return {2, 2, 8, PNG_COLOR_TYPE_RGBA, {{10, 20, 30, 40, 1, 2, 3, 4}, {5, 6, 7, 8, 9, 9, 9, 9}}, {}, {}};
+}
+
+PngSpec rgbPicture(uint32_t w, uint32_t h) {
+    // Pixel (x, y from the top) is (x mod 256, y mod 256, 7).
+    PngSpec s{w, h, 8, PNG_COLOR_TYPE_RGB, {}, {}, {}};
+    for (uint32_t y = 0; y < h; y++) {
+        std::vector<uint8_t> row;
+        for (uint32_t x = 0; x < w; x++)
+            row.insert(row.end(), {(uint8_t)x, (uint8_t)y, 7});
+        s.rows.push_back(row);
+    }
+    return s;
+}
+
+struct DecodeCase {
+    const char* file;
+    PngSpec spec;
+    uint32_t width, height;
+    int channels;
+    size_t index;              // word checked
+    std::vector<int> expected; // its bytes R, G, B, A
+};
+
+std::vector<DecodeCase> decodeCases() {
+    return {
+        // Top-left pixel of a 2 x 2 picture lands at word 2 (bottom row first).
+        {"rgba.png", rgbaTwoByTwo(), 2, 2, 4, 2, {10, 20, 30, 40}},
+        {"rgba.png", rgbaTwoByTwo(), 2, 2, 4, 1, {9, 9, 9, 9}},
+        {"grey.png", {3, 1, 8, PNG_COLOR_TYPE_GRAY, {{200, 200, 200}}, {}, {}}, 3, 1, 1, 2, {200, 200, 200, 0}},
+        {"grey_alpha.png", {1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{50, 128}}, {}, {}}, 1, 1, 2, 0, {50, 50, 50, 128}},
+        // Word (200 - 1 - 10) x 300 + 299 is row 10 from the top, last column.
+        {"rgb_300x200.png", rgbPicture(300, 200), 300, 200, 3, 189 * 300 + 299, {299 % 256, 10, 7, 0}},
+        // 4-bit palette: index 1 is blue; expanded to RGB.
+        {"palette4.png",
+         {2, 1, 4, PNG_COLOR_TYPE_PALETTE, {{0x01}}, {{255, 0, 0}, {0, 0, 255}}, {}},
+         2,
+         1,
+         3,
+         0,
+         {0, 0, 255, 0}},
+        // Palette with transparency becomes RGBA.
+        {"palette_trns.png",
+         {2, 1, 8, PNG_COLOR_TYPE_PALETTE, {{1, 0}}, {{255, 0, 0}, {0, 255, 0}}, {255, 60}},
+         2,
+         1,
+         4,
+         1,
+         {255, 0, 0, 255}},
+        {"palette_trns.png",
+         {2, 1, 8, PNG_COLOR_TYPE_PALETTE, {{1, 0}}, {{255, 0, 0}, {0, 255, 0}}, {255, 60}},
+         2,
+         1,
+         4,
+         0,
+         {0, 255, 0, 60}},
+        // 16-bit samples 200 x 257 (= 200 / 255 of full scale) come out as 200.
+        {"rgba16.png",
+         {1, 1, 16, PNG_COLOR_TYPE_RGBA, {{0xC8, 0xC8, 0x64, 0x64, 0x00, 0x00, 0xFF, 0xFF}}, {}, {}},
+         1,
+         1,
+         4,
+         0,
+         {200, 100, 0, 255}},
+        // 1-bit grey: 1 is white.
+        {"grey1.png", {2, 1, 1, PNG_COLOR_TYPE_GRAY, {{0x40}}, {}, {}}, 2, 1, 1, 1, {255, 255, 255, 0}},
+    };
+}
+
+TEST(ImageLoadPNG, DecodesEveryColourTypeToBottomUpRgbaWords) {
+    for (const DecodeCase& c : decodeCases()) {
+        SCOPED_TRACE(std::string(c.file) + " word " + std::to_string(c.index));
+        std::string path = fixture(c.file);
+        writePng(path, c.spec);
+        Image* image = imageLoadPNG(path.c_str());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        EXPECT_EQ(image->channels, c.channels);
+        EXPECT_EQ(image->path, path.c_str());
+        EXPECT_EQ(image->name, path.c_str());
+        EXPECT_EQ(word(image, c.index), c.expected);
+        imageFree(image);
+    }
+}
+
+TEST(ImageLoadPNG, RefusesBrokenFilesWithoutLeakOrCrash) {
+    // A valid file first, to cut and to spoil.
+    std::string good = fixture("rgb_64x64.png");
+    writePng(good, rgbPicture(64, 64));
+    std::vector<char> bytes(fs::file_size(good));
+    FILE* f = fopen(good.c_str(), "rb");
+    ASSERT_EQ(fread(bytes.data(), 1, bytes.size(), f), bytes.size());
+    fclose(f);
+
+    auto writeBytes = [](const std::string& path, const char* data, size_t n) {
+        FILE* out = fopen(path.c_str(), "wb");
+        fwrite(data, 1, n, out);
+        fclose(out);
+    };
+    std::string garbage(300, '\0');
+    for (size_t i = 0; i < garbage.size(); i++)
+        garbage[i] = (char)(i * 37 + 11);
+    std::vector<char> badCrc = bytes;
+    badCrc[30] ^= 0x55; // inside the IHDR chunk
+
+    struct {
+        const char* file;
+        std::vector<char> data;
+    } cases[] = {
+        {"truncated.png", std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2)},
+        {"header_only.png", std::vector<char>(bytes.begin(), bytes.begin() + 8)},
+        {"no_iend.png", std::vector<char>(bytes.begin(), bytes.end() - 12)},
+        {"bad_crc.png", badCrc},
+        {"garbage.png", std::vector<char>(garbage.begin(), garbage.end())},
+        {"empty.png", {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = fixture(c.file);
+        writeBytes(path, c.data.data(), c.data.size());
+        EXPECT_EQ(imageLoadPNG(path.c_str()), nullptr);
+    }
+    // A loader that left its file open would run out of descriptors here.
+    for (int i = 0; i < 2000; i++)
+        ASSERT_EQ(imageLoadPNG(fixture("truncated.png").c_str()), nullptr);
+
+    EXPECT_EQ(imageLoadPNG("data/no/such/picture.png"), nullptr);
+    EXPECT_EQ(imageLoadPNG(PNG_FIXTURE_DIR), nullptr); // a directory
+    EXPECT_EQ(imageLoadPNG(nullptr), nullptr);
+}
+
+TEST(ImageLoadPNG, RefusesPicturesWiderThanTheLimit) {
+    // A tiny file may claim a huge picture; it is refused before rows are allocated.
+    PngSpec wide{20000, 1, 1, PNG_COLOR_TYPE_GRAY, {std::vector<uint8_t>(2500, 0xFF)}, {}, {}};
+    std::string path = fixture("too_wide.png");
+    writePng(path, wide);
+    EXPECT_EQ(imageLoadPNG(path.c_str()), nullptr);
+}
+
+// ---- Textures (need the window's OpenGL context)
+
+const BenchPixel RED = {255, 0, 0, 255}, GREEN = {0, 255, 0, 255}, BLUE = {0, 0, 255, 255},
+                 WHITE = {255, 255, 255, 255}, BLACK = {0, 0, 0, 255};
+
+bool same(BenchPixel a, BenchPixel b) {
+    return abs(a.r - b.r) <= 2 && abs(a.g - b.g) <= 2 && abs(a.b - b.b) <= 2;
+}
+
+GLint boundTexture() {
+    GLint id = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &id);
+    return id;
+}
+
+GLint textureParameter(GLuint id, GLenum name) {
+    GLint value = -1;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return value;
+}
+
+GLint levelParameter(GLuint id, int level, GLenum name) {
+    GLint value = -1;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, name, &value);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return value;
+}
+
+void expectDefaults(const Texture& t) {
+    EXPECT_EQ(t.pixelX, 0);
+    EXPECT_EQ(t.pixelY, 0);
+    EXPECT_EQ(t.align, 0);
+    EXPECT_EQ(t.customDimension, 0);
+    EXPECT_EQ(t.drawWidth, t.width);
+    EXPECT_EQ(t.drawHeight, t.height);
+    EXPECT_EQ(t.positionX, 0.0f);
+    EXPECT_EQ(t.positionY, 0.0f);
+    EXPECT_EQ(t.scaleX, 1.0f);
+    EXPECT_EQ(t.scaleY, 1.0f);
+    EXPECT_EQ(t.angle, 0.0f);
+}
+
+class TextureTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(benchOpenWindow(1280, 720)); }
+    static void TearDownTestSuite() { benchCloseWindow(); }
+    void SetUp() override {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        viewReset();
+        glColor4f(1, 1, 1, 1);
+    }
+};
+
+TEST_F(TextureTest, LoadedPicturesGiveCompleteRecords) {
+    struct {
+        const char* file;
+        PngSpec spec;
+        int hasAlpha, components;
+    } cases[] = {
+        {"rgba.png", rgbaTwoByTwo(), 1, 4},
+        {"grey.png", {3, 1, 8, PNG_COLOR_TYPE_GRAY, {{200, 200, 200}}, {}, {}}, 0, 3},
+        {"grey_alpha.png", {1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{50, 128}}, {}, {}}, 1, 4},
+        {"rgb_300x200.png", rgbPicture(300, 200), 0, 3},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = fixture(c.file);
+        writePng(path, c.spec);
+        Texture t = imageLoadImage(path.c_str());
+        EXPECT_NE(t.textureId, 0u);
+        EXPECT_EQ(boundTexture(), 0);
+        EXPECT_EQ(t.width, c.spec.width); // the picture's size, not the texture's power-of-two size
+        EXPECT_EQ(t.height, c.spec.height);
+        EXPECT_EQ(t.hasAlpha, c.hasAlpha);
+        expectDefaults(t);
+        EXPECT_EQ(textureParameter(t.textureId, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+        EXPECT_EQ(textureParameter(t.textureId, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+        GLint alphaBits = levelParameter(t.textureId, 0, GL_TEXTURE_ALPHA_SIZE);
+        EXPECT_EQ(alphaBits > 0, c.hasAlpha == 1);
+    }
+}
+
+TEST_F(TextureTest, MissingPictureGivesARecordSafeToSetAndDraw) {
+    Texture t = imageLoadImage("data/no/such/picture.png");
+    EXPECT_EQ(t.textureId, 0u);
+    EXPECT_EQ(t.width, 0u);
+    EXPECT_EQ(t.height, 0u);
+    expectDefaults(t);
+    setTexturePositionPercent(&t, 0.5f, 0.5f);
+    scaleTexture(&t, 2.0f, 2.0f);
+    showImage(t);
+    EXPECT_TRUE(same(benchReadPixel(640, 360), BLACK));
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST_F(TextureTest, LoadedPictureDrawsUprightInItsColours) {
+    // Top row blue, white; bottom row red, green: drawn 100 times enlarged at the lower left.
+    std::string path = fixture("quadrants.png");
+    writePng(path, {2, 2, 8, PNG_COLOR_TYPE_RGBA,
+                    {{0, 0, 255, 255, 255, 255, 255, 255}, {255, 0, 0, 255, 0, 255, 0, 255}}, {}, {}});
+    Texture t = imageLoadImage(path.c_str());
+    scaleTexture(&t, 100.0f, 100.0f);
+    showImage(t);
+    EXPECT_TRUE(same(benchReadPixel(50, 50), RED));
+    EXPECT_TRUE(same(benchReadPixel(150, 50), GREEN));
+    EXPECT_TRUE(same(benchReadPixel(50, 150), BLUE));
+    EXPECT_TRUE(same(benchReadPixel(150, 150), WHITE));
+    EXPECT_TRUE(same(benchReadPixel(250, 50), BLACK));
+
+    // A picture whose sides are not powers of two keeps its own size on screen.
+    std::string solid = fixture("solid_300x200.png");
+    PngSpec spec{300, 200, 8, PNG_COLOR_TYPE_RGB, {}, {}, {}};
+    spec.rows.assign(200, std::vector<uint8_t>(900, 0));
+    for (auto& row : spec.rows)
+        for (size_t i = 1; i < row.size(); i += 3)
+            row[i] = 255;
+    writePng(solid, spec);
+    Texture s = imageLoadImage(solid.c_str());
+    setTexturePositionPixel(&s, 400, 0);
+    showImage(s);
+    EXPECT_TRUE(same(benchReadPixel(401, 1), GREEN));
+    EXPECT_TRUE(same(benchReadPixel(698, 198), GREEN));
+    EXPECT_TRUE(same(benchReadPixel(702, 100), BLACK));
+    EXPECT_TRUE(same(benchReadPixel(500, 202), BLACK));
+}
+
+TEST_F(TextureTest, EmptyRenderTexturesFollowTheFilterRule) {
+    struct {
+        bool alpha;
+        int filter;
+        GLint minFilter, magFilter;
+    } cases[] = {
+        {false, 0, GL_LINEAR, GL_LINEAR},
+        {false, 1, GL_NEAREST, GL_NEAREST},
+        {false, 2, GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR}, // OpenGL's defaults
+        {true, 0, GL_LINEAR, GL_LINEAR},
+        {true, 1, GL_NEAREST, GL_NEAREST},
+        {true, 7, GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(std::string(c.alpha ? "alpha" : "rgb") + " filter " + std::to_string(c.filter));
+        Texture t = c.alpha ? imageCreateTextureWithAlpha(c.filter, 256) : imageCreateTexture(c.filter, 256);
+        EXPECT_NE(t.textureId, 0u);
+        EXPECT_EQ(boundTexture(), 0);
+        EXPECT_EQ(t.width, 256u);
+        EXPECT_EQ(t.height, 256u);
+        EXPECT_EQ(t.hasAlpha, c.alpha ? 1 : 0);
+        expectDefaults(t);
+        EXPECT_EQ(textureParameter(t.textureId, GL_TEXTURE_MIN_FILTER), c.minFilter);
+        EXPECT_EQ(textureParameter(t.textureId, GL_TEXTURE_MAG_FILTER), c.magFilter);
+        EXPECT_EQ(levelParameter(t.textureId, 0, GL_TEXTURE_WIDTH), 256);
+        // Only the alpha texture has mipmaps.
+        EXPECT_EQ(levelParameter(t.textureId, 1, GL_TEXTURE_WIDTH), c.alpha ? 128 : 0);
+    }
+    // Small odd-row sizes upload without reading past the buffer (checked under AddressSanitizer).
+    EXPECT_NE(imageCreateTexture(1, 2).textureId, 0u);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+TEST_F(TextureTest, EmptyTextureIsBlack) {
+    Texture t = imageCreateTexture(0, 64);
+    scaleTexture(&t, 2.0f, 2.0f);
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    showImage(t);
+    EXPECT_TRUE(same(benchReadPixel(64, 64), BLACK));
+    EXPECT_TRUE(same(benchReadPixel(200, 64), WHITE));
+}
+
+// Every picture of the show's data loads and becomes a texture.
+TEST_F(TextureTest, ShowPicturesLoad) {
+    if (!fs::exists("data"))
+        GTEST_SKIP() << "no data folder";
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator("data")) {
+        if (entry.path().extension() != ".png")
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        std::string path = entry.path().string();
+        Image* image = imageLoadPNG(path.c_str());
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(image->width, 0u);
+        imageFree(image);
+        Texture t = imageLoadImage(path.c_str());
+        EXPECT_NE(t.textureId, 0u);
+        glClear(GL_COLOR_BUFFER_BIT);
+        showImage(t);
+        count++;
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    RecordProperty("pictures", count);
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+// Input polling with real SDL events queued into the show's window: quit requests, debounced
+// one-frame flags, held keys, the editor's number keys and page keys, and the mouse position.
+#include <gtest/gtest.h>
+
+#include "core/inputSdl.h"
+#include "core/timer.h"
+#include "support/testbench.h"
+
+class InputTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(benchOpenWindow(1280, 720));
+        benchUseManualClock();
+    }
+    static void TearDownTestSuite() { benchCloseWindow(); }
+    void SetUp() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        inputReset();
+        timerReset();
+    }
+    // One frame: set the show time, queue the events, poll.
+    static int frame(float t, std::initializer_list<std::pair<SDLKey, bool>> keys = {}) {
+        benchSetTime(t);
+        for (auto& k : keys)
+            benchPushKey(k.first, k.second);
+        return isUserExit();
+    }
+};
+
+TEST_F(InputTest, DebouncedKeyFlagsLastOneFrame) {
+    // Pressed and released within 0.1 s: set on the press, cleared on the next poll.
+    frame(5.0f, {{SDLK_z, true}});
+    EXPECT_EQ(zPressed, 1);
+    frame(5.05f, {{SDLK_z, false}});
+    EXPECT_EQ(zPressed, 0);
+    // A second press 0.15 s after the first accepted one is ignored.
+    frame(5.15f, {{SDLK_z, true}});
+    EXPECT_EQ(zPressed, 0);
+    // Held for a second: the release counts as a press again.
+    frame(5.3f, {{SDLK_z, false}});
+    EXPECT_EQ(zPressed, 1);
+    frame(5.4f);
+    EXPECT_EQ(zPressed, 0);
+
+    // Every debounced key behaves alike; nothing is accepted in the first 0.2 s of show time.
+    struct Case {
+        SDLKey key;
+        unsigned char* flag;
+    };
+    const Case cases[] = {{SDLK_DELETE, &deletePressed}, {SDLK_F1, &f1Pressed}, {SDLK_F2, &f2Pressed},
+                          {SDLK_RETURN, &enterPressed}};
+    for (const Case& c : cases) {
+        inputReset();
+        frame(0.1f, {{c.key, true}});
+        EXPECT_EQ(*c.flag, 0) << SDL_GetKeyName(c.key);
+        frame(7.0f, {{c.key, true}});
+        EXPECT_EQ(*c.flag, 1) << SDL_GetKeyName(c.key);
+        frame(7.01f);
+        EXPECT_EQ(*c.flag, 0) << SDL_GetKeyName(c.key);
+    }
+    // Return waits 0.25 s, the other keys 0.2 s.
+    inputReset();
+    frame(7.0f, {{SDLK_RETURN, true}, {SDLK_F1, true}});
+    frame(7.22f, {{SDLK_RETURN, true}, {SDLK_F1, true}});
+    EXPECT_EQ(enterPressed, 0);
+    EXPECT_EQ(f1Pressed, 1);
+}
+
+TEST_F(InputTest, HeldKeysAndMouseButton) {
+    frame(3.0f, {{SDLK_LCTRL, true}});
+    EXPECT_EQ(ctrlPressed, 1);
+    frame(4.0f);
+    EXPECT_EQ(ctrlPressed, 1);
+    frame(5.0f, {{SDLK_LCTRL, false}});
+    EXPECT_EQ(ctrlPressed, 0);
+    frame(6.0f, {{SDLK_RSHIFT, true}});
+    EXPECT_EQ(shiftPressed, 1);
+    frame(6.1f, {{SDLK_RSHIFT, false}});
+    EXPECT_EQ(shiftPressed, 0);
+
+    benchSetTime(8.0f);
+    benchPushMouseButton(SDL_BUTTON_LEFT, true);
+    isUserExit();
+    EXPECT_EQ(buttonPressed, 1);
+    benchSetTime(8.05f);
+    benchPushMouseButton(SDL_BUTTON_LEFT, false);
+    isUserExit();
+    EXPECT_EQ(buttonPressed, 0);
+    EXPECT_EQ(buttonReleased, 1);
+    // A second press within 0.1 s of the accepted one is ignored; the released flag lasts one poll.
+    benchSetTime(8.08f);
+    benchPushMouseButton(SDL_BUTTON_RIGHT, true);
+    isUserExit();
+    EXPECT_EQ(buttonPressed, 0);
+    EXPECT_EQ(buttonReleased, 0);
+}
+
+TEST_F(InputTest, NumberAndPageKeysChangeEditorSettings) {
+    const std::pair<SDLKey, int> numbers[] = {{SDLK_1, 5},  {SDLK_2, 10}, {SDLK_3, 15}, {SDLK_4, 20}, {SDLK_5, 25},
+                                              {SDLK_6, 25}, {SDLK_7, 30}, {SDLK_8, 35}, {SDLK_9, 40}};
+    for (auto& n : numbers) {
+        frame(1.0f, {{n.first, true}});
+        EXPECT_EQ(lineRedraw, n.second) << SDL_GetKeyName(n.first);
+    }
+    // 0 and the keypad change nothing.
+    frame(1.0f, {{SDLK_0, true}, {SDLK_KP5, true}});
+    EXPECT_EQ(lineRedraw, 40);
+
+    EXPECT_EQ(lineWidth, 3u);
+    frame(1.0f, {{SDLK_PAGEUP, true}, {SDLK_PAGEUP, false}});
+    EXPECT_EQ(lineWidth, 5u);
+    frame(1.0f, {{SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}, {SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}});
+    EXPECT_EQ(lineWidth, 1u);
+    frame(1.0f, {{SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}});
+    EXPECT_EQ(lineWidth, 0xFFFFFFFFu); // no lower bound
+}
+
+TEST_F(InputTest, MousePositionCountsFromTheBottom) {
+    benchWarpMouse(100, 0);
+    frame(1.0f);
+    EXPECT_EQ(mouseX, 100);
+    EXPECT_EQ(mouseY, 720);
+    benchWarpMouse(640, 700);
+    frame(1.1f);
+    EXPECT_EQ(mouseX, 640);
+    EXPECT_EQ(mouseY, 20);
+    EXPECT_EQ(zPressed + ctrlPressed + shiftPressed + buttonPressed, 0);
+}
+
+TEST_F(InputTest, QuitRequestsAreSticky) {
+    struct Case {
+        const char* what;
+        void (*request)();
+    };
+    const Case cases[] = {
+        {"window closed", [] { benchPushQuit(); }},
+        {"Escape pressed", [] { benchPushKey(SDLK_ESCAPE, true); }},
+        {"Escape released", [] { benchPushKey(SDLK_ESCAPE, false); }},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(frame(2.0f), 0) << c.what;
+        c.request();
+        benchPushKey(SDLK_z, true); // stays queued behind the request
+        EXPECT_EQ(isUserExit(), 1) << c.what;
+        EXPECT_EQ(zPressed, 0) << c.what;
+        // Frozen: later polls answer at once and read nothing.
+        benchPushKey(SDLK_1, true);
+        EXPECT_EQ(isUserExit(), 1) << c.what;
+        EXPECT_EQ(lineRedraw, 4) << c.what;
+        SDL_Event pending[8];
+        SDL_PumpEvents();
+        EXPECT_EQ(SDL_PeepEvents(pending, 8, SDL_PEEKEVENT, SDL_KEYDOWNMASK), 2) << c.what;
+    }
+}

@@ -1,0 +1,418 @@
+// Timeline player: the time notation, scene windows and run order, the loading bar read back from
+// the frame, quitting during preparation, syncs in both modes and scene variables.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "core/inputSdl.h"
+#include "core/timer.h"
+#include "player/player.h"
+#include "render/graphics.h"
+#include "support/testbench.h"
+
+// Every test here runs with the show's window open (800 x 600, so loading-bar units are pixels).
+class WindowEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override { ASSERT_TRUE(benchOpenWindow(800, 600)); }
+    void TearDown() override { benchCloseWindow(); }
+};
+static ::testing::Environment* const windowEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WindowEnvironment);
+
+// Time notation ------------------------------------------------------------------------------
+
+TEST(TimeNotation, Parsing) {
+    struct Case {
+        const char* text;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"1:22", 82},         {"0:00", 0},           {"0:23", 23},        {"#0:23", 23},     {"#999:00", 59940},
+        {"0:00.9", 0.9f},     {"0:00.05", 0.05f},    {"0:90", 90},        {"5", 300},        {"1.5", 60},
+        {"", 0},              {"N/A", -1},           {"N/A ", 0},         {"1:30x", -2},     {"1:30 .5", 90.5f},
+        {"-1:30", -30},       {"0:01.1234567", 1.123456f}, // a long fraction is cut to 7 characters
+        {"0:01.12345678901234567890", 1.123456f}, {"99999999999:00", 2147483647.0f * 60},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(convertTimeToSeconds(c.text), c.seconds) << '"' << c.text << '"';
+    EXPECT_FLOAT_EQ(convertTimeToSeconds(nullptr), -1);
+}
+
+TEST(TimeNotation, Formatting) {
+    struct Case {
+        float seconds;
+        const char* relative;
+        const char* absolute;
+    };
+    const Case cases[] = {{82.5f, "1:22.500", "#1:22.500"},
+                          {0.05f, "0:00.050", "#0:00.050"},
+                          {0.9f, "0:00.899", "#0:00.899"}, // truncation shows the float's rounding
+                          {3600, "60:00.000", "#60:00.000"}};
+    for (const Case& c : cases) {
+        char text[TIME_TEXT_SIZE];
+        convertSecondsToTime(c.seconds, text);
+        EXPECT_STREQ(text, c.relative);
+        convertSecondsToAbsoluteTime(c.seconds, text);
+        EXPECT_STREQ(text, c.absolute);
+    }
+    // Whatever the value, at most 20 characters and the terminator are written.
+    const float extremes[] = {1e30f, -1e30f, NAN, INFINITY};
+    for (float x : extremes) {
+        char text[TIME_TEXT_SIZE];
+        memset(text, '@', sizeof text);
+        convertSecondsToAbsoluteTime(x, text);
+        EXPECT_LE(strlen(text), 20u);
+        EXPECT_EQ(text[21], '@');
+    }
+}
+
+// Scenes -------------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> calls; // callbacks in the order they ran, as "name:init" and so on
+
+void recordInit(PlayerScene* s) { calls.push_back(std::string(s->name) + ":init"); }
+void recordRun(PlayerScene* s) { calls.push_back(std::string(s->name) + ":run"); }
+void recordDeinit(PlayerScene* s) { calls.push_back(std::string(s->name) + ":deinit"); }
+
+// Runs the player for one frame at show time t and returns the callbacks that ran.
+std::vector<std::string> frameAt(float t) {
+    calls.clear();
+    benchSetTime(t);
+    playerRun();
+    return calls;
+}
+
+class PlayerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        benchUseManualClock();
+        timerReset();
+        calls.clear();
+    }
+    void TearDown() override { playerDeinit(); }
+};
+
+using Calls = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(PlayerTest, WindowsAndRunOrder) {
+    addPlayerScene("A", "0:00", "#0:23", recordInit, recordRun, recordDeinit);
+    addPlayerScene("B", "0:23", "#0:47", nullptr, recordRun, nullptr);
+    addPlayerScene("ALL", "0:00", "#999:00", nullptr, recordRun, nullptr);
+    addPlayerScene("NORUN", "0:00", "#999:00", recordInit, nullptr, recordDeinit);
+    addPlayerScene("EMPTY", "0:30", "0:00", nullptr, recordRun, nullptr);
+    addPlayerScene("REVERSED", "0:30", "#0:20", nullptr, recordRun, nullptr);
+    EXPECT_EQ(getPlayerSceneSize(), 6);
+
+    EXPECT_EQ(frameAt(0.0f), (Calls{"A:run", "ALL:run"}));
+    EXPECT_EQ(frameAt(22.99f), (Calls{"A:run", "ALL:run"}));
+    EXPECT_EQ(frameAt(23.0f), (Calls{"B:run", "ALL:run"}));
+    EXPECT_EQ(frameAt(30.0f), (Calls{"B:run", "ALL:run"}));
+    EXPECT_EQ(frameAt(47.0f), (Calls{"ALL:run"}));
+    EXPECT_EQ(getPlayerSceneCurrent(), nullptr);
+
+    // Relative and absolute ends give the same window.
+    PlayerScene* relative = addPlayerScene("R", "0:47", "0:16", nullptr, nullptr, nullptr);
+    PlayerScene* absolute = addPlayerScene("S", "0:47", "#1:03", nullptr, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(relative->start, 47);
+    EXPECT_FLOAT_EQ(relative->end, 63);
+    EXPECT_FLOAT_EQ(absolute->end, 63);
+
+    // Timing fields at the middle and the end of a window.
+    PlayerScene* a = getPlayerScene("A");
+    benchSetTime(11.5f);
+    populateSceneTime(a);
+    EXPECT_FLOAT_EQ(a->progress, 0.5f);
+    EXPECT_FLOAT_EQ(a->time, 11.5f);
+    benchSetTime(23.0f);
+    populateSceneTime(a);
+    EXPECT_FLOAT_EQ(a->timeLeft, 0.0f);
+
+    // Shut-down calls every deinit in registration order, whether or not init ran.
+    calls.clear();
+    playerDeinit();
+    EXPECT_EQ(calls, (Calls{"A:deinit", "NORUN:deinit"}));
+    EXPECT_EQ(getPlayerSceneSize(), 0);
+    EXPECT_EQ(getPlayerScene("A"), nullptr);
+}
+
+TEST_F(PlayerTest, LookupAndPlayScene) {
+    addPlayerScene("SOLO", "0:47", "#1:03", nullptr, recordRun, nullptr);
+    PlayerScene* second = addPlayerScene("SOLO", "1:03", "#1:22", nullptr, recordRun, nullptr);
+    addPlayerScene("quiet", "0:00", "0:01", nullptr, nullptr, nullptr);
+    EXPECT_EQ(getPlayerScene("SOLO"), getPlayerSceneHead());
+    EXPECT_EQ(getPlayerScene("solo"), nullptr);
+    EXPECT_EQ(getPlayerScene(nullptr), nullptr);
+
+    // Played on demand whatever the window; the record given wins over the name.
+    benchSetTime(5.0f);
+    playScene("SOLO", second);
+    playScene("missing", nullptr);
+    playScene("quiet", nullptr);
+    EXPECT_EQ(calls, (Calls{"SOLO:run"}));
+    EXPECT_FLOAT_EQ(second->time, 5.0f);
+    EXPECT_LT(second->progress, 0.0f);
+}
+
+// Syncs --------------------------------------------------------------------------------------
+
+namespace {
+
+// Refreshes the scene at show time t as the player does, then advances its syncs.
+void update(PlayerScene* scene, float t) {
+    benchSetTime(t);
+    populateSceneTime(scene);
+    updateSceneVariables(scene);
+}
+
+} // namespace
+
+TEST_F(PlayerTest, WindowSyncStates) {
+    PlayerScene* scene = addPlayerScene("S", "0:10", "#1:00", nullptr, nullptr, nullptr);
+    Sync* sync = addSync(scene, "0:02", "0:01");
+    EXPECT_FLOAT_EQ(sync->start, 12);
+    EXPECT_FLOAT_EQ(sync->end, 13);
+    struct Step {
+        float t;
+        int state, isSync;
+    };
+    const Step steps[] = {{11.9f, 0, 0}, {12.0f, 1, 1}, {12.5f, 1, 1}, {12.99f, 1, 1},
+                          {12.996f, 2, 1}, {13.1f, -1, 0}, {20.0f, -1, 0}};
+    for (const Step& s : steps) {
+        update(scene, s.t);
+        EXPECT_EQ(sync->state, s.state) << "t=" << s.t;
+        if (s.state == 2) {
+            EXPECT_EQ(sync->progress, 1.0f);
+        }
+        EXPECT_EQ(isSync(sync), s.isSync) << "t=" << s.t;
+    }
+
+    // Frames that step over the whole window: straight from waiting to done.
+    Sync* skipped = addSync(scene, "0:02", "0:01");
+    update(scene, 11.9f);
+    update(scene, 13.1f);
+    EXPECT_EQ(skipped->state, -1);
+    EXPECT_EQ(isSync(skipped), 0);
+}
+
+TEST_F(PlayerTest, SyncWindowTexts) {
+    PlayerScene* scene = addPlayerScene("S", "0:20", "#1:00", nullptr, nullptr, nullptr);
+    PlayerScene* noStart = addPlayerScene("N", "N/A", "#1:00", nullptr, nullptr, nullptr);
+    struct Case {
+        PlayerScene* scene;
+        const char *start, *end;
+        float from, to;
+    };
+    const Case cases[] = {{scene, "#1:00", "0:05", 60, 65},
+                          {scene, "#1:00", "#1:10", 60, 70},
+                          {scene, "0:01", "0:02", 21, 23},
+                          {noStart, "0:02", "0:01", 2, 3}};
+    for (const Case& c : cases) {
+        Sync* sync = addSync(c.scene, c.start, c.end);
+        EXPECT_FLOAT_EQ(sync->start, c.from) << c.start << " " << c.end;
+        EXPECT_FLOAT_EQ(sync->end, c.to) << c.start << " " << c.end;
+    }
+    EXPECT_EQ(addSync(nullptr, "0:00", "0:01"), nullptr);
+    EXPECT_EQ(addSyncAfterLast(nullptr, "0:00", "0:01"), nullptr);
+
+    // After the last sync: the start goes through millisecond text, so it truncates.
+    PlayerScene* chain = addPlayerScene("C", "0:00", "#1:00", nullptr, nullptr, nullptr);
+    Sync* first = addSyncAfterLast(chain, "#0:10", "#0:12.5"); // no sync yet: as addSync
+    EXPECT_FLOAT_EQ(first->end, 12.5f);
+    Sync* next = addSyncAfterLast(chain, "0:01", "0:02");
+    EXPECT_FLOAT_EQ(next->start, 13.5f);
+    EXPECT_FLOAT_EQ(next->end, 15.5f);
+    PlayerScene* chain2 = addPlayerScene("C2", "0:00", "#1:00", nullptr, nullptr, nullptr);
+    addSync(chain2, "#0:10", "#0:12.9");
+    Sync* cut = addSyncAfterLast(chain2, "0:01", "0:02");
+    EXPECT_FLOAT_EQ(cut->start, 13.899f);
+}
+
+TEST_F(PlayerTest, TriggerSync) {
+    PlayerScene* scene = addPlayerScene("S", "0:23", "#0:47", nullptr, nullptr, nullptr);
+    Sync* sync = addSync(scene, "0:00", "0:30");
+    setTriggerSync(sync, "0:00.9");
+    EXPECT_EQ(sync->mode, 2);
+
+    update(scene, 22.9f);
+    EXPECT_EQ(isSync(sync), 0);
+    update(scene, 23.01f);
+    EXPECT_EQ(isSync(sync), 1);
+    EXPECT_EQ(isSync(sync), 0); // consumed on the same frame
+    // The next firing is due one period after the frame that consumed it.
+    update(scene, 23.90f);
+    EXPECT_EQ(isSync(sync), 0);
+    update(scene, 23.92f);
+    EXPECT_NEAR(sync->progress, (23.92f - 23.01f) / 0.9f, 1e-4);
+    EXPECT_EQ(isSync(sync), 1);
+    // Left unconsumed, it stays active; at the end of the window it is done for good.
+    update(scene, 30.0f);
+    update(scene, 31.0f);
+    EXPECT_EQ(sync->state, 1);
+    update(scene, 53.0f);
+    EXPECT_EQ(sync->state, -1);
+    EXPECT_EQ(isSync(sync), 0);
+}
+
+TEST_F(PlayerTest, CheckSyncRecomputesItsWindow) {
+    PlayerScene* scene = addPlayerScene("S", "0:20", "#1:00", nullptr, nullptr, nullptr);
+    Sync mine = {};
+    struct Case {
+        float t;
+        int result, state;
+    };
+    // A relative end counts from the scene's start plus the start value: [10, 35), not [10, 15).
+    const Case cases[] = {{9.0f, 0, 0}, {10.0f, 1, 1}, {20.0f, 1, 1}, {34.9f, 1, 1}, {34.996f, 0, -1}};
+    for (const Case& c : cases) {
+        benchSetTime(c.t);
+        populateSceneTime(scene);
+        EXPECT_EQ(checkSync(scene, &mine, "#0:10", "0:05"), c.result) << "t=" << c.t;
+        EXPECT_EQ(mine.state, c.state) << "t=" << c.t;
+        EXPECT_FLOAT_EQ(mine.start, 10);
+        EXPECT_FLOAT_EQ(mine.end, 35);
+        EXPECT_EQ(mine.next, nullptr);
+    }
+}
+
+// Scene variables ----------------------------------------------------------------------------
+
+TEST_F(PlayerTest, VariablesAreRestoredAndSetByName) {
+    PlayerScene* scene = addPlayerScene("S", "0:00", "#1:00", nullptr, nullptr, nullptr);
+    PlayerScene* other = addPlayerScene("O", "0:00", "#1:00", nullptr, nullptr, nullptr);
+    float speed = 1.5f;
+    int count = 7;
+    SceneVariable* speedVar = addVariableDecimal(scene, "speed", &speed);
+    addVariableInteger(scene, "count", &count);
+    EXPECT_EQ(getVariable(scene, "speed"), speedVar);
+    EXPECT_EQ(getVariable(scene, "Speed"), nullptr);
+
+    // Code that changes the bound variable is overruled on the next update.
+    speed = 9.0f;
+    count = 1;
+    update(scene, 1.0f);
+    EXPECT_FLOAT_EQ(speed, 1.5f);
+    EXPECT_EQ(count, 7);
+
+    struct Case {
+        float value;
+        int expected;
+    };
+    const Case cases[] = {{2.9f, 2}, {-2.9f, -2}, {1e20f, 2147483647}};
+    for (const Case& c : cases) {
+        setVariable(scene, nullptr, "count", c.value);
+        EXPECT_EQ(count, c.expected) << c.value;
+        update(scene, 1.0f);
+        EXPECT_EQ(count, c.expected) << c.value;
+    }
+    // A variable of another scene is looked up by name in the scene given.
+    setVariable(other, speedVar, "speed", 4.0f);
+    EXPECT_FLOAT_EQ(speed, 1.5f);
+    setVariable(scene, speedVar, "ignored", 4.0f);
+    EXPECT_FLOAT_EQ(speed, 4.0f);
+    setVariable(nullptr, speedVar, "speed", 5.0f);
+    setVariable(scene, nullptr, "missing", 5.0f);
+    EXPECT_FLOAT_EQ(speed, 4.0f);
+}
+
+// Loading bar --------------------------------------------------------------------------------
+
+namespace {
+
+std::vector<std::vector<BenchPixel>> barFrames; // the bar row of each loading frame
+int initsRun = 0;
+
+// Each init runs right after a bar frame was presented; read the bar row the window shows.
+void captureBar(PlayerScene*) {
+    initsRun++;
+    barFrames.push_back(benchReadWindow(0, 300, 800, 1));
+}
+
+// Rightmost column of the bar's fill (0.3 grey; the outline is 0.6 grey) in a bar row, or -1.
+int barEnd(const std::vector<BenchPixel>& row) {
+    for (int x = 799; x >= 0; x--)
+        if (row[x].r >= 60 && row[x].r <= 95)
+            return x;
+    return -1;
+}
+
+class LoadingBarTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        benchUseManualClock();
+        timerReset();
+        inputReset();
+        barFrames.clear();
+        initsRun = 0;
+        calls.clear();
+    }
+    void TearDown() override { playerDeinit(); }
+};
+
+} // namespace
+
+TEST_F(LoadingBarTest, BarGrowsAndTheLastFrameIsBlack) {
+    playerSetPlaylist([] {
+        for (int i = 0; i < 5; i++)
+            addPlayerScene("S", "0:00", "0:01", captureBar, nullptr, nullptr);
+    });
+    playerInit();
+    playerSetPlaylist(nullptr);
+    ASSERT_EQ(initsRun, 5);
+    const int ends[] = {333, 366, 400, 433, 466};
+    for (int k = 0; k < 5; k++) {
+        // The fill ends at the bar end; the outline (0.6 grey) spans 295 to 505 on other rows.
+        EXPECT_NEAR(barEnd(barFrames[k]), ends[k], 1) << "frame " << k + 1;
+        EXPECT_NEAR(barFrames[k][310].r, 77, 3) << "0.3 grey at full brightness";
+        EXPECT_EQ(barFrames[k][100].r, 0);
+    }
+    // The sixth frame shows the full bar faded to black.
+    std::vector<BenchPixel> last = benchReadWindow(0, 0, 800, 600);
+    int lit = 0;
+    for (const BenchPixel& p : last)
+        lit += p.r + p.g + p.b > 0;
+    EXPECT_EQ(lit, 0);
+
+    // The state every scene relies on is in place.
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
+    EXPECT_TRUE(glIsEnabled(GL_POINT_SMOOTH));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
+    GLint depthFunc = 0, alphaFunc = 0, genMode = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
+    glGetTexGeniv(GL_Q, GL_TEXTURE_GEN_MODE, &genMode);
+    EXPECT_EQ(depthFunc, GL_LEQUAL);
+    EXPECT_EQ(alphaFunc, GL_GREATER);
+    EXPECT_EQ(genMode, GL_EYE_LINEAR);
+}
+
+TEST_F(LoadingBarTest, OneSceneGivesTwoFrames) {
+    playerSetPlaylist([] { addPlayerScene("S", "0:00", "0:01", captureBar, nullptr, nullptr); });
+    playerInit();
+    playerSetPlaylist(nullptr);
+    ASSERT_EQ(barFrames.size(), 1u);
+    EXPECT_NEAR(barEnd(barFrames[0]), 400, 1);
+}
+
+TEST_F(LoadingBarTest, QuitDuringPreparationStopsIt) {
+    playerSetPlaylist([] {
+        addPlayerScene("A", "0:00", "0:01", recordInit, nullptr, recordDeinit);
+        addPlayerScene("B", "0:00", "0:01", recordInit, nullptr, recordDeinit);
+    });
+    // Escape is waiting before the first bar frame: no init runs at all.
+    benchPushKey(SDLK_ESCAPE, true);
+    playerInit();
+    playerSetPlaylist(nullptr);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(isUserExit(), 1); // the frame loop then stops at its first test
+    playerDeinit();
+    EXPECT_EQ(calls, (Calls{"A:deinit", "B:deinit"}));
+}

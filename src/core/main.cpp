@@ -14,7 +14,9 @@
 #include "menu/menu.h"
 #include "player/player.h"
 #include "player/playlist.h"
+#include "render/font.h"
 #include "render/graphics.h"
+#include "sound/sound.h"
 
 static const int DEFAULT_WIDTH = 1280;
 static const int DEFAULT_HEIGHT = 720;
@@ -144,6 +146,11 @@ int main(int argc, char** argv) {
     }
     windowSetTitle("Plovnik");
     playerInit();
+    if (!settings.muted) {
+        soundInit();
+        soundAddSongToPlaylist(getPlaylistMusic(), "", (int)getPlaylistLength());
+        soundPlaySong(0); // shows the song's caption
+    }
     timerInit(getPlaylistLength());
     if (settings.positionGiven)
         timerAddTime(settings.position);
@@ -162,6 +169,9 @@ int main(int argc, char** argv) {
     }
 
     playerDeinit();
+    if (!settings.muted)
+        soundDeinit();
     windowDeinit();
+    fontDeinit();
     return 0;
 }

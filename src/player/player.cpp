@@ -19,6 +19,8 @@
 #include "core/timer.h"
 #include "core/window.h"
 #include "player/playlist.h"
+#include "render/font.h"
+#include "render/gl.h"
 #include "render/graphics.h"
 
 // Time notation: the remainder after the seconds is read into a buffer of this size, so at most
@@ -262,8 +264,10 @@ void playerPrepareScenes(void) {
             return;
         }
         drawLoadingBar((float)k / (float)(n + 1));
-        if (!scene)
+        if (!scene) {
+            fontInit();
             break;
+        }
         if (scene->init) {
             scene->init(scene);
             drainOpenGlErrors();
@@ -279,6 +283,8 @@ void playerInit(void) {
     else
         playlistInit();
     playerSetupOpenGl();
+    drainOpenGlErrors();
+    openGlExtensionsInit();
     drainOpenGlErrors();
     playerPrepareScenes();
 }

@@ -95,7 +95,7 @@ int getPlayerSceneSize(void);
 PlayerScene* getPlayerSceneHead(void);
 // The scene whose callback is running, or null.
 PlayerScene* getPlayerSceneCurrent(void);
-// Runs the loading bar and every scene's init (the preparation step of playerInit).
+// Runs the loading bar and every scene's init, then opens the font (the preparation step of playerInit).
 void playerPrepareScenes(void);
 // Sets the OpenGL state every scene relies on (the set-up step of playerInit).
 void playerSetupOpenGl(void);

@@ -1,0 +1,187 @@
+// The currency scene (23 to 47 s). Ten rings of twelve pentagrams and fifty currency sprites move
+// towards the camera each frame and fade in as they come; until 80 % of the scene whatever reaches
+// the camera starts again at the back. A sprite's colour is red times its symbol picture times a
+// banknote picture on a second texture unit, whose coordinates follow the eye-space position so the
+// note slides across the symbol as it turns.
+#include "scenes/money_orvet.h"
+
+#include <GL/gl.h>
+#include <math.h>
+#include <stdlib.h>
+
+#include "core/timer.h"
+#include "player/player.h"
+#include "render/gl.h"
+#include "render/graphics.h"
+#include "render/image.h"
+#include "scenes/scene_globals.h"
+
+static const int RING_COUNT = 10;
+static const int STARS_PER_RING = 12;
+static const int SPRITE_COUNT = 50;
+static const float RING_STEP = 0.06f;   // depth units per frame
+static const float SPRITE_STEP = 0.1f;  // depth units per frame
+static const float FAR_DEPTH = -10.0f;  // where objects start again
+static const float RESTART_UNTIL = 0.8f; // share of the scene after which nothing starts again
+static const double PI = 3.14159265358979323846;
+
+static PlayerScene* self = nullptr; // the scene's record
+static float time_ = 0.0f;          // the scene's progress at the last run
+static Texture star_texture;        // the pentagram
+static Texture money_texture[3];    // currency symbols: dollar, euro, pound
+static Texture dollar_bill_texture[2];
+static Texture euro_bill_texture[2];
+static Texture pound_bill_texture[2];
+static MoneyParticle particle[RING_COUNT];             // the rings (only z is used)
+static MoneyParticle particle_currency[SPRITE_COUNT];  // the sprites
+
+void moneyOrvetInit(PlayerScene* scene) {
+    self = scene;
+    star_texture = imageLoadImage("data/gfx/pentagram.png");
+    money_texture[0] = imageLoadImage("data/lut_dollar.png");
+    money_texture[1] = imageLoadImage("data/lut_euro.png");
+    money_texture[2] = imageLoadImage("data/lut_pound.png");
+    euro_bill_texture[0] = imageLoadImage("data/100_euro.png");
+    euro_bill_texture[1] = imageLoadImage("data/500_euro.png");
+    dollar_bill_texture[0] = imageLoadImage("data/1_dollar.png");
+    dollar_bill_texture[1] = imageLoadImage("data/5_dollar.png");
+    pound_bill_texture[0] = imageLoadImage("data/5_pound.png");
+    pound_bill_texture[1] = imageLoadImage("data/20_pound.png");
+    for (int k = 0; k < RING_COUNT; k++)
+        particle[k].z = (float)-k;
+    // Six random numbers per sprite, in field order.
+    for (int k = 0; k < SPRITE_COUNT; k++) {
+        MoneyParticle& m = particle_currency[k];
+        m.x = (float)(1 - (rand() % 200) / 100.0);
+        m.y = (float)(1 - (rand() % 200) / 100.0);
+        m.z = (float)(-(rand() % 100) / 10.0);
+        m.spin = (float)(rand() % 3600 - 1800);
+        m.currency = rand() % 3;
+        m.note = rand() % 2;
+    }
+}
+
+const MoneyParticle* moneyOrvetParticle(bool sprite, int index) {
+    if (sprite)
+        return index >= 0 && index < SPRITE_COUNT ? &particle_currency[index] : nullptr;
+    return index >= 0 && index < RING_COUNT ? &particle[index] : nullptr;
+}
+
+// A unit quad centred on the origin with texture coordinates 0 to 1 (on both units when multitexturing).
+static void drawSpriteQuad(bool multitexture) {
+    static const float corners[4][4] = {{1, 1, 0.5f, 0.5f}, {0, 1, -0.5f, 0.5f}, {0, 0, -0.5f, -0.5f}, {1, 0, 0.5f, -0.5f}};
+    glBegin(GL_QUADS);
+    for (const auto& c : corners) {
+        if (multitexture) {
+            glMultiTexCoord2fARB_ptr(GL_TEXTURE0_ARB, c[0], c[1]);
+            glMultiTexCoord2fARB_ptr(GL_TEXTURE1_ARB, c[0], c[1]);
+        } else {
+            glTexCoord2f(c[0], c[1]);
+        }
+        glVertex2f(c[2], c[3]);
+    }
+    glEnd();
+}
+
+static void drawRing(MoneyParticle& ring, float p) {
+    float z = (float)(ring.z + RING_STEP * (double)timerGetFpsCorrection());
+    if (z >= 0 && p < RESTART_UNTIL)
+        z = FAR_DEPTH;
+    ring.z = z;
+    float a = fabsf(z);
+    float theta = (a * p / 10) * 10;
+    glPushMatrix();
+    glColor4f(1, 1, 1, 1 - a / 10);
+    glTranslatef(0.5f * sinf(theta), 0.5f * cosf(theta) - 1, z);
+    for (int j = 0; j < STARS_PER_RING; j++) {
+        float phi = (float)(2 * j * PI / STARS_PER_RING);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, star_texture.textureId);
+        glPushMatrix();
+        glTranslatef(-0.05f, 0.2f, 0);
+        glRotatef(900 * p, 0, 0, 1);
+        glTranslatef(2 * cosf(phi), 2 * sinf(phi), -3);
+        glRotatef(900 * p, 0, 0, -1); // turned back, so each pentagram stays upright
+        glScalef(0.4f, 0.4f, 0.4f);
+        drawSpriteQuad(false);
+        glPopMatrix();
+        glDisable(GL_TEXTURE_2D);
+    }
+    glPopMatrix();
+}
+
+static const Texture& banknoteFor(const MoneyParticle& m) {
+    if (m.currency == 1)
+        return euro_bill_texture[m.note % 2];
+    if (m.currency == 2)
+        return pound_bill_texture[m.note % 2];
+    return dollar_bill_texture[m.note % 2];
+}
+
+static void drawSprite(MoneyParticle& m, float p) {
+    float z = (float)(m.z + SPRITE_STEP * (double)timerGetFpsCorrection());
+    if (z >= 0 && p < RESTART_UNTIL) {
+        z = FAR_DEPTH;
+        m.currency = rand() % 3;
+        m.note = rand() % 2;
+    }
+    m.z = z;
+    float a = fabsf(z);
+    float theta = a * p;
+    float g = a / 10;
+    // Without the multitexture entry points the sprite shows its symbol alone.
+    bool multitexture = glActiveTextureARB_ptr && glMultiTexCoord2fARB_ptr;
+    glPushMatrix();
+    glTranslatef(0.5f * sinf(theta), 0.5f * cosf(theta) - 1, z);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    if (multitexture)
+        glActiveTextureARB_ptr(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, money_texture[m.currency].textureId);
+    if (multitexture) {
+        glActiveTextureARB_ptr(GL_TEXTURE1_ARB);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, banknoteFor(m).textureId);
+        const GLenum coords[3] = {GL_S, GL_T, GL_R};
+        const GLenum gens[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
+        for (int i = 0; i < 3; i++) {
+            glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+            glEnable(gens[i]);
+        }
+    }
+    glColor4f(1, 0, 0, 1 - g);
+    glPushMatrix();
+    glTranslatef(m.x, m.y + 0.5f, 0);
+    glRotatef((m.spin + 900) * p, 0, 1, 0);
+    glScalef(0.5f, 0.5f, 0.5f);
+    drawSpriteQuad(multitexture);
+    glPopMatrix();
+    if (multitexture) {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glDisable(GL_TEXTURE_GEN_R);
+        glDisable(GL_TEXTURE_2D);
+        glActiveTextureARB_ptr(GL_TEXTURE0_ARB);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glPopMatrix();
+}
+
+void moneyOrvetRun(PlayerScene* scene) {
+    self = scene;
+    updateSceneVariables(self);
+    time_ = scene->progress;
+    float p = time_;
+    for (int k = 0; k < RING_COUNT; k++)
+        drawRing(particle[k], p);
+    for (int k = 0; k < SPRITE_COUNT; k++)
+        drawSprite(particle_currency[k], p);
+    glColor3f(1, 1, 1);
+    drawWhiteScreen(self, 0.5f, 0);
+}
+
+void moneyOrvetDeinit(PlayerScene* scene) { (void)scene; }

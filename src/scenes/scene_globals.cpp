@@ -1,0 +1,121 @@
+// The GLOBALS scene and the shared scene effects. The scene runs first on every frame of the show
+// and only keeps two trigger syncs ticking: one paces the jitter of the shaking text (20 times a
+// second), the other the typewriter (every 0.4 s). The text effects take positions as fractions of
+// the screen and draw in the caller's pixel projection of the 1280 x 720 screen.
+#include "scenes/scene_globals.h"
+
+#include <GL/gl.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "core/window.h"
+#include "player/player.h"
+#include "render/font.h"
+#include "render/graphics.h"
+
+static const int WRITER_BUFFER_SIZE = 512; // typed text, cursor and terminator
+static const float LABEL_X = 0.1f, LABEL_Y = 0.9f; // the label and the typed text (fractions of the screen)
+static const float TEXT_FADE_SECONDS = 2.0f;
+
+static PlayerScene* self = nullptr;        // the GLOBALS scene's record
+static Sync* text_shake_sync = nullptr;    // paces the jitter (period 0.05 s)
+static Sync* text_writer_sync = nullptr;   // paces the typewriter (period 0.4 s)
+static float leaders_pos_x = 0.0f;         // shaking line position (fractions of the screen)
+static float leaders_pos_y = 0.0f;
+static int write_sync = 0;                 // typewriter ticks seen; the lowest bit blinks the cursor
+static unsigned current_character = 0;     // characters typed so far
+
+void sceneGlobalsInit(PlayerScene* scene) {
+    self = scene;
+    text_shake_sync = addSync(self, "0:00", "3:00");
+    setTriggerSync(text_shake_sync, "0:00.05");
+    text_writer_sync = addSync(self, "0:00", "3:00");
+    setTriggerSync(text_writer_sync, "0:00.4");
+}
+
+void sceneGlobalsRun(PlayerScene* scene) {
+    self = scene;
+    updateSceneVariables(self);
+}
+
+void sceneGlobalsDeinit(PlayerScene* scene) { (void)scene; }
+
+void globalGetShakePosition(float* x, float* y) {
+    *x = leaders_pos_x;
+    *y = leaders_pos_y;
+}
+
+// Moves the shaking line when its sync is due: x first, then y, each from one random number.
+static void jitterTick(void) {
+    if (!isSync(text_shake_sync))
+        return;
+    leaders_pos_x = (float)((rand() % 200) / 10000.0 - 0.01 + 0.36);
+    leaders_pos_y = (float)((rand() % 200) / 10000.0 - 0.01 + 0.9);
+}
+
+// Text at a position given as fractions of the screen.
+static void drawTextAt(float x, float y, const char* text) {
+    drawText2d(x * (float)getScreenWidth(), y * (float)getScreenHeight(), text);
+}
+
+void globalDrawShakeText2d(PlayerScene* scene, const char* text) {
+    float elapsed = scene->time - scene->sceneStart;
+    float remaining = scene->sceneEnd - scene->time;
+    float fade = 1.0f;
+    if (elapsed < TEXT_FADE_SECONDS)
+        fade = elapsed * 0.5f;
+    else if (remaining < TEXT_FADE_SECONDS)
+        fade = remaining * 0.5f;
+    jitterTick();
+    glColor4f(0, 0, 0, 1);
+    drawTextAt(LABEL_X, LABEL_Y, "We control");
+    glColor4f(0, 0, 0, fade);
+    drawTextAt(leaders_pos_x, leaders_pos_y, text);
+    glColor3f(1, 1, 1);
+}
+
+void globalTextWriter(PlayerScene* scene, const char* text) {
+    (void)scene;
+    jitterTick();
+    glColor4f(0, 0, 0, 1);
+    size_t length = strlen(text);
+    if (isSync(text_writer_sync)) {
+        write_sync++;
+        current_character++;
+        if (current_character > length)
+            current_character = (unsigned)length;
+    }
+    // The cursor and the terminator need two bytes: a longer text shows its first 510 characters.
+    const size_t room = WRITER_BUFFER_SIZE - 2;
+    char buffer[WRITER_BUFFER_SIZE] = {};
+    memcpy(buffer, text, length < room ? length : room);
+    size_t cursor = current_character < room ? current_character : room;
+    buffer[cursor] = ((write_sync & 1) && current_character >= length) ? ' ' : '_';
+    buffer[cursor + 1] = '\0';
+    drawTextAt(LABEL_X, LABEL_Y, buffer);
+    glColor3f(1, 1, 1);
+}
+
+void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
+    float elapsed = scene->time - scene->sceneStart;
+    float remaining = scene->sceneEnd - scene->time;
+    float cover = 0.0f;
+    if (startFade > 0 && elapsed < startFade)
+        cover = 1.0f - elapsed / startFade;
+    else if (endFade > 0 && remaining < endFade)
+        cover = 1.0f - remaining / endFade;
+    if (cover > 1.0f)
+        cover = 1.0f;
+    glEnable(GL_BLEND);
+    glColor4f(1, 0, 0, cover);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    float w = (float)getScreenWidth(), h = (float)getScreenHeight();
+    perspective2dBegin((int)w, (int)h);
+    glBegin(GL_QUADS);
+    glVertex2f(w, h);
+    glVertex2f(0, h);
+    glVertex2f(0, 0);
+    glVertex2f(w, 0);
+    glEnd();
+    perspective2dEnd();
+}

@@ -1,0 +1,20 @@
+// The GLOBALS scene and the effects every scene may call: a shaking text line, a typewriter text
+// with a cursor, and a red cover that fades in at a scene's end and out at its start.
+#pragma once
+
+struct PlayerScene;
+
+// Remembers the scene and creates the two periodic syncs that pace the text effects.
+void sceneGlobalsInit(PlayerScene* scene);
+// Remembers the scene and advances its syncs; draws nothing.
+void sceneGlobalsRun(PlayerScene* scene);
+// Does nothing (the syncs go with the scene).
+void sceneGlobalsDeinit(PlayerScene* scene);
+// Draws the label "We control" and the text beside it, jittering and fading with the caller's scene.
+void globalDrawShakeText2d(PlayerScene* scene, const char* text);
+// Draws the part of the text typed so far and a cursor, one more character per writer tick.
+void globalTextWriter(PlayerScene* scene, const char* text);
+// Covers the screen with red fading out over startFade seconds and in over the last endFade seconds.
+void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade);
+// Current position of the shaking text line, as fractions of the screen.
+void globalGetShakePosition(float* x, float* y);

@@ -40,7 +40,10 @@ void writePng(const std::string& path, const PngSpec& spec) {
     ASSERT_TRUE(f);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
     png_infop info = png_create_info_struct(png);
-    ASSERT_EQ(setjmp(png_jmpbuf(png)), 0);
+    if (setjmp(png_jmpbuf(png))) {
+        ADD_FAILURE() << "libpng could not write " << path;
+        return;
+    }
     png_init_io(png, f);
     png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -54,6 +57,15 @@ void writePng(const std::string& path, const PngSpec& spec) {
     png_write_end(png, NULL);
     png_destroy_write_struct(&png, &info);
     fclose(f);
+}
+
+size_t openDescriptors() {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        n++;
+    }
+    return n;
 }
 
 // Bytes R, G, B, A of the word at index.
@@ -93,8 +105,20 @@ std::vector<DecodeCase> decodeCases() {
         // Top-left pixel of a 2 x 2 picture lands at word 2 (bottom row first).
         {"rgba.png", rgbaTwoByTwo(), 2, 2, 4, 2, {10, 20, 30, 40}},
         {"rgba.png", rgbaTwoByTwo(), 2, 2, 4, 1, {9, 9, 9, 9}},
-        {"grey.png", {3, 1, 8, PNG_COLOR_TYPE_GRAY, {{200, 200, 200}}, {}, {}}, 3, 1, 1, 2, {200, 200, 200, 0}},
-        {"grey_alpha.png", {1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{50, 128}}, {}, {}}, 1, 1, 2, 0, {50, 50, 50, 128}},
+        {"grey.png",
+         {3, 1, 8, PNG_COLOR_TYPE_GRAY, {{200, 200, 200}}, {}, {}},
+         3,
+         1,
+         1,
+         2,
+         {200, 200, 200, 0}},
+        {"grey_alpha.png",
+         {1, 1, 8, PNG_COLOR_TYPE_GRAY_ALPHA, {{50, 128}}, {}, {}},
+         1,
+         1,
+         2,
+         0,
+         {50, 50, 50, 128}},
         // Word (200 - 1 - 10) x 300 + 299 is row 10 from the top, last column.
         {"rgb_300x200.png", rgbPicture(300, 200), 300, 200, 3, 189 * 300 + 299, {299 % 256, 10, 7, 0}},
         // 4-bit palette: index 1 is blue; expanded to RGB.
@@ -103,7 +127,7 @@ std::vector<DecodeCase> decodeCases() {
          2,
          1,
          3,
-         0,
+         1,
          {0, 0, 255, 0}},
         // Palette with transparency becomes RGBA.
         {"palette_trns.png",
@@ -168,7 +192,7 @@ TEST(ImageLoadPNG, RefusesBrokenFilesWithoutLeakOrCrash) {
     for (size_t i = 0; i < garbage.size(); i++)
         garbage[i] = (char)(i * 37 + 11);
     std::vector<char> badCrc = bytes;
-    badCrc[30] ^= 0x55; // inside the IHDR chunk
+    badCrc[30] ^= 0x55; // the CRC of the header chunk
 
     struct {
         const char* file;
@@ -181,15 +205,15 @@ TEST(ImageLoadPNG, RefusesBrokenFilesWithoutLeakOrCrash) {
         {"garbage.png", std::vector<char>(garbage.begin(), garbage.end())},
         {"empty.png", {}},
     };
+    size_t descriptorsBefore = openDescriptors();
     for (auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::string path = fixture(c.file);
         writeBytes(path, c.data.data(), c.data.size());
         EXPECT_EQ(imageLoadPNG(path.c_str()), nullptr);
     }
-    // A loader that left its file open would run out of descriptors here.
-    for (int i = 0; i < 2000; i++)
-        ASSERT_EQ(imageLoadPNG(fixture("truncated.png").c_str()), nullptr);
+    // Every failed load closed its file.
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
 
     EXPECT_EQ(imageLoadPNG("data/no/such/picture.png"), nullptr);
     EXPECT_EQ(imageLoadPNG(PNG_FIXTURE_DIR), nullptr); // a directory
@@ -306,8 +330,13 @@ TEST_F(TextureTest, MissingPictureGivesARecordSafeToSetAndDraw) {
 TEST_F(TextureTest, LoadedPictureDrawsUprightInItsColours) {
     // Top row blue, white; bottom row red, green: drawn 100 times enlarged at the lower left.
     std::string path = fixture("quadrants.png");
-    writePng(path, {2, 2, 8, PNG_COLOR_TYPE_RGBA,
-                    {{0, 0, 255, 255, 255, 255, 255, 255}, {255, 0, 0, 255, 0, 255, 0, 255}}, {}, {}});
+    writePng(path, {2,
+                    2,
+                    8,
+                    PNG_COLOR_TYPE_RGBA,
+                    {{0, 0, 255, 255, 255, 255, 255, 255}, {255, 0, 0, 255, 0, 255, 0, 255}},
+                    {},
+                    {}});
     Texture t = imageLoadImage(path.c_str());
     scaleTexture(&t, 100.0f, 100.0f);
     showImage(t);

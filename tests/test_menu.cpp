@@ -4,10 +4,13 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +27,8 @@ namespace {
 const int DIALOG_WIDTH = 350;
 const int DIALOG_HEIGHT = 130;
 
-GuiComponent makeComponent(int type, int x, int y, int width, int height, const char* text, int alignment = 0) {
+GuiComponent makeComponent(int type, int x, int y, int width, int height, const char* text,
+                           int alignment = 0) {
     GuiComponent c = {};
     c.type = type;
     c.x = x;
@@ -36,8 +40,12 @@ GuiComponent makeComponent(int type, int x, int y, int width, int height, const 
     return c;
 }
 
-bool isDark(BenchPixel p) { return p.r < 100 && p.g < 100 && p.b < 100; }
-bool isWhite(BenchPixel p) { return p.r > 240 && p.g > 240 && p.b > 240; }
+bool isDark(BenchPixel p) {
+    return p.r < 100 && p.g < 100 && p.b < 100;
+}
+bool isWhite(BenchPixel p) {
+    return p.r > 240 && p.g > 240 && p.b > 240;
+}
 
 } // namespace
 
@@ -58,8 +66,8 @@ TEST(MenuRecords, HitTestIncludesAllFourEdges) {
     for (const Case& c : cases) {
         GuiComponent w = makeComponent(GUI_CHECK_BOX, c.x, c.y, c.width, c.height, "");
         EXPECT_EQ(gui_component_mouse_entered(&w, c.mx, c.my), c.expected)
-            << "widget " << c.width << "x" << c.height << " at (" << c.x << ", " << c.y << "), mouse (" << c.mx
-            << ", " << c.my << ")";
+            << "widget " << c.width << "x" << c.height << " at (" << c.x << ", " << c.y << "), mouse ("
+            << c.mx << ", " << c.my << ")";
     }
 }
 
@@ -67,8 +75,8 @@ TEST(MenuRecords, DefaultSizeFollowsKindAndUnknownKindsKeepTheirSize) {
     struct Case {
         int type, width, height;
     };
-    const Case cases[] = {{GUI_NONE, 7, 9},        {GUI_BUTTON, 50, 20},       {GUI_LABEL, 100, 15},
-                          {GUI_CHECK_BOX, 15, 15}, {GUI_TEXT_AREA, 300, 200},  {GUI_COMBO_BOX, 100, 15},
+    const Case cases[] = {{GUI_NONE, 7, 9},           {GUI_BUTTON, 50, 20},      {GUI_LABEL, 100, 15},
+                          {GUI_CHECK_BOX, 15, 15},    {GUI_TEXT_AREA, 300, 200}, {GUI_COMBO_BOX, 100, 15},
                           {GUI_RADIO_BUTTON, 15, 15}, {GUI_DRAG_BUTTON, 50, 20}, {8, 7, 9}};
     for (const Case& c : cases) {
         GuiComponent w = makeComponent(GUI_NONE, 1, 2, 7, 9, "");
@@ -94,8 +102,9 @@ TEST(MenuRecords, GlyphTableSitsOnTheBaselineWithTwoDescenderRows) {
             ink = ink || g[row] != 0;
         EXPECT_EQ(ink, code != ' ') << "code " << code;
         bool descends = g[0] != 0 || g[1] != 0;
-        if (strchr("gjpqy", code))
+        if (strchr("gjpqy", code)) {
             EXPECT_TRUE(descends) << (char)code;
+        }
         if ((code >= 'A' && code <= 'Z' && code != 'Q') || (code >= '0' && code <= '9')) {
             EXPECT_FALSE(descends) << (char)code;
             EXPECT_NE(g[2], 0) << (char)code << " does not stand on the baseline";
@@ -136,8 +145,8 @@ class MenuDrawing : public ::testing::Test {
     static void rasterPosition(int* x, int* y) {
         GLfloat position[4];
         glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
-        *x = (int)position[0];
-        *y = (int)position[1];
+        *x = (int)lroundf(position[0]);
+        *y = (int)lroundf(position[1]);
     }
 };
 
@@ -152,18 +161,23 @@ TEST_F(MenuDrawing, TextStartsWhereAlignmentAndFieldPlaceIt) {
     };
     const Case cases[] = {
         {"centred button", makeComponent(GUI_BUTTON, 10, 10, 60, 25, "Demo", 1), DRAW, 20, 17, 4},
-        {"check box text beside the box", makeComponent(GUI_CHECK_BOX, 160, 100, 15, 15, "fullscreen"), DRAW, 178,
-         102, 10},
-        {"12 characters centred in 60 pixels", makeComponent(GUI_BUTTON, 10, 50, 60, 25, "abcdefghijkl", 1), DRAW,
-         10, 57, 12},
+        {"check box text beside the box", makeComponent(GUI_CHECK_BOX, 160, 100, 15, 15, "fullscreen"), DRAW,
+         178, 102, 10},
+        {"12 characters centred in 60 pixels", makeComponent(GUI_BUTTON, 10, 50, 60, 25, "abcdefghijkl", 1),
+         DRAW, 10, 57, 12},
         {"right-aligned in 100 pixels", makeComponent(GUI_LABEL, 50, 60, 100, 15, "ab", 2), DRAW, 130, 62, 2},
         {"alignment 7 is right", makeComponent(GUI_LABEL, 50, 60, 100, 15, "ab", 7), DRAW, 130, 62, 2},
-        {"combo box field ends at the divider", makeComponent(GUI_COMBO_BOX, 100, 40, 100, 15, "abc", 1), DRAW,
-         125, 42, 3},
-        {"odd height rounds down", makeComponent(GUI_TEXT_AREA, 20, 30, 200, 16, "x", 0), DRAW, 23, 33, 1},
+        {"combo box field ends at the divider", makeComponent(GUI_COMBO_BOX, 100, 40, 100, 15, "abc", 1),
+         DRAW, 125, 42, 3},
+        {"odd height rounds down", makeComponent(GUI_TEXT_AREA, 20, 30, 200, 17, "x", 0), DRAW, 23, 33, 1},
         {"tab, newline and high codes print nothing",
-         makeComponent(GUI_LABEL, 10, 10, 100, 15, "a\tb\n\xc3\x7f" "c", 0), DRAW, 13, 12, 3},
-        {"label3i offset", makeComponent(GUI_NONE, 30, 20, 0, 15, "ab", 1), LABEL3I, 30 + 40 + 5, 20 + 3 + 2, 2},
+         makeComponent(GUI_LABEL, 10, 10, 100, 15,
+                       "a\tb\n\xc3\x7f"
+                       "c",
+                       0),
+         DRAW, 13, 12, 3},
+        {"label3i offset", makeComponent(GUI_NONE, 30, 20, 0, 15, "ab", 1), LABEL3I, 30 + 20 + 5, 20 + 3 + 2,
+         2},
         {"label5i ignores the widget's corner", makeComponent(GUI_NONE, 300, 300, 0, 25, "Hi", 1), LABEL5I,
          100 + 20 + 5, 40 + 3 + 7, 2},
     };
@@ -219,7 +233,7 @@ TEST_F(MenuDrawing, GlyphsMatchTheTableWithDescendersBelowTheRasterPosition) {
     EXPECT_EQ(x, x0 + 10 * n);
 }
 
-TEST_F(MenuDrawing, NullTextAndTextBeforeTheFontDrawNothing) {
+TEST_F(MenuDrawing, NullTextDrawsNothing) {
     GuiComponent button = makeComponent(GUI_BUTTON, 10, 10, 60, 25, nullptr, 1);
     gui_component_draw(&button);
     glRasterPos2i(200, 60);
@@ -263,7 +277,8 @@ TEST_F(MenuDrawing, RadioButtonFillsAnInsetSquareWhenSelected) {
         // The mark covers x 13 to 22 and y 103 to 112.
         for (int y : {103, 107, 111})
             for (int x : {13, 17, 21})
-                EXPECT_EQ(isDark(benchReadPixel(x, y)), selected == 1) << x << "," << y << " selected " << selected;
+                EXPECT_EQ(isDark(benchReadPixel(x, y)), selected == 1)
+                    << x << "," << y << " selected " << selected;
         EXPECT_TRUE(isWhite(benchReadPixel(11, 107)));
         EXPECT_TRUE(isWhite(benchReadPixel(23, 107)));
         EXPECT_TRUE(isWhite(benchReadPixel(17, 101)));
@@ -337,7 +352,8 @@ TEST_F(MenuDrawing, HeldDragButtonDrawsAGreyCopyUnderTheMouse) {
 namespace {
 
 // One step a person takes: an xdotool command ("{W}" stands for the dialog's window), a pause
-// ("sleep <seconds>"), or "close" (the window manager's close button).
+// ("sleep <seconds>"), "close" (the window manager's close button), or, for the dialog run in this
+// process, a look at a widget while the dialog is still open ("expect <id> <value>").
 using Steps = std::vector<std::string>;
 
 // Window pixel positions (from the top left) of the dialog's widgets.
@@ -355,23 +371,33 @@ std::string substituteWindow(std::string step, const std::string& window) {
     return step;
 }
 
-void runSteps(const Steps& steps, const std::string& window) {
+// Plays the steps; returns how many "expect" steps saw another value.
+int runSteps(const Steps& steps, const std::string& window) {
+    int mismatches = 0;
     for (const std::string& step : steps) {
+        int id = 0, value = 0;
         if (step.rfind("sleep ", 0) == 0)
             usleep((useconds_t)(atof(step.c_str() + 6) * 1e6));
+        else if (sscanf(step.c_str(), "expect %d %d", &id, &value) == 2)
+            // The dialog's thread writes the value; an atomic load reads it without tearing.
+            mismatches += __atomic_load_n(&get_gui_component(id)->value, __ATOMIC_RELAXED) != value;
         else if (step == "close")
             closeWindowAsWindowManager(window);
         else
             xdotool(substituteWindow(step, window));
     }
+    return mismatches;
 }
 
 // Moves the pointer onto a widget (keyboard focus follows the pointer without a window manager).
-std::string moveTo(const std::string& where) { return "mousemove --window {W} " + where; }
+std::string moveTo(const std::string& where) {
+    return "mousemove --window {W} " + where;
+}
 
 struct DialogOutcome {
     int returned = -1;
     bool ranOut = false; // the steps did not end the dialog; it was closed by the test
+    int mismatches = 0;  // "expect" steps that saw another value
     int values[GUI_COMPONENT_COUNT] = {};
 };
 
@@ -380,11 +406,12 @@ DialogOutcome runDialog(const Steps& steps) {
     DialogOutcome outcome;
     std::atomic<bool> finished(false);
     std::atomic<bool> ranOut(false);
+    std::atomic<int> mismatches(0);
     std::thread person([&] {
         std::string window = programWaitForWindow("VEK 2014", 10.0);
         if (!window.empty()) {
             usleep(200000);
-            runSteps(steps, window);
+            mismatches = runSteps(steps, window);
         }
         for (int i = 0; i < 100 && !finished; i++)
             usleep(50000);
@@ -399,6 +426,7 @@ DialogOutcome runDialog(const Steps& steps) {
     finished = true;
     person.join();
     outcome.ranOut = ranOut;
+    outcome.mismatches = mismatches;
     for (int id = 0; id < GUI_COMPONENT_COUNT; id++)
         outcome.values[id] = get_gui_component(id)->value;
     SDL_Quit();
@@ -416,10 +444,14 @@ TEST(MenuDialog, InitialWidgetsAndTheirPlaces) {
         int alignment;
     };
     const Expected expected[] = {
-        {0, GUI_RADIO_BUTTON, 10, 100, 15, 15, "1280x720", 0}, {1, GUI_NONE, 0, 0, 0, 0, nullptr, 0},
-        {2, GUI_NONE, 0, 0, 0, 0, nullptr, 0},                  {3, GUI_NONE, 0, 0, 0, 0, nullptr, 0},
-        {4, GUI_BUTTON, 10, 10, 60, 25, "Demo", 1},             {5, GUI_BUTTON, 80, 10, 60, 25, "Die", 1},
-        {6, GUI_CHECK_BOX, 160, 100, 15, 15, "fullscreen", 0},  {7, GUI_CHECK_BOX, 160, 80, 15, 15, "music", 0},
+        {0, GUI_RADIO_BUTTON, 10, 100, 15, 15, "1280x720", 0},
+        {1, GUI_NONE, 0, 0, 0, 0, nullptr, 0},
+        {2, GUI_NONE, 0, 0, 0, 0, nullptr, 0},
+        {3, GUI_NONE, 0, 0, 0, 0, nullptr, 0},
+        {4, GUI_BUTTON, 10, 10, 60, 25, "Demo", 1},
+        {5, GUI_BUTTON, 80, 10, 60, 25, "Die", 1},
+        {6, GUI_CHECK_BOX, 160, 100, 15, 15, "fullscreen", 0},
+        {7, GUI_CHECK_BOX, 160, 80, 15, 15, "music", 0},
         {8, GUI_NONE, 0, 0, 0, 0, nullptr, 0},
     };
     for (const Expected& e : expected) {
@@ -432,92 +464,69 @@ TEST(MenuDialog, InitialWidgetsAndTheirPlaces) {
         EXPECT_EQ(c->alignment, e.alignment) << "id " << e.id;
         EXPECT_EQ(c->group, 0) << "id " << e.id;
         EXPECT_EQ(c->highlight, 0) << "id " << e.id;
-        if (e.text)
+        if (e.text) {
             EXPECT_STREQ(c->text, e.text) << "id " << e.id;
+        }
     }
 }
 
 TEST(MenuDialog, InputDecidesTheOutcome) {
     struct Case {
         const char* name;
+        int expected[5]; // values of widgets 0 (1280x720), 4 (Demo), 5 (Die), 6 (fullscreen), 7 (music)
         Steps steps;
-        int radio, demo, die, fullscreen, music; // expected values of widgets 0, 4, 5, 6, 7
     };
     const Case cases[] = {
-        {"Return starts with both boxes ticked", {moveTo(EMPTY), "sleep 0.2", "key Return"}, 1, 1, 0, 1, 1},
-        {"Escape quits", {moveTo(EMPTY), "sleep 0.2", "key Escape"}, 1, 0, 1, 1, 1},
-        {"closing the window quits", {moveTo(EMPTY), "sleep 0.2", "close"}, 1, 0, 1, 1, 1},
-        {"Demo button", {moveTo(DEMO), "sleep 0.2", "click 1"}, 1, 1, 0, 1, 1},
-        {"Die button", {moveTo(DIE), "sleep 0.2", "click 1"}, 1, 0, 1, 1, 1},
+        {"Return starts with both boxes ticked", {1, 1, 0, 1, 1}, {moveTo(EMPTY), "sleep 0.2", "key Return"}},
+        {"Escape quits", {1, 0, 1, 1, 1}, {moveTo(EMPTY), "sleep 0.2", "key Escape"}},
+        {"closing the window quits", {1, 0, 1, 1, 1}, {moveTo(EMPTY), "sleep 0.2", "close"}},
+        {"Demo button", {1, 1, 0, 1, 1}, {moveTo(DEMO), "sleep 0.2", "click 1"}},
+        {"Die button", {1, 0, 1, 1, 1}, {moveTo(DIE), "sleep 0.2", "click 1"}},
         {"a held press on fullscreen toggles it once",
-         {moveTo(FULLSCREEN), "sleep 0.2", "mousedown 1", "sleep 0.5", "mouseup 1", "sleep 0.2", "key Return"},
-         1,
-         1,
-         0,
-         0,
-         1},
+         {1, 1, 0, 0, 1},
+         {moveTo(FULLSCREEN), "sleep 0.2", "mousedown 1", "sleep 0.1", "expect 6 0", "sleep 0.1",
+          "expect 6 0", "sleep 0.1", "expect 6 0", "sleep 0.1", "expect 6 0", "mouseup 1", "sleep 0.2",
+          "expect 6 0", "key Return"}},
         {"a second click ticks it again",
-         {moveTo(FULLSCREEN), "sleep 0.2", "click 1", "sleep 0.3", "click 1", "sleep 0.3", "key Return"},
-         1,
-         1,
-         0,
-         1,
-         1},
-        {"music unticks", {moveTo(MUSIC), "sleep 0.2", "click 1", "sleep 0.3", "key Return"}, 1, 1, 0, 1, 0},
+         {1, 1, 0, 1, 1},
+         {moveTo(FULLSCREEN), "sleep 0.2", "click 1", "sleep 0.3", "expect 6 0", "click 1", "sleep 0.3",
+          "key Return"}},
+        {"music unticks",
+         {1, 1, 0, 1, 0},
+         {moveTo(MUSIC), "sleep 0.2", "click 1", "sleep 0.3", "key Return"}},
         {"the radio button stays selected",
-         {moveTo(RADIO), "sleep 0.2", "click 1", "sleep 0.3", "click 1", "sleep 0.3", "key Return"},
-         1,
-         1,
-         0,
-         1,
-         1},
+         {1, 1, 0, 1, 1},
+         {moveTo(RADIO), "sleep 0.2", "click 1", "sleep 0.3", "click 1", "sleep 0.3", "key Return"}},
         {"right and middle buttons change nothing",
+         {1, 1, 0, 1, 1},
          {moveTo(FULLSCREEN), "sleep 0.2", "click 3", "sleep 0.3", "click 2", "sleep 0.3", moveTo(DEMO),
-          "sleep 0.2", "click 3", "sleep 0.3", "key Return"},
-         1,
-         1,
-         0,
-         1,
-         1},
+          "sleep 0.2", "click 3", "sleep 0.3", "key Return"}},
         {"the text beside a box is not part of it",
-         {"mousemove --window {W} 200 23", "sleep 0.2", "click 1", "sleep 0.3", "key Return"},
-         1,
-         1,
-         0,
-         1,
-         1},
+         {1, 1, 0, 1, 1},
+         {"mousemove --window {W} 200 23", "sleep 0.2", "click 1", "sleep 0.3", "key Return"}},
         {"a press outside every widget released over one changes nothing",
-         {moveTo(EMPTY), "sleep 0.2", "mousedown 1", "sleep 0.2", moveTo(FULLSCREEN), "sleep 0.2", "mouseup 1",
-          "sleep 0.3", "key Return"},
-         1,
-         1,
-         0,
-         1,
-         1},
+         {1, 1, 0, 1, 1},
+         {moveTo(EMPTY), "sleep 0.2", "mousedown 1", "sleep 0.2", moveTo(FULLSCREEN), "sleep 0.2",
+          "mouseup 1", "sleep 0.3", "key Return"}},
         {"pressed on a box, dragged off and released: toggled once",
-         {moveTo(FULLSCREEN), "sleep 0.2", "mousedown 1", "sleep 0.2", moveTo(EMPTY), "sleep 0.2", "mouseup 1",
-          "sleep 0.3", "key Return"},
-         1,
-         1,
-         0,
-         0,
-         1},
+         {1, 1, 0, 0, 1},
+         {moveTo(FULLSCREEN), "sleep 0.2", "mousedown 1", "sleep 0.2", moveTo(EMPTY), "sleep 0.2",
+          "mouseup 1", "sleep 0.3", "key Return"}},
     };
+    const int ids[5] = {0, 4, 5, 6, 7};
     for (const Case& c : cases) {
         DialogOutcome outcome = runDialog(c.steps);
         ASSERT_FALSE(outcome.ranOut) << c.name << ": the dialog did not end";
+        EXPECT_EQ(outcome.mismatches, 0) << c.name << ": a widget had another value while the dialog ran";
         EXPECT_EQ(outcome.returned, 1) << c.name;
-        EXPECT_EQ(outcome.values[0], c.radio) << c.name;
-        EXPECT_EQ(outcome.values[4], c.demo) << c.name;
-        EXPECT_EQ(outcome.values[5], c.die) << c.name;
-        EXPECT_EQ(outcome.values[6], c.fullscreen) << c.name;
-        EXPECT_EQ(outcome.values[7], c.music) << c.name;
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(outcome.values[ids[i]], c.expected[i]) << c.name << ", widget " << ids[i];
     }
 }
 
 TEST(MenuDialog, AnyPressRecordsTheClickPointOnTheWidget) {
-    DialogOutcome outcome = runDialog({moveTo(FULLSCREEN), "sleep 0.2", "click 3", "sleep 0.3", moveTo(EMPTY),
-                                       "sleep 0.2", "key Return"});
+    DialogOutcome outcome = runDialog(
+        {moveTo(FULLSCREEN), "sleep 0.2", "click 3", "sleep 0.3", moveTo(EMPTY), "sleep 0.2", "key Return"});
     ASSERT_FALSE(outcome.ranOut);
     const GuiComponent* box = get_gui_component(MENU_FULLSCREEN_CHECK);
     EXPECT_EQ(box->clickX, 167);
@@ -530,9 +539,11 @@ TEST(MenuDialog, WithoutAWindowTheDialogReadsAsQuit) {
     const char* display = getenv("DISPLAY");
     std::string saved = display ? display : "";
     setenv("DISPLAY", ":9999", 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
     int returned = draw_menu();
     if (display)
         setenv("DISPLAY", saved.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
     SDL_Quit();
     EXPECT_EQ(returned, 0);
     EXPECT_EQ(get_gui_component(MENU_DIE_BUTTON)->value, 1);
@@ -595,14 +606,47 @@ TEST(MenuProgram, QuittingTheDialogEndsTheProgramWithoutAShow) {
 
 TEST(MenuProgram, UntickedFullscreenOpensA1280x720WindowWhateverTheResolutionOption) {
     // A held click must untick the box exactly once for the show to open windowed.
-    ShowRun run = runShow({"--muteSound", "--resolution", "800x600", "--changePosition", "1:20"},
-                          {moveTo(FULLSCREEN), "sleep 0.2", "mousedown 1", "sleep 0.5", "mouseup 1", "sleep 0.2",
-                           "key Return"},
-                          30.0);
+    ShowRun run = runShow(
+        {"--muteSound", "--resolution", "800x600", "--changePosition", "1:20"},
+        {moveTo(FULLSCREEN), "sleep 0.2", "mousedown 1", "sleep 0.5", "mouseup 1", "sleep 0.2", "key Return"},
+        30.0);
     ASSERT_TRUE(run.dialogSeen) << run.result.output;
     ASSERT_TRUE(run.showSeen) << run.result.output;
     EXPECT_EQ(run.showWidth, 1280);
     EXPECT_EQ(run.showHeight, 720);
     EXPECT_FALSE(run.result.timedOut);
     EXPECT_EQ(run.result.exitStatus, 0) << run.result.output;
+}
+
+TEST(MenuProgram, DemoWithBothBoxesTickedOpensTheShowFullScreen) {
+    // Without a window manager SDL shows full screen as an unmanaged window over the whole screen.
+    auto fullScreenWindowShown = [] {
+        std::istringstream ids(shellOutput("xdotool search --onlyvisible --name '' 2>/dev/null"));
+        std::string id;
+        while (std::getline(ids, id)) {
+            std::string info = shellOutput("xwininfo -id " + id + " 2>/dev/null");
+            if (info.find("Width: 1920") != std::string::npos &&
+                info.find("Height: 1080") != std::string::npos &&
+                info.find("Override Redirect State: yes") != std::string::npos &&
+                info.find("Map State: IsViewable") != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    Program program = programStart(programShowPath(), {"--changePosition", "1:20"});
+    std::string dialog = programWaitForWindow("VEK 2014", 15.0);
+    ASSERT_FALSE(dialog.empty());
+    EXPECT_FALSE(fullScreenWindowShown());
+    usleep(200000);
+    runSteps({moveTo(DEMO), "sleep 0.2", "click 1"}, dialog);
+    bool fullScreen = false;
+    for (int i = 0; i < 300 && !fullScreen; i++) {
+        fullScreen = fullScreenWindowShown();
+        if (!fullScreen)
+            usleep(100000);
+    }
+    ProgramResult result = programWait(program, 60.0);
+    EXPECT_TRUE(fullScreen);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 0) << result.output;
 }

@@ -162,17 +162,26 @@ TEST_F(SoundTest, PlayedModuleIsHeardAndPauseSilencesIt) {
 
     soundPause();
     EXPECT_EQ(soundIsPlaying(), 0);
-    SDL_Delay(300); // whatever was written (or buffered) before the pause is on disk by now
+    // What was mixed or buffered before the pause is on disk once this much more has been written.
+    const long settle = 32 * 1024;
+    ASSERT_TRUE(out.waitFor(fileSize(out.path) + settle));
     long paused = fileSize(out.path);
     ASSERT_TRUE(out.waitFor(paused + BYTES_PER_SECOND / 4));
     EXPECT_EQ(out.peakFrom(paused), 0) << "a paused song must be silent";
 
     soundPause(); // resumes
     EXPECT_EQ(soundIsPlaying(), 1);
-    SDL_Delay(300);
+    ASSERT_TRUE(out.waitFor(fileSize(out.path) + settle));
     long resumed = fileSize(out.path);
     ASSERT_TRUE(out.waitFor(resumed + BYTES_PER_SECOND / 4));
     EXPECT_GT(out.peakFrom(resumed), 1000) << "a resumed song should be heard again";
+
+    // The note struck at the start of the pattern still sounds after a seek into the pattern.
+    soundSetPosition(47.0f);
+    ASSERT_TRUE(out.waitFor(fileSize(out.path) + settle));
+    long sought = fileSize(out.path);
+    ASSERT_TRUE(out.waitFor(sought + BYTES_PER_SECOND / 4));
+    EXPECT_GT(out.peakFrom(sought), 1000) << "a seek should land inside the sounding note";
 }
 
 TEST_F(SoundTest, ShowModuleIsHeard) {
@@ -261,10 +270,8 @@ TEST_F(SoundTest, CaptionShowsTrackTitleAndLength) {
         const char* caption;
         int current;
     } cases[] = {
-        {"", 82, 1, 0, "01/01.  (01:22)", 0},
-        {"Long", 3725, 1, 0, "01/01. Long (62:05)", 0},
-        {"Neg", -1, 1, 0, "01/01. Neg (00:-1)", 0},
-        {"Wrap", 30, 3, 5, "03/03. Wrap (00:30)", 2},
+        {"", 82, 1, 0, "01/01.  (01:22)", 0},          {"Long", 3725, 1, 0, "01/01. Long (62:05)", 0},
+        {"Neg", -1, 1, 0, "01/01. Neg (00:-1)", 0},    {"Wrap", 30, 3, 5, "03/03. Wrap (00:30)", 2},
         {"Back", 30, 3, -1, "03/03. Back (00:30)", 2},
     };
     std::string missing = dir + "/none.mod";
@@ -364,8 +371,12 @@ TEST_F(SoundTest, ListHoldsAtMost256Songs) {
 
 static int fakeOrder = 0;
 static int fakeRow = 0;
-static int readFakeOrder(void) { return fakeOrder; }
-static int readFakeRow(void) { return fakeRow; }
+static int readFakeOrder(void) {
+    return fakeOrder;
+}
+static int readFakeRow(void) {
+    return fakeRow;
+}
 
 TEST_F(SoundTest, SyncFiresOncePerInstrumentRow) {
     trackerSetPositionSource(readFakeOrder, readFakeRow);
@@ -378,10 +389,11 @@ TEST_F(SoundTest, SyncFiresOncePerInstrumentRow) {
         {0, 3, 52, 1},  {0, 4, 8, 1},                                  // next pattern fires again
         {1, 19, 8, 0},  {1, 19, 24, 1}, {1, 19, 44, 1},                // order 19 has its own list
         {1, 12, 56, 1}, {0, 12, 56, 0},                                // first asker wins the row
-        {2, 3, 8, 0},   {-1, 3, 20, 0}, {0, 20, 8, 0}, {0, -1, 8, 0},  // no such instrument or order
+        {2, 3, 8, 0},   {-1, 3, 20, 0}, {0, 20, 8, 0},  {0, -1, 8, 0}, // no such instrument or order
     };
     for (const Step& s : steps) {
-        SCOPED_TRACE(testing::Message() << "instrument " << s.instrument << " order " << s.order << " row " << s.row);
+        SCOPED_TRACE(testing::Message()
+                     << "instrument " << s.instrument << " order " << s.order << " row " << s.row);
         fakeOrder = s.order;
         fakeRow = s.row;
         EXPECT_EQ(sound_isSync(s.instrument), s.fires);
@@ -424,13 +436,22 @@ TEST_F(SoundTest, SongListFileCases) {
         {"last line without an end", "x.txt", "File=a.mod\nLength=3\nTitle=x", {}},
         {"extra equals signs dropped", "x.txt", "File=a=b.mod\nTitle=T=U\nLength=1\n", {{"ab.mod", "TU", 1}}},
         {"zero or no length", "x.txt", "File=a.mod\nTitle=T\nLength=0\nLength=abc\n\n\n", {}},
-        {"any order, blanks and sign", "x.txt", "Title=T\nLength=  +12x\nFile=x.mod\nLength=7\n",
+        {"any order, blanks and sign",
+         "x.txt",
+         "Title=T\nLength=  +12x\nFile=x.mod\nLength=7\n",
          {{"x.mod", "T", 12}}},
-        {"later fields replace earlier", "x.txt", "File=a.mod\nFile=b.mod\nTitle=T\nLength=2\n", {{"b.mod", "T", 2}}},
+        {"later fields replace earlier",
+         "x.txt",
+         "File=a.mod\nFile=b.mod\nTitle=T\nLength=2\n",
+         {{"b.mod", "T", 2}}},
         {"blank before equals", "x.txt", "Title = x\nFile=a.mod\nLength=4\n", {}},
-        {"8-bit byte ends reading", "x.txt", "File=a.mod\nTitle=A\nLength=1\nFile=b.mod\nTitle=Caf\xe9\nLength=1\n",
+        {"8-bit byte ends reading",
+         "x.txt",
+         "File=a.mod\nTitle=A\nLength=1\nFile=b.mod\nTitle=Caf\xe9\nLength=1\n",
          {{"a.mod", "A", 1}}},
-        {"zero byte ends reading", "x.txt", std::string("File=a.mod\nTitle=A\nLength=1\nFi") + '\0' + "le=b\n",
+        {"zero byte ends reading",
+         "x.txt",
+         std::string("File=a.mod\nTitle=A\nLength=1\nFi") + '\0' + "le=b\n",
          {{"a.mod", "A", 1}}},
         {"empty file", "x.txt", "", {}},
     };
@@ -453,7 +474,8 @@ TEST_F(SoundTest, SongListFileCases) {
 
 TEST_F(SoundTest, SongListFileBoundsLongTextsAndManyEntries) {
     std::string list = dir + "/long.txt";
-    std::string text = "File=" + std::string(6000, 'f') + "\nTitle=" + std::string(6000, 't') + "\nLength=1\n";
+    std::string text =
+        "File=" + std::string(6000, 'f') + "\nTitle=" + std::string(6000, 't') + "\nLength=1\n";
     text += std::string(9000, 'k') + "=v\n";
     for (int i = 0; i < 300; i++)
         text += "File=s.mod\nTitle=S\nLength=1\n";
@@ -463,7 +485,7 @@ TEST_F(SoundTest, SongListFileBoundsLongTextsAndManyEntries) {
     std::string file = soundGetSongFilename(0);
     EXPECT_EQ(file.size(), 4095u);
     EXPECT_EQ(file.substr(0, dir.size() + 1), dir + "/");
-    EXPECT_EQ(strlen(soundGetSongName(0)), 4095u);
+    EXPECT_EQ(strlen(soundGetSongName(0)), 4095u - strlen("Title=")); // the line's limit comes first
     EXPECT_EQ(std::string(soundGetSongFilename(1)), dir + "/s.mod");
 }
 
@@ -477,11 +499,15 @@ TEST_F(SoundTest, LayerRejectsBadHandlesAndASecondOutput) {
     ASSERT_EQ(trackerSystemCreate(&first), TRACKER_OK);
     ASSERT_EQ(trackerSystemCreate(&second), TRACKER_OK);
     TrackerSound* sound = nullptr;
-    EXPECT_EQ(trackerSystemCreateSound(first, writeModule("a.mod").c_str(), &sound), TRACKER_ERR_NOT_INITIALISED);
+    EXPECT_EQ(trackerSystemCreateSound(first, writeModule("a.mod").c_str(), &sound),
+              TRACKER_ERR_NOT_INITIALISED);
     ASSERT_EQ(trackerSystemInit(first, 4, TRACKER_INIT_NORMAL), TRACKER_OK);
     EXPECT_EQ(trackerSystemInit(first, 4, TRACKER_INIT_NORMAL), TRACKER_ERR_INITIALISED);
     EXPECT_EQ(trackerSystemInit(second, 4, TRACKER_INIT_NORMAL), TRACKER_ERR_OUTPUT_IN_USE);
-    EXPECT_EQ(trackerSystemCreateSound(first, (dir + "/none.mod").c_str(), &sound), TRACKER_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(trackerSystemCreateSound(first, (dir + "/none.mod").c_str(), &sound),
+              TRACKER_ERR_FILE_NOT_FOUND);
+    writeFile(dir + "/text.mod", "Plain text, no module header at all.\n");
+    EXPECT_EQ(trackerSystemCreateSound(first, (dir + "/text.mod").c_str(), &sound), TRACKER_ERR_FORMAT);
     ASSERT_EQ(trackerSystemCreateSound(first, writeModule("a.mod").c_str(), &sound), TRACKER_OK);
     TrackerChannel* a = nullptr;
     TrackerChannel* b = nullptr;
@@ -489,9 +515,9 @@ TEST_F(SoundTest, LayerRejectsBadHandlesAndASecondOutput) {
     int paused = 0;
     EXPECT_EQ(trackerChannelGetPaused(a, &paused), TRACKER_OK);
     EXPECT_EQ(paused, 1);
-    // Playing the sound again takes it over: the first channel is left free.
-    ASSERT_EQ(trackerSystemPlaySound(first, sound, 1, &b), TRACKER_OK);
+    EXPECT_EQ(trackerChannelStop(a), TRACKER_OK);
     EXPECT_EQ(trackerChannelSetPaused(a, 0), TRACKER_ERR_CHANNEL_FREE);
+    ASSERT_EQ(trackerSystemPlaySound(first, sound, 1, &b), TRACKER_OK);
     EXPECT_EQ(trackerChannelSetPosition(b, 1000, TRACKER_UNIT_ORDER), TRACKER_ERR_INVALID_PARAM);
     EXPECT_EQ(trackerChannelSetPosition(b, 1000, TRACKER_UNIT_MS), TRACKER_OK);
     EXPECT_EQ(trackerSoundRelease(sound), TRACKER_OK);

@@ -17,7 +17,7 @@ static float fpsCorrection = 1.0f; // handed to scenes, never changed
 static TimerTickSource tickSource = nullptr; // null: SDL_GetTicks
 static void (*delayFunction)(uint32_t) = nullptr; // null: SDL_Delay
 
-static uint32_t readTicks(void) { return tickSource ? tickSource() : SDL_GetTicks(); }
+static double readTicks(void) { return tickSource ? tickSource() : SDL_GetTicks() / 1000.0; }
 
 void timerReset(void) {
     stime = 0.0f;
@@ -32,12 +32,12 @@ void timerSetDelayFunction(void (*delay)(uint32_t ms)) { delayFunction = delay; 
 void timerInit(float length) {
     endTime = length;
     // Added, not assigned, so an offset given earlier by timerAddTime stays in force.
-    stime = (float)(stime + readTicks() / 1000.0);
+    stime = (float)(stime + readTicks());
 }
 
 void timerSetCurrentTime(void) {
     // Subtract in double before rounding, so a large tick count costs an offset, not jitter.
-    ctime_ = (float)(readTicks() / 1000.0 - stime);
+    ctime_ = (float)(readTicks() - stime);
 }
 
 void timerUpdate(void) { timerSetCurrentTime(); }

@@ -4,8 +4,9 @@
 
 #include <stdint.h>
 
-// Source of tick time in milliseconds (SDL's counter unless a test injects its own).
-typedef uint32_t (*TimerTickSource)(void);
+// Source of tick time in seconds: SDL's millisecond counter unless a test or an offline renderer
+// injects its own.
+typedef double (*TimerTickSource)(void);
 
 // Sets the show length and starts the clock at the current tick time (keeps earlier offsets).
 void timerInit(float length);

@@ -74,6 +74,18 @@ void globalDrawShakeText2d(PlayerScene* scene, const char* text) {
     glColor3f(1, 1, 1);
 }
 
+void globalTypedText(const char* text, unsigned typed, int ticks, char out[512]) {
+    size_t length = strlen(text);
+    // The cursor and the terminator need two bytes: a longer text shows its first 510 characters.
+    const size_t room = WRITER_BUFFER_SIZE - 2;
+    memset(out, 0, WRITER_BUFFER_SIZE);
+    memcpy(out, text, length < room ? length : room);
+    size_t cursor = typed < room ? typed : room;
+    // A steady '_' while typing; once the whole text shows, it blinks with every writer tick.
+    out[cursor] = ((ticks & 1) && typed >= length) ? ' ' : '_';
+    out[cursor + 1] = '\0';
+}
+
 void globalTextWriter(PlayerScene* scene, const char* text) {
     (void)scene;
     jitterTick();
@@ -85,13 +97,8 @@ void globalTextWriter(PlayerScene* scene, const char* text) {
         if (current_character > length)
             current_character = (unsigned)length;
     }
-    // The cursor and the terminator need two bytes: a longer text shows its first 510 characters.
-    const size_t room = WRITER_BUFFER_SIZE - 2;
-    char buffer[WRITER_BUFFER_SIZE] = {};
-    memcpy(buffer, text, length < room ? length : room);
-    size_t cursor = current_character < room ? current_character : room;
-    buffer[cursor] = ((write_sync & 1) && current_character >= length) ? ' ' : '_';
-    buffer[cursor + 1] = '\0';
+    char buffer[WRITER_BUFFER_SIZE];
+    globalTypedText(text, current_character, write_sync, buffer);
     drawTextAt(LABEL_X, LABEL_Y, buffer);
     glColor3f(1, 1, 1);
 }

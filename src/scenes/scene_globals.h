@@ -14,6 +14,8 @@ void sceneGlobalsDeinit(PlayerScene* scene);
 void globalDrawShakeText2d(PlayerScene* scene, const char* text);
 // Draws the part of the text typed so far and a cursor, one more character per writer tick.
 void globalTextWriter(PlayerScene* scene, const char* text);
+// The typewriter's visible text: the first `typed` characters and the cursor, after `ticks` writer ticks.
+void globalTypedText(const char* text, unsigned typed, int ticks, char out[512]);
 // Covers the screen with red fading out over startFade seconds and in over the last endFade seconds.
 void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade);
 // Current position of the shaking text line, as fractions of the screen.

@@ -15,26 +15,27 @@
 #include "core/windowSdl.h"
 #include "sound/tracker.h"
 
-static const int MAX_SONGS = 256;            // capacity of the song list
-static const int SOUND_CHANNELS = 512;       // channels asked of the playback layer
-static const int CAPTION_SIZE = 512;         // caption buffer, terminator included
-static const float ADVANCE_GRACE = 0.4f;     // seconds a song may run past its length before the next starts
-static const int PLAYLIST_TEXT_SIZE = 4096;  // song list file: line, file and title buffers, terminator included
+static const int MAX_SONGS = 256;        // capacity of the song list
+static const int SOUND_CHANNELS = 512;   // channels asked of the playback layer
+static const int CAPTION_SIZE = 512;     // caption buffer, terminator included
+static const float ADVANCE_GRACE = 0.4f; // seconds a song may run past its length before the next starts
+// Song list file: the line, file and title buffers, terminator included.
+static const int PLAYLIST_TEXT_SIZE = 4096;
 
 // ---- module state
 
-static Song songs[MAX_SONGS];                 // the song list
-static int song_i = 0;                        // number of songs in the list
-static int song_current = 0;                  // index of the current song
-static int song_playing = 0;                  // 1 from the start of a song until it is stopped or paused
-static int song_paused = 0;                   // 1 while a started song is paused (soundPause resumes it)
-static int sound_pause = 0;                   // pause toggle
-static TrackerSystem* fmod_system = nullptr;  // the playback system, null when none exists
-static TrackerChannel* channel = nullptr;     // channel of the current song, null before the first play
-static float timePosition = 0.0f;             // last position given to soundSetPosition (s)
-static float song_play_time_start = 0.0f;     // show time at which the current song was started (s)
-static float song_play_time = 0.0f;           // time the current song has played (s), per soundCheckPlayer
-static float song_pause_time = 0.0f;          // show time at which the song was paused (s)
+static Song songs[MAX_SONGS];                   // the song list
+static int song_i = 0;                          // number of songs in the list
+static int song_current = 0;                    // index of the current song
+static int song_playing = 0;                    // 1 from the start of a song until it is stopped or paused
+static int song_paused = 0;                     // 1 while a started song is paused (soundPause resumes it)
+static int sound_pause = 0;                     // pause toggle
+static TrackerSystem* tracker_system = nullptr; // the playback system, null when none exists
+static TrackerChannel* channel = nullptr;       // channel of the current song, null before the first play
+static float timePosition = 0.0f;               // last position given to soundSetPosition (s)
+static float song_play_time_start = 0.0f;       // show time at which the current song was started (s)
+static float song_play_time = 0.0f;             // time the current song has played (s), per soundCheckPlayer
+static float song_pause_time = 0.0f;            // show time at which the song was paused (s)
 
 // Module position sync: rows at which each instrument is struck, per order, for the show's music.
 // soundSync holds row lists, each ended by -1, the table by -2.
@@ -42,11 +43,11 @@ static const int16_t soundSync[] = {8, 20, 40, 52, -1, 8, 24, 40, 56, -1, 12, 24
 // instrumentOrderMap holds one map per instrument: entry k is the row list for order k, -3 for none;
 // each map is ended by -1, the table by -2.
 static const int8_t instrumentOrderMap[] = {
-    0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, // instrument 0
+    0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, // instrument 0
     -3, -3, -3, -3, -3, -3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, -1, // instrument 1
     -2};
-static int sync = -1;          // row at which the last sync fired, shared by all instruments
-static uint32_t fmod_sync = 0; // position word read from the channel, shared by both queries
+static int sync = -1;             // row at which the last sync fired, shared by all instruments
+static uint32_t tracker_sync = 0; // position word read from the channel, shared by both queries
 
 // ---- helpers
 
@@ -75,22 +76,22 @@ static float showTimeNow(void) {
 // ---- lifetime
 
 void soundInit(void) {
-    if (fmod_system)
+    if (tracker_system)
         return;
-    if (trackerSystemCreate(&fmod_system) != TRACKER_OK)
+    if (trackerSystemCreate(&tracker_system) != TRACKER_OK)
         return;
     uint32_t version = 0;
-    trackerSystemGetVersion(fmod_system, &version);
+    trackerSystemGetVersion(tracker_system, &version);
     // Without an audio output the system still exists; songs then fail to load and the show runs silent.
-    trackerSystemInit(fmod_system, SOUND_CHANNELS, TRACKER_INIT_NORMAL);
+    trackerSystemInit(tracker_system, SOUND_CHANNELS, TRACKER_INIT_NORMAL);
 }
 
 void soundFree(void) {
-    if (fmod_system) {
-        trackerSystemClose(fmod_system);
-        trackerSystemRelease(fmod_system);
+    if (tracker_system) {
+        trackerSystemClose(tracker_system);
+        trackerSystemRelease(tracker_system);
     }
-    fmod_system = nullptr;
+    tracker_system = nullptr;
     // The sounds and the channel went with the system.
     channel = nullptr;
     for (int i = 0; i < MAX_SONGS; i++)
@@ -100,6 +101,10 @@ void soundFree(void) {
 void soundDeinit(void) {
     soundFree();
     soundClearPlaylist();
+    // Nothing plays without a system.
+    song_playing = 0;
+    song_paused = 0;
+    song_current = 0;
 }
 
 // ---- song list
@@ -133,7 +138,7 @@ void soundLoadSong(int index) {
     int i = wrapIndex(index, song_i);
     songs[i].sound = nullptr;
     // A missing or unreadable file leaves the sound null; playing it then does nothing.
-    trackerSystemCreateSound(fmod_system, songs[i].filename ? songs[i].filename : "", &songs[i].sound);
+    trackerSystemCreateSound(tracker_system, songs[i].filename ? songs[i].filename : "", &songs[i].sound);
 }
 
 void soundPlaySong(int index) {
@@ -152,11 +157,11 @@ void soundPlaySong(int index) {
     char timeText[32];
     snprintf(timeText, sizeof timeText, "%02d:%02d", songs[i].length / 60, songs[i].length % 60);
     char caption[CAPTION_SIZE] = {0};
-    snprintf(caption, sizeof caption, "%02d/%02d. %s (%s)", i + 1, song_i, songs[i].title ? songs[i].title : "",
-             timeText);
+    snprintf(caption, sizeof caption, "%02d/%02d. %s (%s)", i + 1, song_i,
+             songs[i].title ? songs[i].title : "", timeText);
     windowSetTitle(caption);
 
-    trackerSystemPlaySound(fmod_system, songs[i].sound, 0, &channel);
+    trackerSystemPlaySound(tracker_system, songs[i].sound, 0, &channel);
     soundSetPosition(timePosition);
     song_play_time_start = showTimeNow();
 }
@@ -230,9 +235,13 @@ void soundCheckPlayer(void) {
 
 // ---- queries
 
-int soundGetCurrentSong(void) { return song_current; }
+int soundGetCurrentSong(void) {
+    return song_current;
+}
 
-int soundGetPlaylistSize(void) { return song_i; }
+int soundGetPlaylistSize(void) {
+    return song_i;
+}
 
 int soundGetSongLength(int index) {
     assert(index >= 0 && index < song_i);
@@ -249,22 +258,28 @@ const char* soundGetSongName(int index) {
     return songs[index].title;
 }
 
-int soundGetTrackNumber(int index) { return index + 1; }
+int soundGetTrackNumber(int index) {
+    return index + 1;
+}
 
-int soundIsPlaying(void) { return song_playing; }
+int soundIsPlaying(void) {
+    return song_playing;
+}
 
-float soundGetSongCurrentPlayTime(void) { return song_play_time; }
+float soundGetSongCurrentPlayTime(void) {
+    return song_play_time;
+}
 
 // ---- module position sync
 
 int sound_getOrder(void) {
-    trackerChannelGetPosition(channel, &fmod_sync, TRACKER_UNIT_ORDER);
-    return (int)fmod_sync;
+    trackerChannelGetPosition(channel, &tracker_sync, TRACKER_UNIT_ORDER);
+    return (int)tracker_sync;
 }
 
 int sound_getRow(void) {
-    trackerChannelGetPosition(channel, &fmod_sync, TRACKER_UNIT_ROW);
-    return (int)fmod_sync;
+    trackerChannelGetPosition(channel, &tracker_sync, TRACKER_UNIT_ROW);
+    return (int)tracker_sync;
 }
 
 int sound_isSync(int instrument) {

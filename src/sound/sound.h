@@ -19,21 +19,22 @@ void soundInit(void);
 void soundFree(void);
 // soundFree, then empties the song list.
 void soundDeinit(void);
-// Appends a song (the texts are copied).
+// Appends a song (the texts are copied); a full list of 256 drops it.
 void soundAddSongToPlaylist(const char* filename, const char* title, int length);
 // Empties the song list.
 void soundClearPlaylist(void);
 // Replaces the song list with the entries of a song list file.
 void soundLoadPlaylist(const char* path);
-// Loads the song at index modulo the list size.
+// Loads the song at index modulo the list size (nothing on an empty list).
 void soundLoadSong(int index);
-// Plays the song at index modulo the list size from its beginning, and shows its caption.
+// Plays the song at index modulo the list size from its beginning and shows its caption (nothing on an empty
+// list).
 void soundPlaySong(int index);
 // Stops and rewinds the current song.
 void soundStop(void);
-// Flips the pause toggle; pauses a playing song.
+// Flips the pause toggle: pauses a playing song, resumes a paused one.
 void soundPause(void);
-// Seeks the current song to the given seconds from its beginning.
+// Seeks the current song to the given seconds from its beginning (negative: the beginning; no song: nothing).
 void soundSetPosition(float seconds);
 // Steps to the next song, wrapping; restarts playback when a song was playing.
 void soundNextTrack(void);

@@ -12,10 +12,11 @@
 // Stream callbacks over a C FILE, so a module is read straight from its file.
 #include <libopenmpt/libopenmpt_stream_callbacks_file.h>
 
-static const int SAMPLE_RATE = 44100;   // output frames per second
-static const int OUTPUT_FRAMES = 1024;  // frames per SDL buffer: about 23 ms of latency
-static const int MIX_CHUNK_FRAMES = 256; // frames decoded per step of the mixer (stack buffers)
-static const int MAX_CHANNELS = 4096;   // upper bound of trackerSystemInit's channel count
+static const int SAMPLE_RATE = 44100;              // output frames per second
+static const int OUTPUT_FRAMES = 1024;             // frames per SDL buffer: about 23 ms of latency
+static const int MIX_CHUNK_FRAMES = 256;           // frames decoded per step of the mixer (stack buffers)
+static const int MAX_CHANNELS = 4096;              // upper bound of trackerSystemInit's channel count
+static const double MAX_SEEK_DECODE_SECONDS = 8.0; // longest stretch a seek decodes to land inside a row
 
 struct TrackerChannel {
     TrackerSystem* system;
@@ -34,13 +35,13 @@ struct TrackerSystem {
     int initialised;          // 1 between a successful init and close
     TrackerChannel* channels; // channelCount channels, allocated by init
     int channelCount;
-    TrackerSound* sounds;     // every sound the system made
-    TrackerSystem* next;      // next live system
+    TrackerSound* sounds; // every sound the system made
+    TrackerSystem* next;  // next live system
 };
 
-static TrackerSystem* liveSystems = nullptr;  // every created, not yet released system
-static TrackerSystem* outputOwner = nullptr;  // the system that holds SDL's audio output
-static int (*positionOrder)(void) = nullptr;  // test stand-ins for every channel's order and row
+static TrackerSystem* liveSystems = nullptr; // every created, not yet released system
+static TrackerSystem* outputOwner = nullptr; // the system that holds SDL's audio output
+static int (*positionOrder)(void) = nullptr; // test stand-ins for every channel's order and row
 static int (*positionRow)(void) = nullptr;
 
 static const char* const errorTexts[TRACKER_RESULT_COUNT] = {
@@ -98,6 +99,55 @@ static void freeChannel(TrackerChannel* channel) {
         channel->sound->channel = nullptr;
     channel->sound = nullptr;
     channel->paused = 0;
+}
+
+// Seeks a module to an exact time. libopenmpt lands on the first row that starts at or after the
+// time, so the row before it is sought and decoded silently up to the time; call with the audio locked.
+static void seekModule(openmpt_module* module, double seconds) {
+    double landed = openmpt_module_set_position_seconds(module, seconds);
+    if (!(landed > seconds))
+        return;
+    int32_t order = openmpt_module_get_current_order(module);
+    int32_t row = openmpt_module_get_current_row(module) - 1;
+    if (row < 0 && order > 0) {
+        order--;
+        row =
+            openmpt_module_get_pattern_num_rows(module, openmpt_module_get_order_pattern(module, order)) - 1;
+    }
+    if (row < 0)
+        return;
+    double start = openmpt_module_set_position_order_row(module, order, row);
+    if (!(start <= seconds) || seconds - start > MAX_SEEK_DECODE_SECONDS) {
+        // Pattern jumps make the row before another one: keep the first landing.
+        openmpt_module_set_position_seconds(module, seconds);
+        return;
+    }
+    int16_t scratch[MIX_CHUNK_FRAMES * 2];
+    size_t frames = (size_t)((seconds - start) * SAMPLE_RATE);
+    while (frames > 0) {
+        size_t count = frames < (size_t)MIX_CHUNK_FRAMES ? frames : (size_t)MIX_CHUNK_FRAMES;
+        if (openmpt_module_read_interleaved_stereo(module, SAMPLE_RATE, count, scratch) < count)
+            break;
+        frames -= count;
+    }
+}
+
+// Opens a module file for decoding.
+static TrackerResult loadModule(const char* path, openmpt_module** out) {
+    FILE* file = fopen(path, "rb");
+    if (!file)
+        return TRACKER_ERR_FILE_NOT_FOUND;
+    int error = OPENMPT_ERROR_OK;
+    openmpt_module* module =
+        openmpt_module_create2(openmpt_stream_get_file_callbacks(), file, openmpt_log_func_silent, nullptr,
+                               openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+    fclose(file);
+    if (!module)
+        return error == OPENMPT_ERROR_OUT_OF_MEMORY ? TRACKER_ERR_MEMORY : TRACKER_ERR_FORMAT;
+    // A seek into the middle of a note should sound that note, not wait for the next one.
+    openmpt_module_ctl_set_boolean(module, "seek.sync_samples", 1);
+    *out = module;
+    return TRACKER_OK;
 }
 
 // ---- mixing (SDL's audio thread)
@@ -245,16 +295,10 @@ TrackerResult trackerSystemCreateSound(TrackerSystem* system, const char* path, 
     *sound = nullptr;
     if (!system->initialised)
         return TRACKER_ERR_NOT_INITIALISED;
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        return TRACKER_ERR_FILE_NOT_FOUND;
-    int error = OPENMPT_ERROR_OK;
-    openmpt_module* module =
-        openmpt_module_create2(openmpt_stream_get_file_callbacks(), file, openmpt_log_func_silent, nullptr,
-                               openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
-    fclose(file);
-    if (!module)
-        return error == OPENMPT_ERROR_OUT_OF_MEMORY ? TRACKER_ERR_MEMORY : TRACKER_ERR_FORMAT;
+    openmpt_module* module = nullptr;
+    TrackerResult result = loadModule(path, &module);
+    if (result != TRACKER_OK)
+        return result;
     TrackerSound* s = (TrackerSound*)calloc(1, sizeof(TrackerSound));
     if (!s) {
         openmpt_module_destroy(module);
@@ -352,7 +396,7 @@ TrackerResult trackerChannelSetPosition(TrackerChannel* channel, uint32_t positi
     TrackerResult result = TRACKER_OK;
     SDL_LockAudio();
     if (channel->sound)
-        openmpt_module_set_position_seconds(channel->sound->module, position / 1000.0);
+        seekModule(channel->sound->module, position / 1000.0);
     else
         result = TRACKER_ERR_CHANNEL_FREE;
     SDL_UnlockAudio();
@@ -380,7 +424,7 @@ TrackerResult trackerChannelGetPosition(TrackerChannel* channel, uint32_t* posit
         result = TRACKER_ERR_CHANNEL_FREE;
     } else {
         openmpt_module* module = channel->sound->module;
-        double value = unit == TRACKER_UNIT_MS ? openmpt_module_get_position_seconds(module) * 1000.0
+        double value = unit == TRACKER_UNIT_MS      ? openmpt_module_get_position_seconds(module) * 1000.0
                        : unit == TRACKER_UNIT_ORDER ? openmpt_module_get_current_order(module)
                                                     : openmpt_module_get_current_row(module);
         *position = value > 0.0 ? (uint32_t)value : 0;
@@ -409,4 +453,63 @@ const char* trackerErrorString(TrackerResult result) {
 void trackerSetPositionSource(int (*order)(void), int (*row)(void)) {
     positionOrder = order;
     positionRow = row;
+}
+
+// ---- offline rendering
+
+struct TrackerRender {
+    openmpt_module* module;
+    int sampleRate; // frames per second of the rendered sound
+};
+
+TrackerResult trackerRenderOpen(const char* path, int sampleRate, TrackerRender** render) {
+    if (!path || !render || sampleRate < 8000 || sampleRate > 192000)
+        return TRACKER_ERR_INVALID_PARAM;
+    *render = nullptr;
+    openmpt_module* module = nullptr;
+    TrackerResult result = loadModule(path, &module);
+    if (result != TRACKER_OK)
+        return result;
+    TrackerRender* r = (TrackerRender*)calloc(1, sizeof(TrackerRender));
+    if (!r) {
+        openmpt_module_destroy(module);
+        return TRACKER_ERR_MEMORY;
+    }
+    r->module = module;
+    r->sampleRate = sampleRate;
+    *render = r;
+    return TRACKER_OK;
+}
+
+TrackerResult trackerRenderSeek(TrackerRender* render, uint32_t position) {
+    if (!render)
+        return TRACKER_ERR_INVALID_HANDLE;
+    seekModule(render->module, position / 1000.0);
+    return TRACKER_OK;
+}
+
+TrackerResult trackerRenderRead(TrackerRender* render, int16_t* stereo, int frames) {
+    if (!render)
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (!stereo || frames < 0)
+        return TRACKER_ERR_INVALID_PARAM;
+    size_t done = 0;
+    while (done < (size_t)frames) {
+        size_t got = openmpt_module_read_interleaved_stereo(render->module, render->sampleRate,
+                                                            (size_t)frames - done, stereo + 2 * done);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    // Past the end of the song the sound is silence.
+    memset(stereo + 2 * done, 0, ((size_t)frames - done) * 2 * sizeof(int16_t));
+    return TRACKER_OK;
+}
+
+TrackerResult trackerRenderClose(TrackerRender* render) {
+    if (!render)
+        return TRACKER_ERR_INVALID_HANDLE;
+    openmpt_module_destroy(render->module);
+    free(render);
+    return TRACKER_OK;
 }

@@ -9,20 +9,21 @@
 struct TrackerSystem;
 struct TrackerSound;
 struct TrackerChannel;
+struct TrackerRender;
 
 // Result of every layer call.
 enum TrackerResult {
     TRACKER_OK = 0,
-    TRACKER_ERR_INVALID_HANDLE,   // null, released or unknown system, sound or channel
-    TRACKER_ERR_INVALID_PARAM,    // an argument out of range or a null out-pointer
-    TRACKER_ERR_NOT_INITIALISED,  // the system has not been initialised
-    TRACKER_ERR_INITIALISED,      // the system is initialised already
-    TRACKER_ERR_OUTPUT_IN_USE,    // another system owns the audio output
-    TRACKER_ERR_OUTPUT_INIT,      // the audio output could not be opened
-    TRACKER_ERR_FILE_NOT_FOUND,   // the file cannot be opened
-    TRACKER_ERR_FORMAT,           // the file is not a module the decoder knows
-    TRACKER_ERR_MEMORY,           // out of memory
-    TRACKER_ERR_CHANNEL_FREE,     // the channel has stopped playing (ended, stopped or taken over)
+    TRACKER_ERR_INVALID_HANDLE,  // null, released or unknown system, sound or channel
+    TRACKER_ERR_INVALID_PARAM,   // an argument out of range or a null out-pointer
+    TRACKER_ERR_NOT_INITIALISED, // the system has not been initialised
+    TRACKER_ERR_INITIALISED,     // the system is initialised already
+    TRACKER_ERR_OUTPUT_IN_USE,   // another system owns the audio output
+    TRACKER_ERR_OUTPUT_INIT,     // the audio output could not be opened
+    TRACKER_ERR_FILE_NOT_FOUND,  // the file cannot be opened
+    TRACKER_ERR_FORMAT,          // the file is not a module the decoder knows
+    TRACKER_ERR_MEMORY,          // out of memory
+    TRACKER_ERR_CHANNEL_FREE,    // the channel has stopped playing (ended, stopped or taken over)
     TRACKER_RESULT_COUNT
 };
 
@@ -51,8 +52,10 @@ TrackerResult trackerSystemClose(TrackerSystem* system);
 TrackerResult trackerSystemRelease(TrackerSystem* system);
 // Loads a module file as a sound of an initialised system.
 TrackerResult trackerSystemCreateSound(TrackerSystem* system, const char* path, TrackerSound** sound);
-// Plays a sound from its beginning on a free channel, at once unless paused; a sound plays on one channel at a time.
-TrackerResult trackerSystemPlaySound(TrackerSystem* system, TrackerSound* sound, int paused, TrackerChannel** channel);
+// Plays a sound from its beginning on a free channel, at once unless paused; a sound plays on one channel at
+// a time.
+TrackerResult trackerSystemPlaySound(TrackerSystem* system, TrackerSound* sound, int paused,
+                                     TrackerChannel** channel);
 // Stops the sound's channel and frees the sound.
 TrackerResult trackerSoundRelease(TrackerSound* sound);
 // Pauses (1) or resumes (0) a channel.
@@ -67,5 +70,15 @@ TrackerResult trackerChannelGetPosition(TrackerChannel* channel, uint32_t* posit
 TrackerResult trackerChannelStop(TrackerChannel* channel);
 // Text of a result code.
 const char* trackerErrorString(TrackerResult result);
-// Replaces every channel's order and row with the given functions (null and null restores the channels); for tests.
+// Replaces every channel's order and row with the given functions (null and null restores the channels); for
+// tests.
 void trackerSetPositionSource(int (*order)(void), int (*row)(void));
+
+// Opens a module file for rendering to memory, without an audio device (offline capture).
+TrackerResult trackerRenderOpen(const char* path, int sampleRate, TrackerRender** render);
+// Moves the rendering to a time in milliseconds from the beginning.
+TrackerResult trackerRenderSeek(TrackerRender* render, uint32_t position);
+// Renders the next frames as interleaved 16-bit stereo; past the end of the song they are silence.
+TrackerResult trackerRenderRead(TrackerRender* render, int16_t* stereo, int frames);
+// Closes a rendering.
+TrackerResult trackerRenderClose(TrackerRender* render);

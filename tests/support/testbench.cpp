@@ -11,10 +11,10 @@
 #include "core/window.h"
 #include "core/windowSdl.h"
 
-static uint32_t manualTicks = 0;    // tick time (ms) returned by the manual clock
+static double manualTicks = 0;      // tick time (s) returned by the manual clock
 static uint32_t lastDelay = 0;      // last sleep asked by frame pacing (ms)
 
-static uint32_t manualTickSource(void) { return manualTicks; }
+static double manualTickSource(void) { return manualTicks; }
 static void recordDelay(uint32_t ms) { lastDelay = ms; }
 
 bool benchOpenWindow(int width, int height) {
@@ -32,9 +32,9 @@ void benchUseManualClock(void) {
     timerSetDelayFunction(recordDelay);
 }
 
-void benchSetTicks(float seconds) { manualTicks = (uint32_t)(seconds * 1000.0 + 0.5); }
+void benchSetTicks(double seconds) { manualTicks = seconds; }
 
-void benchSetTime(float seconds) {
+void benchSetTime(double seconds) {
     benchSetTicks(seconds);
     timerUpdate();
 }

@@ -18,9 +18,9 @@ void benchCloseWindow(void);
 // Replaces the clock with one the test sets, and frame pacing with a sleep that only records.
 void benchUseManualClock(void);
 // Sets the manual clock to the given seconds of tick time without refreshing the show time.
-void benchSetTicks(float seconds);
+void benchSetTicks(double seconds);
 // Sets the manual clock to the given seconds of tick time and refreshes the show time.
-void benchSetTime(float seconds);
+void benchSetTime(double seconds);
 // Milliseconds asked of the last frame-pacing sleep (0 when none was asked since the last call).
 uint32_t benchTakeLastDelay(void);
 // Reads one pixel of the back buffer, window coordinates with y counted from the bottom.

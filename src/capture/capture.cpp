@@ -1,0 +1,338 @@
+// plovnik-capture: renders the show offline, frame by frame, for publishing it as a video. It runs
+// the show as the show program does when started at the first time asked for, but the clock steps
+// by exactly 1/fps per frame (no real time, no frame pacing, no dialog), every frame is written as
+// a numbered PNG file, the music of the same span is rendered in step with the frames into a WAV
+// file, and ffmpeg (when installed) joins both into an MP4 file.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <errno.h>
+#include <png.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "core/inputSdl.h"
+#include "core/timer.h"
+#include "core/window.h"
+#include "core/windowSdl.h"
+#include "player/player.h"
+#include "player/playlist.h"
+#include "render/font.h"
+#include "render/graphics.h"
+#include "sound/tracker.h"
+
+static const int SAMPLE_RATE = 44100;
+static const int MAX_FPS = 1000;
+static const int MAX_SIZE = 8192; // pixels per side
+static const int PROGRESS_WIDTH = 40;
+
+struct CaptureOptions {
+    int fps = 60;
+    float from = 0.0f;     // show seconds
+    float to = -1.0f;      // show seconds; -1: the end of the show
+    bool single = false;   // --at: one frame at `from`
+    std::string out = "capture";
+    int width = 1280, height = 720;
+    std::string audio;     // WAV file, or empty
+    std::string video;     // MP4 file, or empty
+};
+
+static double captureClock = 0.0; // tick time (s) the show clock reads
+
+static double captureTickSource(void) { return captureClock; }
+
+static void usage(FILE* to) {
+    fprintf(to, "usage: plovnik-capture [--from TIME] [--to TIME] [--at TIME] [--fps N] [--out DIR]\n"
+                "                       [--size WxH] [--audio FILE.wav] [--video FILE.mp4]\n"
+                "Renders the show offline: frames as DIR/frame_NNNNN.png (default DIR \"capture\"),\n"
+                "the music of the same span as a WAV file, and with ffmpeg installed an MP4 video.\n"
+                "TIME is minutes:seconds, for example 1:03 or 0:47.5.\n");
+}
+
+static bool fail(const char* format, const char* detail) {
+    fprintf(stderr, "plovnik-capture: ");
+    fprintf(stderr, format, detail);
+    fprintf(stderr, "\n");
+    return false;
+}
+
+// A time of the show's notation that is not negative.
+static bool parseTime(const char* text, float* seconds) {
+    const char* p = text[0] == '#' ? text + 1 : text;
+    if (!((*p >= '0' && *p <= '9') || *p == '+'))
+        return false;
+    float t = convertTimeToSeconds(text);
+    if (!(t >= 0.0f))
+        return false;
+    *seconds = t;
+    return true;
+}
+
+static bool parseOptions(int argc, char** argv, CaptureOptions* o) {
+    for (int i = 1; i < argc; i++) {
+        std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            usage(stdout);
+            exit(0);
+        }
+        if (i + 1 >= argc)
+            return fail("%s needs a value (see --help)", argv[i]);
+        const char* value = argv[++i];
+        char end = 0;
+        if (name == "--fps") {
+            if (sscanf(value, "%d%c", &o->fps, &end) != 1 || o->fps < 1 || o->fps > MAX_FPS)
+                return fail("--fps takes a whole number from 1 to 1000, not \"%s\"", value);
+        } else if (name == "--from" || name == "--to" || name == "--at") {
+            float t = 0;
+            if (!parseTime(value, &t))
+                return fail("not a time such as 1:03 or 0:47.5: \"%s\"", value);
+            if (name == "--to")
+                o->to = t;
+            else
+                o->from = t;
+            o->single = name == "--at";
+        } else if (name == "--out") {
+            o->out = value;
+        } else if (name == "--size") {
+            if (sscanf(value, "%dx%d%c", &o->width, &o->height, &end) != 2 || o->width < 1 || o->height < 1 ||
+                o->width > MAX_SIZE || o->height > MAX_SIZE)
+                return fail("--size takes WxH, for example 1920x1080, not \"%s\"", value);
+        } else if (name == "--audio") {
+            o->audio = value;
+        } else if (name == "--video") {
+            o->video = value;
+        } else {
+            return fail("unknown option %s (see --help)", argv[i - 1]);
+        }
+    }
+    return true;
+}
+
+// Writes rows of RGB pixels (bottom row first, as OpenGL reads them) as an 8-bit PNG file.
+static bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int row = height - 1; row >= 0; row--)
+        png_write_row(png, (png_const_bytep)&rgb[(size_t)row * width * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return fclose(file) == 0;
+}
+
+// A 16-bit stereo WAV file whose sizes are filled in when it is closed.
+struct WavWriter {
+    FILE* file = nullptr;
+    uint32_t frames = 0;
+};
+
+static void put32(unsigned char* p, uint32_t v) {
+    for (int i = 0; i < 4; i++)
+        p[i] = (unsigned char)(v >> (8 * i));
+}
+
+static void wavHeader(unsigned char header[44], uint32_t frames) {
+    uint32_t bytes = frames * 4;
+    memcpy(header, "RIFF", 4);
+    put32(header + 4, 36 + bytes);
+    memcpy(header + 8, "WAVEfmt ", 8);
+    put32(header + 16, 16);
+    put32(header + 20, 1 | (2u << 16)); // PCM, two channels
+    put32(header + 24, SAMPLE_RATE);
+    put32(header + 28, SAMPLE_RATE * 4);
+    put32(header + 32, 4 | (16u << 16)); // 4 bytes a frame, 16 bits a sample
+    memcpy(header + 36, "data", 4);
+    put32(header + 40, bytes);
+}
+
+static bool wavOpen(WavWriter* w, const std::string& path) {
+    w->file = fopen(path.c_str(), "wb");
+    unsigned char header[44];
+    wavHeader(header, 0);
+    return w->file && fwrite(header, 1, sizeof header, w->file) == sizeof header;
+}
+
+static bool wavWrite(WavWriter* w, const int16_t* stereo, int frames) {
+    // Little-endian samples, whatever the machine.
+    std::vector<unsigned char> bytes((size_t)frames * 4);
+    for (int i = 0; i < frames * 2; i++) {
+        bytes[2 * i] = (unsigned char)(stereo[i] & 0xff);
+        bytes[2 * i + 1] = (unsigned char)((stereo[i] >> 8) & 0xff);
+    }
+    w->frames += (uint32_t)frames;
+    return fwrite(bytes.data(), 1, bytes.size(), w->file) == bytes.size();
+}
+
+static bool wavClose(WavWriter* w) {
+    unsigned char header[44];
+    wavHeader(header, w->frames);
+    bool ok = fseek(w->file, 0, SEEK_SET) == 0 && fwrite(header, 1, sizeof header, w->file) == sizeof header;
+    ok = fclose(w->file) == 0 && ok;
+    w->file = nullptr;
+    return ok;
+}
+
+static bool findInPath(const char* program) {
+    const char* path = getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Runs ffmpeg with an argument vector (no shell, so file names are passed as they are).
+static bool runFfmpeg(const CaptureOptions& o, const std::string& audio) {
+    std::string pattern = o.out + "/frame_%05d.png";
+    std::string rate = std::to_string(o.fps);
+    std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", rate, "-i", pattern,
+                                     "-i", audio, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                                     "-shortest", o.video};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        execvp("ffmpeg", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+static void progress(int done, int total) {
+    int filled = total ? done * PROGRESS_WIDTH / total : PROGRESS_WIDTH;
+    fprintf(stderr, "\r[%.*s%*s] %d/%d frames", filled, "########################################",
+            PROGRESS_WIDTH - filled, "", done, total);
+    if (done == total)
+        fprintf(stderr, "\n");
+    fflush(stderr);
+}
+
+int main(int argc, char** argv) {
+    CaptureOptions o;
+    if (!parseOptions(argc, argv, &o))
+        return 1;
+    if (!o.video.empty() && !findInPath("ffmpeg")) {
+        fail("%s", "--video needs ffmpeg (Debian package \"ffmpeg\"), which is not installed");
+        return 1;
+    }
+    if (mkdir(o.out.c_str(), 0777) != 0 && errno != EEXIST) {
+        fail("cannot create the output folder \"%s\"", o.out.c_str());
+        return 1;
+    }
+    std::string audioPath = o.audio;
+    if (audioPath.empty() && !o.video.empty())
+        audioPath = o.out + "/music.wav"; // removed once the video is made
+
+    windowInit(o.width, o.height, 0);
+    if (windowShow() == -1) {
+        fail("%s", "cannot open a window (is DISPLAY set?)");
+        return 1;
+    }
+    windowSetTitle("Plovnik");
+    timerSetTickSource(captureTickSource);
+    playerInit();
+    float length = getPlaylistLength();
+    float to = o.to < 0 || o.to > length ? length : o.to;
+    int total = o.single ? 1 : (int)((double)(to - o.from) * o.fps + 0.5);
+    if (total < 1) {
+        playerDeinit();
+        windowDeinit();
+        fontDeinit();
+        fail("%s", "nothing to capture: --from must come before --to and before the end of the show");
+        return 1;
+    }
+    timerInit(length);
+    timerAddTime(o.from);
+
+    TrackerRender* music = nullptr;
+    WavWriter wav;
+    bool ok = true;
+    if (!audioPath.empty()) {
+        if (!wavOpen(&wav, audioPath)) {
+            ok = fail("cannot write \"%s\"", audioPath.c_str());
+        } else if (trackerRenderOpen(getPlaylistMusic(), SAMPLE_RATE, &music) != TRACKER_OK) {
+            fprintf(stderr, "plovnik-capture: cannot read the music \"%s\"; the sound track is silent\n",
+                    getPlaylistMusic());
+        } else {
+            trackerRenderSeek(music, (uint32_t)(o.from * 1000.0));
+        }
+    }
+
+    std::vector<unsigned char> rgb((size_t)o.width * o.height * 3);
+    std::vector<int16_t> samples;
+    long long samplesDone = 0;
+    for (int n = 0; ok && n < total; n++) {
+        captureClock = (double)n / o.fps;
+        if (isUserExit()) {
+            ok = fail("%s", "stopped by the viewer");
+            break;
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        viewReset();
+        timerUpdate();
+        playerRun();
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", n);
+        if (!writePng(o.out + name, o.width, o.height, rgb))
+            ok = fail("cannot write \"%s\"", (o.out + name).c_str());
+        SDL_GL_SwapBuffers();
+        if (ok && wav.file) {
+            // The music up to the end of this frame, so sound and picture stay in step.
+            long long until = (long long)((double)(n + 1) * SAMPLE_RATE / o.fps + 0.5);
+            int frames = (int)(until - samplesDone);
+            samples.assign((size_t)frames * 2, 0);
+            if (music)
+                trackerRenderRead(music, samples.data(), frames);
+            samplesDone = until;
+            if (!wavWrite(&wav, samples.data(), frames))
+                ok = fail("cannot write \"%s\"", audioPath.c_str());
+        }
+        progress(n + 1, total);
+    }
+    if (music)
+        trackerRenderClose(music);
+    if (wav.file && !wavClose(&wav) && ok)
+        ok = fail("cannot write \"%s\"", audioPath.c_str());
+    playerDeinit();
+    windowDeinit();
+    fontDeinit();
+
+    if (ok && !o.video.empty()) {
+        if (!runFfmpeg(o, audioPath))
+            ok = fail("ffmpeg could not make \"%s\"", o.video.c_str());
+        if (o.audio.empty())
+            remove(audioPath.c_str());
+    }
+    return ok ? 0 : 1;
+}

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
     build-essential cmake pkg-config
     libsdl1.2-dev libsdl-ttf2.0-dev libpng-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-    libopenmpt-dev libcairo2-dev
+    libopenmpt-dev libcairo2-dev fonts-gamaliel fonts-dejavu-core
     googletest libgtest-dev
     libx11-dev xvfb xauth xdotool x11-utils
     clang

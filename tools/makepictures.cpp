@@ -1133,10 +1133,6 @@ static void drawCredits() {
         cairo_rectangle(cr, cx - 96, y, 192, 1);
     cairo_fill(cr);
     cairo_restore(cr);
-    // Glass highlight.
-    roundedRect(cr, cx - 88, 44, 80, 30, 10);
-    rgb(cr, 0xffffff, 0.08);
-    cairo_fill(cr);
     // Power light and badge.
     cairo_arc(cr, cx + 96, 196, 4, 0, 2 * PI);
     rgb(cr, 0xff2010);
@@ -1181,13 +1177,12 @@ static void drawCredits() {
     coins(cr, 100, 316, 5);
     coins(cr, w - 40, 318, 3);
     // A few notes of money fluttering up.
-    for (int i = 0; i < 3; i++) {
-        double nx = 22 + i * 180 + (i == 1 ? 186 : 0), ny = 40 + i * 30;
-        if (i == 1)
-            nx = w - 50;
+    const double fluttering[3][3] = {{44, 50, -0.4}, {w - 52, 54, 0.3}, {w - 70, 112, -0.15}};
+    for (const auto& note : fluttering) {
+        double nx = note[0], ny = note[1];
         cairo_save(cr);
         cairo_translate(cr, nx, ny);
-        cairo_rotate(cr, -0.4 + i * 0.35);
+        cairo_rotate(cr, note[2]);
         cairo_rectangle(cr, -24, -11, 48, 22);
         rgb(cr, 0x9ab890);
         cairo_fill_preserve(cr);

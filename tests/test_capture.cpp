@@ -1,0 +1,104 @@
+// plovnik-capture as a maker runs it: frames as PNG files, the music as WAV, repeatable output,
+// and clear errors for bad options and unwritable output.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/program.h"
+
+namespace {
+
+const double TIMEOUT = 120.0;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string tempDir(void) {
+    char pattern[] = "/tmp/plovnik-capture-XXXXXX";
+    return mkdtemp(pattern) ? pattern : "";
+}
+
+ProgramResult capture(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    return programRun(PLOVNIK_CAPTURE_BINARY, args, TIMEOUT, env);
+}
+
+// Width and height of a PNG file, or 0 x 0.
+std::pair<unsigned, unsigned> pngSize(const std::string& path) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return {0, 0};
+    png_image_free(&image);
+    return {image.width, image.height};
+}
+
+} // namespace
+
+TEST(Capture, BadOptionsAreReported) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--fps", "0"}, {"--fps", "12x"},     {"--size", "0x10"}, {"--size", "wide"},
+        {"--from", "soon"}, {"--at", "-0:05"}, {"--bogus", "1"},  {"--out"},
+        {"--from", "1:10", "--to", "1:00"}};
+    for (const auto& args : cases) {
+        ProgramResult r = capture(args);
+        EXPECT_EQ(r.exitStatus, 1) << args[0];
+        EXPECT_NE(r.output.find("plovnik-capture: "), std::string::npos) << args[0] << ": " << r.output;
+    }
+}
+
+TEST(Capture, FramesAreRepeatableAndTheMusicIsWritten) {
+    std::string a = tempDir(), b = tempDir();
+    // A tenth of a second at 30 frames a second from the globe scene's start: three frames.
+    std::vector<std::string> args = {"--from", "0:47", "--to", "0:47.1", "--fps", "30", "--size", "320x180"};
+    std::vector<std::string> argsA = args, argsB = args;
+    argsA.insert(argsA.end(), {"--out", a, "--audio", a + "/show.wav"});
+    argsB.insert(argsB.end(), {"--out", b});
+    ProgramResult ra = capture(argsA), rb = capture(argsB);
+    ASSERT_EQ(ra.exitStatus, 0) << ra.output;
+    ASSERT_EQ(rb.exitStatus, 0) << rb.output;
+    for (int n = 0; n < 3; n++) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", n);
+        EXPECT_EQ(pngSize(a + name), std::make_pair(320u, 180u)) << name;
+        EXPECT_EQ(readFile(a + name), readFile(b + name)) << name;
+    }
+    EXPECT_EQ(pngSize(a + "/frame_00003.png"), std::make_pair(0u, 0u));
+
+    // 0.1 s of 44.1 kHz 16-bit stereo after a 44-byte header, and not silent.
+    std::string wav = readFile(a + "/show.wav");
+    ASSERT_EQ(wav.size(), 44u + 4410u * 4u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    int loud = 0;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2)
+        loud += abs((int16_t)((unsigned char)wav[i] | ((unsigned char)wav[i + 1] << 8))) > 500;
+    EXPECT_GT(loud, 100);
+}
+
+TEST(Capture, OneFrameAtATime) {
+    std::string dir = tempDir();
+    ProgramResult r = capture({"--at", "1:10", "--out", dir});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(pngSize(dir + "/frame_00000.png"), std::make_pair(1280u, 720u));
+    EXPECT_EQ(pngSize(dir + "/frame_00001.png"), std::make_pair(0u, 0u));
+    EXPECT_NE(r.output.find("1/1 frames"), std::string::npos);
+}
+
+TEST(Capture, UnwritableOutputAndMissingFfmpeg) {
+    ProgramResult r = capture({"--at", "0:01", "--out", "/proc/plovnik/frames"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.output.find("/proc/plovnik/frames"), std::string::npos) << r.output;
+
+    std::string dir = tempDir();
+    r = capture({"--at", "0:01", "--out", dir, "--video", dir + "/show.mp4"}, {"PATH=/nonexistent"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.output.find("ffmpeg"), std::string::npos) << r.output;
+}

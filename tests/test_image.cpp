@@ -185,7 +185,8 @@ TEST(ImageLoadPNG, RefusesBrokenFilesWithoutLeakOrCrash) {
 
     auto writeBytes = [](const std::string& path, const char* data, size_t n) {
         FILE* out = fopen(path.c_str(), "wb");
-        fwrite(data, 1, n, out);
+        if (n > 0)
+            fwrite(data, 1, n, out);
         fclose(out);
     };
     std::string garbage(300, '\0');
@@ -276,7 +277,9 @@ void expectDefaults(const Texture& t) {
 class TextureTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { ASSERT_TRUE(benchOpenWindow(1280, 720)); }
-    static void TearDownTestSuite() { benchCloseWindow(); }
+    static void TearDownTestSuite() {
+        benchCloseWindow();
+    }
     void SetUp() override {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -2,7 +2,9 @@
 // quitting with Escape or by closing the window.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include "support/program.h"
 
@@ -81,6 +83,43 @@ TEST(Program, ClosingTheWindowQuits) {
 }
 
 TEST(Program, NoDisplayMeansExitOne) {
-    ProgramResult r = programRun(programShowPath(), quickShow(), START_TIMEOUT, {"DISPLAY=:12345"});
-    EXPECT_EQ(r.exitStatus, 1);
+    // Without the dialog, and with it (the dialog's window cannot open either).
+    for (bool dialog : {false, true}) {
+        std::vector<std::string> args = dialog ? std::vector<std::string>{"--muteSound"} : quickShow();
+        ProgramResult r = programRun(programShowPath(), args, START_TIMEOUT, {"DISPLAY=:12345", "SDL_VIDEODRIVER=x11"});
+        EXPECT_EQ(r.exitStatus, 1) << (dialog ? "with" : "without") << " the dialog";
+    }
+}
+
+TEST(Program, CaptionAndSoundFollowMuteSound) {
+    struct Case {
+        bool muted;
+        const char* caption; // as a pattern for xdotool
+        bool soundWritten;
+    };
+    const Case cases[] = {{true, "Plovnik", false}, {false, "01/01\\.  \\(01:22\\)", true}};
+    for (const Case& c : cases) {
+        std::string soundFile = std::string("/tmp/plovnik-test-sound-") + (c.muted ? "muted" : "on");
+        unlink(soundFile.c_str());
+        std::vector<std::string> args = {"--noMenu", "--fullscreen", "0", "--changePosition", "1:19"};
+        if (c.muted)
+            args.push_back("--muteSound");
+        Program p = programStart(programShowPath(), args,
+                                 {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile, "SDL_DISKAUDIODELAY=1"});
+        EXPECT_NE(programWaitForWindow(c.caption, START_TIMEOUT), "") << c.caption;
+        ProgramResult r = programWait(p, START_TIMEOUT);
+        EXPECT_EQ(r.exitStatus, 0);
+        FILE* written = fopen(soundFile.c_str(), "rb");
+        EXPECT_EQ(written != nullptr, c.soundWritten) << "audio device opened: " << (written != nullptr);
+        if (written) {
+            // The last seconds of the show's music, not silence.
+            int loud = 0, sample = 0;
+            unsigned char b[2];
+            while (fread(b, 1, 2, written) == 2)
+                loud += abs(sample = (int16_t)(b[0] | (b[1] << 8))) > 500;
+            EXPECT_GT(loud, 1000);
+            fclose(written);
+        }
+        unlink(soundFile.c_str());
+    }
 }

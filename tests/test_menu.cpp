@@ -17,6 +17,7 @@
 
 #include "menu/menu.h"
 #include "support/program.h"
+#include "support/driverpin.h"
 #include "support/testbench.h"
 
 // The same glyph table the menu draws with, to compare the picture against.
@@ -396,8 +397,9 @@ std::string moveTo(const std::string& where) {
 
 struct DialogOutcome {
     int returned = -1;
-    bool ranOut = false; // the steps did not end the dialog; it was closed by the test
-    int mismatches = 0;  // "expect" steps that saw another value
+    bool ranOut = false;  // the steps did not end the dialog; it was closed by the test
+    int mismatches = 0;   // "expect" steps that saw another value
+    std::string sdlError; // SDL's last message, for a dialog that could not open
     int values[GUI_COMPONENT_COUNT] = {};
 };
 
@@ -423,12 +425,14 @@ DialogOutcome runDialog(const Steps& steps) {
         }
     });
     outcome.returned = draw_menu();
+    outcome.sdlError = SDL_GetError();
     finished = true;
     person.join();
     outcome.ranOut = ranOut;
     outcome.mismatches = mismatches;
     for (int id = 0; id < GUI_COMPONENT_COUNT; id++)
         outcome.values[id] = get_gui_component(id)->value;
+    benchPinDriver();
     SDL_Quit();
     return outcome;
 }
@@ -518,7 +522,7 @@ TEST(MenuDialog, InputDecidesTheOutcome) {
         DialogOutcome outcome = runDialog(c.steps);
         ASSERT_FALSE(outcome.ranOut) << c.name << ": the dialog did not end";
         EXPECT_EQ(outcome.mismatches, 0) << c.name << ": a widget had another value while the dialog ran";
-        EXPECT_EQ(outcome.returned, 1) << c.name;
+        EXPECT_EQ(outcome.returned, 1) << c.name << ": " << outcome.sdlError;
         for (int i = 0; i < 5; i++)
             EXPECT_EQ(outcome.values[ids[i]], c.expected[i]) << c.name << ", widget " << ids[i];
     }

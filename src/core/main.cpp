@@ -115,11 +115,14 @@ static bool readOptions(int argc, char** argv, Settings* settings) {
     return true;
 }
 
-// Runs the start-up dialog; false when the viewer chose to quit.
-static bool runDialog(Settings* settings) {
-    draw_menu();
+enum DialogOutcome { DIALOG_START, DIALOG_QUIT, DIALOG_NO_WINDOW };
+
+// Runs the start-up dialog and reads the viewer's choices from its widgets.
+static DialogOutcome runDialog(Settings* settings) {
+    if (draw_menu() == 0)
+        return DIALOG_NO_WINDOW;
     if (get_gui_component(WIDGET_DIE)->value == 1)
-        return false;
+        return DIALOG_QUIT;
     if (get_gui_component(WIDGET_DEMO)->value == 1) {
         settings->fullscreen = get_gui_component(WIDGET_FULLSCREEN)->value;
         settings->muted = get_gui_component(WIDGET_MUSIC)->value == 0;
@@ -127,16 +130,19 @@ static bool runDialog(Settings* settings) {
         settings->width = DEFAULT_WIDTH;
         settings->height = DEFAULT_HEIGHT;
     }
-    return true;
+    return DIALOG_START;
 }
 
 int main(int argc, char** argv) {
     Settings settings;
     if (!readOptions(argc, argv, &settings))
         return 1;
-    if (settings.showMenu && !runDialog(&settings)) {
-        SDL_Quit();
-        return 0;
+    if (settings.showMenu) {
+        DialogOutcome outcome = runDialog(&settings);
+        if (outcome != DIALOG_START) {
+            SDL_Quit();
+            return outcome == DIALOG_QUIT ? 0 : 1;
+        }
     }
 
     windowInit(settings.width, settings.height, settings.fullscreen);

@@ -41,6 +41,9 @@ Program programStart(const std::string& path, const std::vector<std::string>& ar
             dup2(devnull, 0);
         if (chdir(PLOVNIK_SOURCE_DIR) != 0)
             _exit(126);
+#ifdef PLOVNIK_CHILD_PRELOAD
+        putenv(strdup("LD_PRELOAD=" PLOVNIK_CHILD_PRELOAD));
+#endif
         for (const std::string& entry : environment)
             putenv(strdup(entry.c_str()));
         std::vector<char*> argv;

@@ -2,6 +2,8 @@
 // queued SDL events and pixel read-back.
 #include "testbench.h"
 
+#include "driverpin.h"
+
 #include <GL/gl.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -25,7 +27,10 @@ bool benchOpenWindow(int width, int height) {
     return true;
 }
 
-void benchCloseWindow(void) { windowDeinit(); }
+void benchCloseWindow(void) {
+    benchPinDriver();
+    windowDeinit();
+}
 
 void benchUseManualClock(void) {
     timerSetTickSource(manualTickSource);

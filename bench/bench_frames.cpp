@@ -24,7 +24,9 @@ static const int DEFAULT_FRAMES = 200; // frames per scene
 
 static double showClock = 0.0; // show time (s) the clock reads
 
-static double clockSource(void) { return showClock; }
+static double clockSource(void) {
+    return showClock;
+}
 
 static double nowMs(void) {
     timespec ts;

@@ -44,9 +44,9 @@ std::pair<unsigned, unsigned> pngSize(const std::string& path) {
 
 TEST(Capture, BadOptionsAreReported) {
     const std::vector<std::vector<std::string>> cases = {
-        {"--fps", "0"}, {"--fps", "12x"},     {"--size", "0x10"}, {"--size", "wide"},
-        {"--from", "soon"}, {"--at", "-0:05"}, {"--bogus", "1"},  {"--out"},
-        {"--from", "1:10", "--to", "1:00"}};
+        {"--fps", "0"},     {"--fps", "12x"},   {"--size", "0x10"},
+        {"--size", "wide"}, {"--from", "soon"}, {"--at", "-0:05"},
+        {"--bogus", "1"},   {"--out"},          {"--from", "1:10", "--to", "1:00"}};
     for (const auto& args : cases) {
         ProgramResult r = capture(args);
         EXPECT_EQ(r.exitStatus, 1) << args[0];

@@ -15,8 +15,9 @@ TEST(DebugPrint, LineFormatsByStyle) {
         int style;
         const char* expected;
     };
-    const Case cases[] = {{0, "3 items\n"},          {1, "ERROR: 3 items\n"}, {2, "WARNING: 3 items\n"},
-                          {3, "NOTE: 3 items\n"},    {7, ""},                 {-1, ""}};
+    const Case cases[] = {
+        {0, "3 items\n"}, {1, "ERROR: 3 items\n"}, {2, "WARNING: 3 items\n"}, {3, "NOTE: 3 items\n"}, {7, ""},
+        {-1, ""}};
     for (const Case& c : cases) {
         setDebugStyle(c.style);
         testing::internal::CaptureStdout();
@@ -34,7 +35,8 @@ TEST(DebugPrint, LineFormatsByStyle) {
 
 TEST(DebugPrint, TimeString) {
     benchUseManualClock();
-    const std::pair<float, const char*> cases[] = {{83.5f, "1:23.500"}, {12.3456f, "0:12.346"}, {0.0f, "0:00.000"}};
+    const std::pair<float, const char*> cases[] = {
+        {83.5f, "1:23.500"}, {12.3456f, "0:12.346"}, {0.0f, "0:00.000"}};
     for (auto& c : cases) {
         timerReset();
         // The manual clock counts whole milliseconds; move the start reference for the fraction.

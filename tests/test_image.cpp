@@ -277,9 +277,7 @@ void expectDefaults(const Texture& t) {
 class TextureTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { ASSERT_TRUE(benchOpenWindow(1280, 720)); }
-    static void TearDownTestSuite() {
-        benchCloseWindow();
-    }
+    static void TearDownTestSuite() { benchCloseWindow(); }
     void SetUp() override {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -49,7 +49,9 @@ TEST_F(InputTest, DebouncedKeyFlagsLastOneFrame) {
         SDLKey key;
         unsigned char* flag;
     };
-    const Case cases[] = {{SDLK_DELETE, &deletePressed}, {SDLK_F1, &f1Pressed}, {SDLK_F2, &f2Pressed},
+    const Case cases[] = {{SDLK_DELETE, &deletePressed},
+                          {SDLK_F1, &f1Pressed},
+                          {SDLK_F2, &f2Pressed},
                           {SDLK_RETURN, &enterPressed}};
     for (const Case& c : cases) {
         inputReset();
@@ -98,8 +100,9 @@ TEST_F(InputTest, HeldKeysAndMouseButton) {
 }
 
 TEST_F(InputTest, NumberAndPageKeysChangeEditorSettings) {
-    const std::pair<SDLKey, int> numbers[] = {{SDLK_1, 5},  {SDLK_2, 10}, {SDLK_3, 15}, {SDLK_4, 20}, {SDLK_5, 25},
-                                              {SDLK_6, 25}, {SDLK_7, 30}, {SDLK_8, 35}, {SDLK_9, 40}};
+    const std::pair<SDLKey, int> numbers[] = {{SDLK_1, 5},  {SDLK_2, 10}, {SDLK_3, 15},
+                                              {SDLK_4, 20}, {SDLK_5, 25}, {SDLK_6, 25},
+                                              {SDLK_7, 30}, {SDLK_8, 35}, {SDLK_9, 40}};
     for (auto& n : numbers) {
         frame(1.0f, {{n.first, true}});
         EXPECT_EQ(lineRedraw, n.second) << SDL_GetKeyName(n.first);
@@ -111,7 +114,8 @@ TEST_F(InputTest, NumberAndPageKeysChangeEditorSettings) {
     EXPECT_EQ(lineWidth, 3u);
     frame(1.0f, {{SDLK_PAGEUP, true}, {SDLK_PAGEUP, false}});
     EXPECT_EQ(lineWidth, 5u);
-    frame(1.0f, {{SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}, {SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}});
+    frame(1.0f,
+          {{SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}, {SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}});
     EXPECT_EQ(lineWidth, 1u);
     frame(1.0f, {{SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}});
     EXPECT_EQ(lineWidth, 0xFFFFFFFFu); // no lower bound

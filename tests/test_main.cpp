@@ -14,7 +14,8 @@ const double START_TIMEOUT = 60.0; // generous: the sanitizer build under a soft
 
 // Options that start the show without dialog or music, windowed, near its end.
 std::vector<std::string> quickShow(std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--noMenu", "--fullscreen", "0", "--muteSound", "--changePosition", "1:20"};
+    std::vector<std::string> args = {"--noMenu",    "--fullscreen",     "0",
+                                     "--muteSound", "--changePosition", "1:20"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }
@@ -51,7 +52,8 @@ TEST(Program, OpensTheRequestedWindow) {
         std::vector<std::string> extra;
         int width, height;
     };
-    const Case cases[] = {{{}, 1280, 720}, {{"--resolution", "800x600"}, 800, 600}, {{"--resolution", "640"}, 640, 720}};
+    const Case cases[] = {
+        {{}, 1280, 720}, {{"--resolution", "800x600"}, 800, 600}, {{"--resolution", "640"}, 640, 720}};
     for (const Case& c : cases) {
         std::vector<std::string> args = {"--noMenu", "--fullscreen", "0", "--muteSound"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -86,7 +88,8 @@ TEST(Program, NoDisplayMeansExitOne) {
     // Without the dialog, and with it (the dialog's window cannot open either).
     for (bool dialog : {false, true}) {
         std::vector<std::string> args = dialog ? std::vector<std::string>{"--muteSound"} : quickShow();
-        ProgramResult r = programRun(programShowPath(), args, START_TIMEOUT, {"DISPLAY=:12345", "SDL_VIDEODRIVER=x11"});
+        ProgramResult r =
+            programRun(programShowPath(), args, START_TIMEOUT, {"DISPLAY=:12345", "SDL_VIDEODRIVER=x11"});
         EXPECT_EQ(r.exitStatus, 1) << (dialog ? "with" : "without") << " the dialog";
     }
 }
@@ -104,8 +107,9 @@ TEST(Program, CaptionAndSoundFollowMuteSound) {
         std::vector<std::string> args = {"--noMenu", "--fullscreen", "0", "--changePosition", "1:19"};
         if (c.muted)
             args.push_back("--muteSound");
-        Program p = programStart(programShowPath(), args,
-                                 {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile, "SDL_DISKAUDIODELAY=1"});
+        Program p =
+            programStart(programShowPath(), args,
+                         {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile, "SDL_DISKAUDIODELAY=1"});
         EXPECT_NE(programWaitForWindow(c.caption, START_TIMEOUT), "") << c.caption;
         ProgramResult r = programWait(p, START_TIMEOUT);
         EXPECT_EQ(r.exitStatus, 0);

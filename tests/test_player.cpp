@@ -31,11 +31,25 @@ TEST(TimeNotation, Parsing) {
         float seconds;
     };
     const Case cases[] = {
-        {"1:22", 82},         {"0:00", 0},           {"0:23", 23},        {"#0:23", 23},     {"#999:00", 59940},
-        {"0:00.9", 0.9f},     {"0:00.05", 0.05f},    {"0:90", 90},        {"5", 300},        {"1.5", 60},
-        {"", 0},              {"N/A", -1},           {"N/A ", 0},         {"1:30x", -2},     {"1:30 .5", 90.5f},
-        {"-1:30", -30},       {"0:01.1234567", 1.123456f}, // a long fraction is cut to 7 characters
-        {"0:01.12345678901234567890", 1.123456f}, {"99999999999:00", 2147483647.0f * 60},
+        {"1:22", 82},
+        {"0:00", 0},
+        {"0:23", 23},
+        {"#0:23", 23},
+        {"#999:00", 59940},
+        {"0:00.9", 0.9f},
+        {"0:00.05", 0.05f},
+        {"0:90", 90},
+        {"5", 300},
+        {"1.5", 60},
+        {"", 0},
+        {"N/A", -1},
+        {"N/A ", 0},
+        {"1:30x", -2},
+        {"1:30 .5", 90.5f},
+        {"-1:30", -30},
+        {"0:01.1234567", 1.123456f}, // a long fraction is cut to 7 characters
+        {"0:01.12345678901234567890", 1.123456f},
+        {"99999999999:00", 2147483647.0f * 60},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(convertTimeToSeconds(c.text), c.seconds) << '"' << c.text << '"';
@@ -76,9 +90,15 @@ namespace {
 
 std::vector<std::string> calls; // callbacks in the order they ran, as "name:init" and so on
 
-void recordInit(PlayerScene* s) { calls.push_back(std::string(s->name) + ":init"); }
-void recordRun(PlayerScene* s) { calls.push_back(std::string(s->name) + ":run"); }
-void recordDeinit(PlayerScene* s) { calls.push_back(std::string(s->name) + ":deinit"); }
+void recordInit(PlayerScene* s) {
+    calls.push_back(std::string(s->name) + ":init");
+}
+void recordRun(PlayerScene* s) {
+    calls.push_back(std::string(s->name) + ":run");
+}
+void recordDeinit(PlayerScene* s) {
+    calls.push_back(std::string(s->name) + ":deinit");
+}
 
 // Runs the player for one frame at show time t and returns the callbacks that ran.
 std::vector<std::string> frameAt(float t) {
@@ -183,7 +203,7 @@ TEST_F(PlayerTest, WindowSyncStates) {
         float t;
         int state, isSync;
     };
-    const Step steps[] = {{11.9f, 0, 0}, {12.0f, 1, 1}, {12.5f, 1, 1}, {12.99f, 1, 1},
+    const Step steps[] = {{11.9f, 0, 0},   {12.0f, 1, 1},  {12.5f, 1, 1}, {12.99f, 1, 1},
                           {12.996f, 2, 1}, {13.1f, -1, 0}, {20.0f, -1, 0}};
     for (const Step& s : steps) {
         update(scene, s.t);

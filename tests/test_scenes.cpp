@@ -63,9 +63,15 @@ int countPixels(Region r, const std::function<bool(BenchPixel)>& test) {
     return n;
 }
 
-bool lit(BenchPixel p) { return p.r + p.g + p.b > 30; }
-bool white(BenchPixel p) { return p.r > 240 && p.g > 240 && p.b > 240; }
-bool pureRed(BenchPixel p) { return p.g < 8 && p.b < 8; }
+bool lit(BenchPixel p) {
+    return p.r + p.g + p.b > 30;
+}
+bool white(BenchPixel p) {
+    return p.r > 240 && p.g > 240 && p.b > 240;
+}
+bool pureRed(BenchPixel p) {
+    return p.g < 8 && p.b < 8;
+}
 
 // Bounding box of the lit pixels of the whole frame.
 Region litBox(void) {
@@ -153,7 +159,8 @@ TEST(Show, RedCoverAtSceneChanges) {
     }
     // Half way through the fade (23.25 s) a quarter of the screen's corners shows half red over black.
     frameAt(23.25);
-    EXPECT_GT(countPixels({0, 0, 200, 200}, [](BenchPixel p) { return abs(p.r - 128) <= 3 && pureRed(p); }), 1000);
+    EXPECT_GT(countPixels({0, 0, 200, 200}, [](BenchPixel p) { return abs(p.r - 128) <= 3 && pureRed(p); }),
+              1000);
     // 62.9 s: the globe's closing cover has alpha 0.8, so no pixel is darker than 0.8 red.
     frameAt(62.9);
     EXPECT_EQ(countPixels({0, 0, W, H}, [](BenchPixel p) { return p.r >= 201; }), W * H);
@@ -227,9 +234,9 @@ TEST(SharedEffects, CoverAlphaByTime) {
         float t, startFade, endFade;
         int red; // over black, with the show's alpha test dropping alpha 0.1 or less
     };
-    const Case cases[] = {{47.0f, 0.5f, 0, 255},  {47.25f, 0.5f, 0, 128}, {47.5f, 0.5f, 0, 0},
-                          {46.0f, 0.5f, 0, 255},  {50.0f, 0.5f, 0.5f, 0}, {62.9f, 0.5f, 0.5f, 204},
-                          {64.0f, 0.5f, 0.5f, 255}, {47.0f, 0, 0, 0},     {47.46f, 0.5f, 0, 0}};
+    const Case cases[] = {{47.0f, 0.5f, 0, 255},    {47.25f, 0.5f, 0, 128}, {47.5f, 0.5f, 0, 0},
+                          {46.0f, 0.5f, 0, 255},    {50.0f, 0.5f, 0.5f, 0}, {62.9f, 0.5f, 0.5f, 204},
+                          {64.0f, 0.5f, 0.5f, 255}, {47.0f, 0, 0, 0},       {47.46f, 0.5f, 0, 0}};
     for (const Case& c : cases) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         viewReset();

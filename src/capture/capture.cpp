@@ -34,18 +34,20 @@ static const int PROGRESS_WIDTH = 40;
 
 struct CaptureOptions {
     int fps = 60;
-    float from = 0.0f;     // show seconds
-    float to = -1.0f;      // show seconds; -1: the end of the show
-    bool single = false;   // --at: one frame at `from`
+    float from = 0.0f;   // show seconds
+    float to = -1.0f;    // show seconds; -1: the end of the show
+    bool single = false; // --at: one frame at `from`
     std::string out = "capture";
     int width = 1280, height = 720;
-    std::string audio;     // WAV file, or empty
-    std::string video;     // MP4 file, or empty
+    std::string audio; // WAV file, or empty
+    std::string video; // MP4 file, or empty
 };
 
 static double captureClock = 0.0; // tick time (s) the show clock reads
 
-static double captureTickSource(void) { return captureClock; }
+static double captureTickSource(void) {
+    return captureClock;
+}
 
 static void usage(FILE* to) {
     fprintf(to, "usage: plovnik-capture [--from TIME] [--to TIME] [--at TIME] [--fps N] [--out DIR]\n"
@@ -127,8 +129,8 @@ static bool writePng(const std::string& path, int width, int height, const std::
         return false;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int row = height - 1; row >= 0; row--)
         png_write_row(png, (png_const_bytep)&rgb[(size_t)row * width * 3]);
@@ -209,9 +211,9 @@ static bool findInPath(const char* program) {
 static bool runFfmpeg(const CaptureOptions& o, const std::string& audio) {
     std::string pattern = o.out + "/frame_%05d.png";
     std::string rate = std::to_string(o.fps);
-    std::vector<std::string> args = {"ffmpeg", "-loglevel", "error", "-y", "-framerate", rate, "-i", pattern,
-                                     "-i", audio, "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                                     "-shortest", o.video};
+    std::vector<std::string> args = {"ffmpeg",   "-loglevel", "error", "-y",  "-framerate", rate,
+                                     "-i",       pattern,     "-i",    audio, "-c:v",       "libx264",
+                                     "-pix_fmt", "yuv420p",   "-c:a",  "aac", "-shortest",  o.video};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(&a[0]);

@@ -7,7 +7,9 @@ static const int MAX_DRAIN_READS = 64;
 static GLenum openGlError = GL_NO_ERROR;         // the code last read from OpenGL
 static GLenum previousOpenGlError = GL_NO_ERROR; // the last drained code that was not a stack error
 
-static bool isStackError(GLenum code) { return code == GL_STACK_OVERFLOW || code == GL_STACK_UNDERFLOW; }
+static bool isStackError(GLenum code) {
+    return code == GL_STACK_OVERFLOW || code == GL_STACK_UNDERFLOW;
+}
 
 int isOpenGlError(void) {
     openGlError = glGetError();
@@ -16,7 +18,9 @@ int isOpenGlError(void) {
     return openGlError == previousOpenGlError ? 1 : 2;
 }
 
-GLenum getOpenGlError(void) { return openGlError; }
+GLenum getOpenGlError(void) {
+    return openGlError;
+}
 
 void printOpenGlErrors(void) {
     // OpenGL keeps one flag per error kind, so a handful of reads empties the queue; the bound

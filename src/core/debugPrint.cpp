@@ -13,7 +13,9 @@ static const int TIME_STRING_SIZE = 32;   // caller's buffer for __debugTimeStri
 
 static int debugStyle = 0; // line format, see setDebugStyle
 
-void setDebugStyle(int style) { debugStyle = style; }
+void setDebugStyle(int style) {
+    debugStyle = style;
+}
 
 void __debugPrintf(const char* format, ...) {
     size_t size = FIRST_BUFFER_SIZE;

@@ -4,19 +4,19 @@
 
 #include <stdint.h>
 
-extern int mouseX;               // mouse x in window pixels from the left edge
-extern int mouseY;               // mouse y in window pixels from the bottom edge
-extern unsigned char zPressed;   // Z pressed since the previous poll (debounced)
-extern unsigned char deletePressed; // Delete pressed since the previous poll (debounced)
-extern unsigned char f1Pressed;  // F1 pressed since the previous poll (debounced)
-extern unsigned char f2Pressed;  // F2 pressed since the previous poll (debounced)
-extern unsigned char enterPressed; // Return pressed since the previous poll (debounced)
-extern unsigned char shiftPressed; // a Shift key is held
-extern unsigned char ctrlPressed;  // a Ctrl key is held
+extern int mouseX;                   // mouse x in window pixels from the left edge
+extern int mouseY;                   // mouse y in window pixels from the bottom edge
+extern unsigned char zPressed;       // Z pressed since the previous poll (debounced)
+extern unsigned char deletePressed;  // Delete pressed since the previous poll (debounced)
+extern unsigned char f1Pressed;      // F1 pressed since the previous poll (debounced)
+extern unsigned char f2Pressed;      // F2 pressed since the previous poll (debounced)
+extern unsigned char enterPressed;   // Return pressed since the previous poll (debounced)
+extern unsigned char shiftPressed;   // a Shift key is held
+extern unsigned char ctrlPressed;    // a Ctrl key is held
 extern unsigned char buttonPressed;  // a mouse button is held
 extern unsigned char buttonReleased; // a mouse button was released since the previous poll
-extern signed char lineRedraw;   // chosen with the number keys (editor setting)
-extern uint32_t lineWidth;       // stepped with Page Up and Page Down (editor setting)
+extern signed char lineRedraw;       // chosen with the number keys (editor setting)
+extern uint32_t lineWidth;           // stepped with Page Up and Page Down (editor setting)
 
 // Drains pending events: 1 when a quit was requested now or earlier (window closed or Escape), else 0.
 int isUserExit(void);

@@ -30,16 +30,16 @@ static const int WIDGET_MUSIC = 7;
 
 enum { OPT_MUTE_SOUND, OPT_CHANGE_POSITION, OPT_RESOLUTION, OPT_FULLSCREEN, OPT_NO_MENU, OPTION_COUNT };
 static const char options[OPTION_COUNT][OPTION_SIZE] = {"--muteSound", "--changePosition", "--resolution",
-                                                       "--fullscreen", "--noMenu"};
+                                                        "--fullscreen", "--noMenu"};
 
 // Settings gathered before anything is opened.
 struct Settings {
-    bool muted = false;          // the music system is never started
-    bool positionGiven = false;  // start the show at `position`
-    float position = 0.0f;       // seconds
-    int width = DEFAULT_WIDTH;   // window size (pixels)
+    bool muted = false;         // the music system is never started
+    bool positionGiven = false; // start the show at `position`
+    float position = 0.0f;      // seconds
+    int width = DEFAULT_WIDTH;  // window size (pixels)
     int height = DEFAULT_HEIGHT;
-    int fullscreen = 1;          // 0 windowed, else full screen
+    int fullscreen = 1; // 0 windowed, else full screen
     bool showMenu = true;
 };
 
@@ -79,7 +79,8 @@ static bool readOptions(int argc, char** argv, Settings* settings) {
             option++;
         if (option == OPTION_COUNT)
             return false;
-        bool takesValue = option == OPT_CHANGE_POSITION || option == OPT_RESOLUTION || option == OPT_FULLSCREEN;
+        bool takesValue =
+            option == OPT_CHANGE_POSITION || option == OPT_RESOLUTION || option == OPT_FULLSCREEN;
         if (takesValue && i + 1 >= argc)
             break;
         const char* value = takesValue ? argv[++i] : nullptr;

@@ -10,14 +10,16 @@
 // Frames shorter than this many milliseconds are stretched by sleeping.
 static const int MIN_FRAME_MS = 12;
 
-static float stime = 0.0f;         // tick time (s) that counts as show time 0
-static float ctime_ = 0.0f;        // show time (s) of the last refresh
-static float endTime = 0.0f;       // show time (s) at which the show ends; -1 means never
-static float fpsCorrection = 1.0f; // handed to scenes, never changed
-static TimerTickSource tickSource = nullptr; // null: SDL_GetTicks
+static float stime = 0.0f;                        // tick time (s) that counts as show time 0
+static float ctime_ = 0.0f;                       // show time (s) of the last refresh
+static float endTime = 0.0f;                      // show time (s) at which the show ends; -1 means never
+static float fpsCorrection = 1.0f;                // handed to scenes, never changed
+static TimerTickSource tickSource = nullptr;      // null: SDL_GetTicks
 static void (*delayFunction)(uint32_t) = nullptr; // null: SDL_Delay
 
-static double readTicks(void) { return tickSource ? tickSource() : SDL_GetTicks() / 1000.0; }
+static double readTicks(void) {
+    return tickSource ? tickSource() : SDL_GetTicks() / 1000.0;
+}
 
 void timerReset(void) {
     stime = 0.0f;
@@ -25,9 +27,13 @@ void timerReset(void) {
     endTime = 0.0f;
 }
 
-void timerSetTickSource(TimerTickSource source) { tickSource = source; }
+void timerSetTickSource(TimerTickSource source) {
+    tickSource = source;
+}
 
-void timerSetDelayFunction(void (*delay)(uint32_t ms)) { delayFunction = delay; }
+void timerSetDelayFunction(void (*delay)(uint32_t ms)) {
+    delayFunction = delay;
+}
 
 void timerInit(float length) {
     endTime = length;
@@ -40,16 +46,22 @@ void timerSetCurrentTime(void) {
     ctime_ = (float)(readTicks() - stime);
 }
 
-void timerUpdate(void) { timerSetCurrentTime(); }
+void timerUpdate(void) {
+    timerSetCurrentTime();
+}
 
 void timerAddTime(float offset) {
     stime = stime - offset;
     soundSetPosition(offset);
 }
 
-float timerGetTime(void) { return ctime_; }
+float timerGetTime(void) {
+    return ctime_;
+}
 
-int timerIsEnd(void) { return (endTime != -1.0f && ctime_ >= endTime) ? 1 : 0; }
+int timerIsEnd(void) {
+    return (endTime != -1.0f && ctime_ >= endTime) ? 1 : 0;
+}
 
 void timerAdjustFramerate(void) {
     float before = ctime_;
@@ -64,4 +76,6 @@ void timerAdjustFramerate(void) {
     }
 }
 
-float timerGetFpsCorrection(void) { return fpsCorrection; }
+float timerGetFpsCorrection(void) {
+    return fpsCorrection;
+}

@@ -6,20 +6,20 @@
 
 #include "core/windowSdl.h"
 
-static const int SCREEN_WIDTH = 1280;        // logical drawing size of the show
+static const int SCREEN_WIDTH = 1280; // logical drawing size of the show
 static const int SCREEN_HEIGHT = 720;
-static const int POT_SIZE_LARGE = 2048;      // effects' texture side for wide screens
-static const int POT_SIZE_SMALL = 1024;      // ... and for screens 1024 wide or less
+static const int POT_SIZE_LARGE = 2048; // effects' texture side for wide screens
+static const int POT_SIZE_SMALL = 1024; // ... and for screens 1024 wide or less
 
-static int screenWidth = 0, screenHeight = 0;    // logical screen (pixels)
-static float aspectRatio = 0.0f;                 // screenWidth / screenHeight
-static int windowWidth = 0, windowHeight = 0;    // real window (pixels)
-static int windowScreenAreaWidth = 0;            // viewport rectangle (pixels)
+static int screenWidth = 0, screenHeight = 0; // logical screen (pixels)
+static float aspectRatio = 0.0f;              // screenWidth / screenHeight
+static int windowWidth = 0, windowHeight = 0; // real window (pixels)
+static int windowScreenAreaWidth = 0;         // viewport rectangle (pixels)
 static int windowScreenAreaHeight = 0;
-static bool screenAreaFixed = false;             // set by setWindowScreenAreaDimensions
+static bool screenAreaFixed = false;                 // set by setWindowScreenAreaDimensions
 static int screenPositionX = 0, screenPositionY = 0; // viewport's lower-left corner in the window
 static int screenPowerOfTwoSize = POT_SIZE_LARGE;
-static unsigned char fullscreen = 0;             // the window was asked for full screen
+static unsigned char fullscreen = 0; // the window was asked for full screen
 
 void setScreenDimensions(int width, int height) {
     screenWidth = width;
@@ -54,14 +54,36 @@ void resetViewport(void) {
     glViewport(screenPositionX, screenPositionY, windowScreenAreaWidth, windowScreenAreaHeight);
 }
 
-int getScreenWidth(void) { return screenWidth; }
-int getScreenHeight(void) { return screenHeight; }
-int getWindowWidth(void) { return windowWidth; }
-int getWindowHeight(void) { return windowHeight; }
-int getWindowScreenAreaWidth(void) { return windowScreenAreaWidth; }
-int getWindowScreenAreaHeight(void) { return windowScreenAreaHeight; }
-int getScreenPositionX(void) { return screenPositionX; }
-int getScreenPositionY(void) { return screenPositionY; }
-float getAspectRatio(void) { return aspectRatio; }
-int getScreenPowerOfTwoSize(void) { return screenPowerOfTwoSize; }
-int windowIsFullscreen(void) { return fullscreen; }
+int getScreenWidth(void) {
+    return screenWidth;
+}
+int getScreenHeight(void) {
+    return screenHeight;
+}
+int getWindowWidth(void) {
+    return windowWidth;
+}
+int getWindowHeight(void) {
+    return windowHeight;
+}
+int getWindowScreenAreaWidth(void) {
+    return windowScreenAreaWidth;
+}
+int getWindowScreenAreaHeight(void) {
+    return windowScreenAreaHeight;
+}
+int getScreenPositionX(void) {
+    return screenPositionX;
+}
+int getScreenPositionY(void) {
+    return screenPositionY;
+}
+float getAspectRatio(void) {
+    return aspectRatio;
+}
+int getScreenPowerOfTwoSize(void) {
+    return screenPowerOfTwoSize;
+}
+int windowIsFullscreen(void) {
+    return fullscreen;
+}

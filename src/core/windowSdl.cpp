@@ -11,9 +11,9 @@
 static const int TITLE_SIZE = 256;       // caption buffer, including the terminator
 static const int TIMER_TITLE_SIZE = 292; // caption with a suffix: 291 characters and the terminator
 
-static uint32_t options = 0;             // SDL video flags for SDL_SetVideoMode
-static SDL_Surface* screen = nullptr;    // the window's surface
-static char title[TITLE_SIZE] = "";      // the caption
+static uint32_t options = 0;          // SDL video flags for SDL_SetVideoMode
+static SDL_Surface* screen = nullptr; // the window's surface
+static char title[TITLE_SIZE] = "";   // the caption
 
 void windowInitSdl(void) {
     options = SDL_OPENGL;
@@ -39,9 +39,13 @@ void windowSetTitleTimer(const char* text) {
     SDL_WM_SetCaption(caption, nullptr);
 }
 
-const char* windowGetTitle(void) { return title; }
+const char* windowGetTitle(void) {
+    return title;
+}
 
-uint32_t windowGetSdlOptions(void) { return options; }
+uint32_t windowGetSdlOptions(void) {
+    return options;
+}
 
 void windowDeinit(void) {
     SDL_Quit();

@@ -18,4 +18,6 @@ void gameRun(PlayerScene* scene) {
     updateSceneVariables(self);
 }
 
-void gameDeinit(PlayerScene* scene) { self = scene; }
+void gameDeinit(PlayerScene* scene) {
+    self = scene;
+}

@@ -114,11 +114,17 @@ static void formatTime(float seconds, char* out, const char* format) {
     snprintf(out, TIME_FORMAT_LIMIT, format, minutes, secs, milliseconds);
 }
 
-void convertSecondsToTime(float seconds, char* out) { formatTime(seconds, out, "%d:%02d.%03d"); }
+void convertSecondsToTime(float seconds, char* out) {
+    formatTime(seconds, out, "%d:%02d.%03d");
+}
 
-void convertSecondsToAbsoluteTime(float seconds, char* out) { formatTime(seconds, out, "#%d:%02d.%03d"); }
+void convertSecondsToAbsoluteTime(float seconds, char* out) {
+    formatTime(seconds, out, "#%d:%02d.%03d");
+}
 
-static bool isAbsolute(const char* text) { return text && text[0] == '#'; }
+static bool isAbsolute(const char* text) {
+    return text && text[0] == '#';
+}
 
 // Scenes -------------------------------------------------------------------------------------
 
@@ -196,7 +202,9 @@ void playerRun(void) {
     playerSceneCurrent = nullptr;
 }
 
-void playerSetPlaylist(void (*registerScenes)(void)) { playlistFunction = registerScenes; }
+void playerSetPlaylist(void (*registerScenes)(void)) {
+    playlistFunction = registerScenes;
+}
 
 void playerSetupOpenGl(void) {
     glEnable(GL_DEPTH_TEST);
@@ -316,13 +324,21 @@ void cleanPlayerScene(void) {
     playerSceneCurrent = nullptr;
 }
 
-void playerDeinit(void) { cleanPlayerScene(); }
+void playerDeinit(void) {
+    cleanPlayerScene();
+}
 
-int getPlayerSceneSize(void) { return playerSceneSize; }
+int getPlayerSceneSize(void) {
+    return playerSceneSize;
+}
 
-PlayerScene* getPlayerSceneHead(void) { return playerSceneHead; }
+PlayerScene* getPlayerSceneHead(void) {
+    return playerSceneHead;
+}
 
-PlayerScene* getPlayerSceneCurrent(void) { return playerSceneCurrent; }
+PlayerScene* getPlayerSceneCurrent(void) {
+    return playerSceneCurrent;
+}
 
 // Syncs --------------------------------------------------------------------------------------
 

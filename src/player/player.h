@@ -12,22 +12,22 @@ typedef void (*PlayerSceneCallback)(PlayerScene* scene);
 
 // One scene on the time line, owned by the player from registration to playerDeinit.
 struct PlayerScene {
-    const char* name;          // caller's string, not copied; several scenes may share a name
-    float start;               // show time (s) at which the window opens
-    float end;                 // show time (s) at which the window closes (exclusive)
-    PlayerSceneCallback init;  // once during preparation, or null
-    PlayerSceneCallback run;   // every frame inside the window, or null
+    const char* name;           // caller's string, not copied; several scenes may share a name
+    float start;                // show time (s) at which the window opens
+    float end;                  // show time (s) at which the window closes (exclusive)
+    PlayerSceneCallback init;   // once during preparation, or null
+    PlayerSceneCallback run;    // every frame inside the window, or null
     PlayerSceneCallback deinit; // once at shut-down, or null
-    float progress;            // (time - start) / (end - start) at the last refresh
-    float time;                // show time (s) at the last refresh
-    float timeLeft;            // end - time (s) at the last refresh
-    float sceneStart;          // copy of start; base of the scene's relative sync times
-    float sceneEnd;            // copy of end
-    SceneVariable* variables;  // the scene's variables in order of creation
+    float progress;             // (time - start) / (end - start) at the last refresh
+    float time;                 // show time (s) at the last refresh
+    float timeLeft;             // end - time (s) at the last refresh
+    float sceneStart;           // copy of start; base of the scene's relative sync times
+    float sceneEnd;             // copy of end
+    SceneVariable* variables;   // the scene's variables in order of creation
     SceneVariable* variablesTail;
-    Sync* syncs;               // the scene's syncs in order of creation
+    Sync* syncs; // the scene's syncs in order of creation
     Sync* syncsTail;
-    PlayerScene* next;         // next scene in registration order
+    PlayerScene* next; // next scene in registration order
 };
 
 // A timed window (mode 1) or a periodic trigger (mode 2) inside a scene.
@@ -54,7 +54,7 @@ struct SceneVariable {
     union {
         float decimal;
         int integer;
-    } value;            // stored value, written to the target on every update
+    } value; // stored value, written to the target on every update
     SceneVariable* next;
 };
 

@@ -28,6 +28,10 @@ void playlistInit(void) {
     addPlayerScene("SOLO", "1:03", "#1:22", creditInit, creditRun, creditDeinit);
 }
 
-const char* getPlaylistMusic(void) { return MUSIC_FILE; }
+const char* getPlaylistMusic(void) {
+    return MUSIC_FILE;
+}
 
-float getPlaylistLength(void) { return playlistTotalTime; }
+float getPlaylistLength(void) {
+    return playlistTotalTime;
+}

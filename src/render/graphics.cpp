@@ -50,7 +50,9 @@ void setTextureSizeToScreenSize(Texture* texture) {
     setCustomDimensionToTexture(texture, getScreenWidth(), getScreenHeight());
 }
 
-void alignTextureCenter(Texture* texture, int mode) { texture->align = mode; }
+void alignTextureCenter(Texture* texture, int mode) {
+    texture->align = mode;
+}
 
 void setTexturePositionPercent(Texture* texture, float x, float y) {
     texture->positionX = x;
@@ -69,7 +71,9 @@ void scaleTexture(Texture* texture, float sx, float sy) {
     texture->scaleY = sy;
 }
 
-void setTextureAngle(Texture* texture, float degrees) { texture->angle = degrees; }
+void setTextureAngle(Texture* texture, float degrees) {
+    texture->angle = degrees;
+}
 
 // One quad from (x0, y0) to (x1, y1), texture origin at the lower-left corner.
 static void drawQuad(float x0, float y0, float x1, float y1) {

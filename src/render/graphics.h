@@ -7,21 +7,21 @@
 
 // One picture with where and how it is drawn; a plain value, copied freely.
 struct Texture {
-    uint32_t width;       // picture width (pixels)
-    uint32_t height;      // picture height (pixels)
-    int32_t pixelX;       // position last set in whole screen pixels
+    uint32_t width;  // picture width (pixels)
+    uint32_t height; // picture height (pixels)
+    int32_t pixelX;  // position last set in whole screen pixels
     int32_t pixelY;
-    int32_t align;        // 0 none, 1 centre both axes, 2 centre horizontally, 3 centre vertically
-    GLuint textureId;     // GL texture object, 0 for none
-    int32_t hasAlpha;     // 1 when built with an alpha channel
+    int32_t align;           // 0 none, 1 centre both axes, 2 centre horizontally, 3 centre vertically
+    GLuint textureId;        // GL texture object, 0 for none
+    int32_t hasAlpha;        // 1 when built with an alpha channel
     int32_t customDimension; // 1 once the drawn size was chosen with setCustomDimensionToTexture
-    uint32_t drawWidth;   // drawn width before scaling (screen pixels)
-    uint32_t drawHeight;  // drawn height before scaling (screen pixels)
-    float positionX;      // fraction of the screen width (0 left, 1 right)
-    float positionY;      // fraction of the screen height (0 bottom, 1 top)
-    float scaleX;         // scale applied to drawWidth
-    float scaleY;         // scale applied to drawHeight
-    float angle;          // degrees, counter-clockwise on screen
+    uint32_t drawWidth;      // drawn width before scaling (screen pixels)
+    uint32_t drawHeight;     // drawn height before scaling (screen pixels)
+    float positionX;         // fraction of the screen width (0 left, 1 right)
+    float positionY;         // fraction of the screen height (0 bottom, 1 top)
+    float scaleX;            // scale applied to drawWidth
+    float scaleY;            // scale applied to drawHeight
+    float angle;             // degrees, counter-clockwise on screen
 };
 
 // Perspective projection (45 degrees, screen aspect) and identity modelview; modelview stays current.

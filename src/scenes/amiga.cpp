@@ -11,8 +11,8 @@
 #include "render/graphics.h"
 #include "render/image.h"
 
-static const float TITLE_FROM = 8.0f;  // seconds into the scene: title and second logo
-static const float SWING_FROM = 15.5f; // seconds into the scene: the logo swings
+static const float TITLE_FROM = 8.0f;     // seconds into the scene: title and second logo
+static const float SWING_FROM = 15.5f;    // seconds into the scene: the logo swings
 static const float SWING_OFFSET = 250.0f; // pixels from the logo's placement to its turning centre
 
 static PlayerScene* self = nullptr; // the INTRO scene's record
@@ -85,4 +85,6 @@ void amigaRun(PlayerScene* scene) {
     glColor4f(1, 1, 1, 1);
 }
 
-void amigaDeinit(PlayerScene* scene) { (void)scene; }
+void amigaDeinit(PlayerScene* scene) {
+    (void)scene;
+}

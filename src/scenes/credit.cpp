@@ -72,4 +72,6 @@ void creditRun(PlayerScene* scene) {
     glColor4f(1, 1, 1, 1);
 }
 
-void creditDeinit(PlayerScene* scene) { (void)scene; }
+void creditDeinit(PlayerScene* scene) {
+    (void)scene;
+}

@@ -15,11 +15,11 @@ static const int BANDS = 11;    // latitude bands of the ball
 static const int SEGMENTS = 11; // longitude segments of the ball
 static const double PI = 3.14159265358979323846;
 
-static PlayerScene* self = nullptr;       // the scene's record
-static float time_ = 0.0f;                // the scene's progress at the last run
-static Texture money_texture;             // the pentagram, repeated over the grid
-static Texture grave_texture;             // lower-left picture
-static Texture devil_texture;             // lower-right picture
+static PlayerScene* self = nullptr;           // the scene's record
+static float time_ = 0.0f;                    // the scene's progress at the last run
+static Texture money_texture;                 // the pentagram, repeated over the grid
+static Texture grave_texture;                 // lower-left picture
+static Texture devil_texture;                 // lower-right picture
 static GridPoint items[GRID_SIZE][GRID_SIZE]; // the grid's texture coordinates, rebuilt every frame
 
 void moneyGlobeInit(PlayerScene* scene) {
@@ -122,4 +122,6 @@ void moneyGlobeRun(PlayerScene* scene) {
     drawWhiteScreen(self, 0.5f, 0.5f);
 }
 
-void moneyGlobeDeinit(PlayerScene* scene) { (void)scene; }
+void moneyGlobeDeinit(PlayerScene* scene) {
+    (void)scene;
+}

@@ -19,9 +19,9 @@
 static const int RING_COUNT = 10;
 static const int STARS_PER_RING = 12;
 static const int SPRITE_COUNT = 50;
-static const float RING_STEP = 0.06f;   // depth units per frame
-static const float SPRITE_STEP = 0.1f;  // depth units per frame
-static const float FAR_DEPTH = -10.0f;  // where objects start again
+static const float RING_STEP = 0.06f;    // depth units per frame
+static const float SPRITE_STEP = 0.1f;   // depth units per frame
+static const float FAR_DEPTH = -10.0f;   // where objects start again
 static const float RESTART_UNTIL = 0.8f; // share of the scene after which nothing starts again
 static const double PI = 3.14159265358979323846;
 
@@ -32,8 +32,8 @@ static Texture money_texture[3];    // currency symbols: dollar, euro, pound
 static Texture dollar_bill_texture[2];
 static Texture euro_bill_texture[2];
 static Texture pound_bill_texture[2];
-static MoneyParticle particle[RING_COUNT];             // the rings (only z is used)
-static MoneyParticle particle_currency[SPRITE_COUNT];  // the sprites
+static MoneyParticle particle[RING_COUNT];            // the rings (only z is used)
+static MoneyParticle particle_currency[SPRITE_COUNT]; // the sprites
 
 void moneyOrvetInit(PlayerScene* scene) {
     self = scene;
@@ -69,7 +69,8 @@ const MoneyParticle* moneyOrvetParticle(bool sprite, int index) {
 
 // A unit quad centred on the origin with texture coordinates 0 to 1 (on both units when multitexturing).
 static void drawSpriteQuad(bool multitexture) {
-    static const float corners[4][4] = {{1, 1, 0.5f, 0.5f}, {0, 1, -0.5f, 0.5f}, {0, 0, -0.5f, -0.5f}, {1, 0, 0.5f, -0.5f}};
+    static const float corners[4][4] = {
+        {1, 1, 0.5f, 0.5f}, {0, 1, -0.5f, 0.5f}, {0, 0, -0.5f, -0.5f}, {1, 0, 0.5f, -0.5f}};
     glBegin(GL_QUADS);
     for (const auto& c : corners) {
         if (multitexture) {
@@ -184,4 +185,6 @@ void moneyOrvetRun(PlayerScene* scene) {
     drawWhiteScreen(self, 0.5f, 0);
 }
 
-void moneyOrvetDeinit(PlayerScene* scene) { (void)scene; }
+void moneyOrvetDeinit(PlayerScene* scene) {
+    (void)scene;
+}

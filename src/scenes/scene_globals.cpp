@@ -13,17 +13,17 @@
 #include "render/font.h"
 #include "render/graphics.h"
 
-static const int WRITER_BUFFER_SIZE = 512; // typed text, cursor and terminator
+static const int WRITER_BUFFER_SIZE = 512;         // typed text, cursor and terminator
 static const float LABEL_X = 0.1f, LABEL_Y = 0.9f; // the label and the typed text (fractions of the screen)
 static const float TEXT_FADE_SECONDS = 2.0f;
 
-static PlayerScene* self = nullptr;        // the GLOBALS scene's record
-static Sync* text_shake_sync = nullptr;    // paces the jitter (period 0.05 s)
-static Sync* text_writer_sync = nullptr;   // paces the typewriter (period 0.4 s)
-static float leaders_pos_x = 0.0f;         // shaking line position (fractions of the screen)
+static PlayerScene* self = nullptr;      // the GLOBALS scene's record
+static Sync* text_shake_sync = nullptr;  // paces the jitter (period 0.05 s)
+static Sync* text_writer_sync = nullptr; // paces the typewriter (period 0.4 s)
+static float leaders_pos_x = 0.0f;       // shaking line position (fractions of the screen)
 static float leaders_pos_y = 0.0f;
-static int write_sync = 0;                 // typewriter ticks seen; the lowest bit blinks the cursor
-static unsigned current_character = 0;     // characters typed so far
+static int write_sync = 0;             // typewriter ticks seen; the lowest bit blinks the cursor
+static unsigned current_character = 0; // characters typed so far
 
 void sceneGlobalsInit(PlayerScene* scene) {
     self = scene;
@@ -38,7 +38,9 @@ void sceneGlobalsRun(PlayerScene* scene) {
     updateSceneVariables(self);
 }
 
-void sceneGlobalsDeinit(PlayerScene* scene) { (void)scene; }
+void sceneGlobalsDeinit(PlayerScene* scene) {
+    (void)scene;
+}
 
 void globalGetShakePosition(float* x, float* y) {
     *x = leaders_pos_x;

@@ -21,7 +21,9 @@ static double nowSeconds(void) {
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-std::string programShowPath(void) { return PLOVNIK_BINARY; }
+std::string programShowPath(void) {
+    return PLOVNIK_BINARY;
+}
 
 Program programStart(const std::string& path, const std::vector<std::string>& args,
                      const std::vector<std::string>& environment) {
@@ -139,10 +141,16 @@ bool windowGeometry(const std::string& windowId, int* width, int* height) {
     return haveW && haveH;
 }
 
+// A window that is already gone makes the request fail; that must not end the test program.
+static int ignoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
 bool closeWindowAsWindowManager(const std::string& windowId) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
+    XErrorHandler previous = XSetErrorHandler(ignoreXErrors);
     Window window = (Window)strtoul(windowId.c_str(), nullptr, 0);
     XEvent event = {};
     event.xclient.type = ClientMessage;
@@ -154,5 +162,6 @@ bool closeWindowAsWindowManager(const std::string& windowId) {
     Status sent = XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
     XCloseDisplay(display);
+    XSetErrorHandler(previous);
     return sent != 0;
 }

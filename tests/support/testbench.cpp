@@ -13,11 +13,15 @@
 #include "core/window.h"
 #include "core/windowSdl.h"
 
-static double manualTicks = 0;      // tick time (s) returned by the manual clock
-static uint32_t lastDelay = 0;      // last sleep asked by frame pacing (ms)
+static double manualTicks = 0; // tick time (s) returned by the manual clock
+static uint32_t lastDelay = 0; // last sleep asked by frame pacing (ms)
 
-static double manualTickSource(void) { return manualTicks; }
-static void recordDelay(uint32_t ms) { lastDelay = ms; }
+static double manualTickSource(void) {
+    return manualTicks;
+}
+static void recordDelay(uint32_t ms) {
+    lastDelay = ms;
+}
 
 bool benchOpenWindow(int width, int height) {
     windowInit(width, height, 0);
@@ -37,7 +41,9 @@ void benchUseManualClock(void) {
     timerSetDelayFunction(recordDelay);
 }
 
-void benchSetTicks(double seconds) { manualTicks = seconds; }
+void benchSetTicks(double seconds) {
+    manualTicks = seconds;
+}
 
 void benchSetTime(double seconds) {
     benchSetTicks(seconds);
@@ -50,7 +56,9 @@ uint32_t benchTakeLastDelay(void) {
     return d;
 }
 
-BenchPixel benchReadPixel(int x, int y) { return benchReadRegion(x, y, 1, 1)[0]; }
+BenchPixel benchReadPixel(int x, int y) {
+    return benchReadRegion(x, y, 1, 1)[0];
+}
 
 std::vector<BenchPixel> benchReadRegion(int x, int y, int width, int height) {
     std::vector<BenchPixel> pixels((size_t)width * (size_t)height);
@@ -71,8 +79,8 @@ std::vector<BenchPixel> benchReadWindow(int x, int y, int width, int height) {
     Display* display = info.info.x11.display;
     XSync(display, False);
     int top = getWindowHeight() - y - height; // X counts rows from the top
-    XImage* image = XGetImage(display, info.info.x11.window, x, top, (unsigned)width, (unsigned)height, AllPlanes,
-                              ZPixmap);
+    XImage* image = XGetImage(display, info.info.x11.window, x, top, (unsigned)width, (unsigned)height,
+                              AllPlanes, ZPixmap);
     info.info.x11.unlock_func();
     if (!image)
         return pixels;
@@ -90,7 +98,9 @@ std::vector<BenchPixel> benchReadWindow(int x, int y, int width, int height) {
     return pixels;
 }
 
-static void push(SDL_Event* e) { SDL_PushEvent(e); }
+static void push(SDL_Event* e) {
+    SDL_PushEvent(e);
+}
 
 void benchPushKey(SDLKey key, bool down) {
     SDL_Event e = {};

@@ -11,7 +11,7 @@ PACKAGES=(
     libopenmpt-dev libcairo2-dev fonts-gamaliel fonts-dejavu-core
     googletest libgtest-dev
     libx11-dev xvfb xauth xdotool x11-utils
-    clang
+    clang libclang-rt-dev
 )
 
 missing=()

@@ -48,15 +48,8 @@ void creditRun(PlayerScene* scene) {
     glColor3f(1, 1, 1);
 
     creditComputeGrid(p, items);
-    perspective2dBegin(GRID_SIZE - 1, GRID_SIZE - 1);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, money_texture.textureId);
-    glColor3f(1, 0, 0);
-    drawScreenGrid(items);
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
-    perspective2dEnd();
+    // Without blending: texels the alpha test drops leave the cleared black showing.
+    drawScreenGrid(items, money_texture.textureId, false);
 
     glColor3f(1, 1, 1);
     glPushMatrix();

@@ -42,8 +42,18 @@ void moneyGlobeComputeGrid(float p, GridPoint grid[GRID_SIZE][GRID_SIZE]) {
     }
 }
 
-void drawScreenGrid(const GridPoint grid[GRID_SIZE][GRID_SIZE]) {
+void drawScreenGrid(const GridPoint grid[GRID_SIZE][GRID_SIZE], GLuint texture, bool blend) {
     const int last = GRID_SIZE - 1;
+    perspective2dBegin(last, last);
+    if (blend) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glColor3f(1, 0, 0);
     glBegin(GL_QUADS);
     for (int i = 0; i < last; i++) {
         for (int j = 0; j < last; j++) {
@@ -58,6 +68,9 @@ void drawScreenGrid(const GridPoint grid[GRID_SIZE][GRID_SIZE]) {
         }
     }
     glEnd();
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    perspective2dEnd();
 }
 
 static void sphereVertex(double theta, double phi) {
@@ -93,16 +106,7 @@ void moneyGlobeRun(PlayerScene* scene) {
     glColor3f(1, 1, 1);
 
     moneyGlobeComputeGrid(p, items);
-    perspective2dBegin(GRID_SIZE - 1, GRID_SIZE - 1);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, money_texture.textureId);
-    glColor3f(1, 0, 0);
-    drawScreenGrid(items);
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
-    perspective2dEnd();
+    drawScreenGrid(items, money_texture.textureId, true);
 
     glPushMatrix();
     glTranslatef(0.25f, 0, -5);

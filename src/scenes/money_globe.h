@@ -2,6 +2,8 @@
 // gravestone and a devil in the lower corners, between two red flashes.
 #pragma once
 
+#include <GL/gl.h>
+
 struct PlayerScene;
 
 // Texture coordinates of one vertex of a screen grid.
@@ -21,5 +23,5 @@ void moneyGlobeRun(PlayerScene* scene);
 void moneyGlobeDeinit(PlayerScene* scene);
 // Fills the lens-warped grid coordinates for progress p.
 void moneyGlobeComputeGrid(float p, GridPoint items[GRID_SIZE][GRID_SIZE]);
-// Draws a grid of textured quads stretched over the whole screen, row 0 along the top edge.
-void drawScreenGrid(const GridPoint items[GRID_SIZE][GRID_SIZE]);
+// Draws the grid as red textured quads stretched over the whole screen, row 0 along the top edge.
+void drawScreenGrid(const GridPoint items[GRID_SIZE][GRID_SIZE], GLuint texture, bool blend);

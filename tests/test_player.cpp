@@ -56,6 +56,25 @@ TEST(TimeNotation, Parsing) {
     EXPECT_FLOAT_EQ(convertTimeToSeconds(nullptr), -1);
 }
 
+TEST(TimeNotation, StartTimesGivenByAPerson) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        float seconds;
+    };
+    const Case cases[] = {{"0:47", true, 47},  {"#1:03", true, 63}, {" 1:00.5", true, 60.5f},
+                          {"5", true, 300},    {"N/A", false, 0},   {"soon", false, 0},
+                          {"-0:30", false, 0}, {"1:30x", false, 0}, {"", false, 0},
+                          {"-1:30", false, 0}};
+    for (const Case& c : cases) {
+        float t = -99;
+        EXPECT_EQ(parseStartTime(c.text, &t), c.accepted) << '"' << c.text << '"';
+        EXPECT_FLOAT_EQ(t, c.accepted ? c.seconds : -99) << '"' << c.text << '"';
+    }
+    float t = 0;
+    EXPECT_FALSE(parseStartTime(nullptr, &t));
+}
+
 TEST(TimeNotation, Formatting) {
     struct Case {
         float seconds;

@@ -64,18 +64,6 @@ static bool fail(const char* format, const char* detail) {
     return false;
 }
 
-// A time of the show's notation that is not negative.
-static bool parseTime(const char* text, float* seconds) {
-    const char* p = text[0] == '#' ? text + 1 : text;
-    if (!((*p >= '0' && *p <= '9') || *p == '+'))
-        return false;
-    float t = convertTimeToSeconds(text);
-    if (!(t >= 0.0f))
-        return false;
-    *seconds = t;
-    return true;
-}
-
 static bool parseOptions(int argc, char** argv, CaptureOptions* o) {
     for (int i = 1; i < argc; i++) {
         std::string name = argv[i];
@@ -92,7 +80,7 @@ static bool parseOptions(int argc, char** argv, CaptureOptions* o) {
                 return fail("--fps takes a whole number from 1 to 1000, not \"%s\"", value);
         } else if (name == "--from" || name == "--to" || name == "--at") {
             float t = 0;
-            if (!parseTime(value, &t))
+            if (!parseStartTime(value, &t))
                 return fail("not a time such as 1:03 or 0:47.5: \"%s\"", value);
             if (name == "--to")
                 o->to = t;

@@ -57,20 +57,6 @@ static bool readInt(const char** text, int* value) {
     return true;
 }
 
-// A start time parses when it holds at least the minutes and is not negative (the parser's -1
-// and -2 mean "no time" and "malformed").
-static bool readStartTime(const char* text, float* seconds) {
-    const char* p = text[0] == '#' ? text + 1 : text;
-    int minutes = 0;
-    if (!readInt(&p, &minutes))
-        return false;
-    float t = convertTimeToSeconds(text);
-    if (!(t >= 0.0f))
-        return false;
-    *seconds = t;
-    return true;
-}
-
 // Walks the arguments; false on an unrecognised one. A value option at the end is ignored.
 static bool readOptions(int argc, char** argv, Settings* settings) {
     for (int i = 1; i < argc; i++) {
@@ -89,7 +75,7 @@ static bool readOptions(int argc, char** argv, Settings* settings) {
             settings->muted = true;
             break;
         case OPT_CHANGE_POSITION:
-            if (readStartTime(value, &settings->position))
+            if (parseStartTime(value, &settings->position))
                 settings->positionGiven = true;
             break;
         case OPT_RESOLUTION: {

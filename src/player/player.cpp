@@ -95,6 +95,21 @@ float convertTimeToSeconds(const char* text) {
     return (float)whole + fraction;
 }
 
+bool parseStartTime(const char* text, float* seconds) {
+    if (!text)
+        return false;
+    const char* p = text[0] == '#' ? text + 1 : text;
+    while (isspace((unsigned char)*p))
+        p++;
+    if (!isdigit((unsigned char)*p))
+        return false;
+    float t = convertTimeToSeconds(text);
+    if (!(t >= 0.0f))
+        return false;
+    *seconds = t;
+    return true;
+}
+
 // Truncates toward zero into the int range; NaN gives 0.
 static int truncateToInt(double x) {
     if (!(x == x))

@@ -46,7 +46,7 @@ static const int8_t instrumentOrderMap[] = {
     0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -1, // instrument 0
     -3, -3, -3, -3, -3, -3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, -1, // instrument 1
     -2};
-static int sync = -1;             // row at which the last sync fired, shared by all instruments
+static int sync_ = -1;            // row at which the last sync fired, shared by all instruments
 static uint32_t tracker_sync = 0; // position word read from the channel, shared by both queries
 
 // ---- helpers
@@ -313,8 +313,8 @@ int sound_isSync(int instrument) {
     }
     for (; soundSync[rows] >= 0; rows++) {
         int row = sound_getRow();
-        if (row == soundSync[rows] && row != sync) {
-            sync = row;
+        if (row == soundSync[rows] && row != sync_) {
+            sync_ = row;
             return 1;
         }
     }

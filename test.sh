@@ -5,7 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-XVFB=(xvfb-run -a -s "-screen 0 1920x1080x24")
+# -noreset: by default Xvfb resets whenever its last client leaves, and a program that connects
+# during the reset has its connection dropped; tests start and end programs one after another.
+XVFB=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 
 echo "== Release build and tests"

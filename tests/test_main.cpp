@@ -20,6 +20,18 @@ std::vector<std::string> quickShow(std::vector<std::string> more = {}) {
     return args;
 }
 
+// The show's window; when none appears, the program is ended and what it said is reported.
+std::string waitForShowWindow(Program& program, const char* caption = "Plovnik") {
+    std::string id = programWaitForWindow(caption, START_TIMEOUT, &program);
+    if (id.empty()) {
+        ProgramResult r = programWait(program, 1.0);
+        ADD_FAILURE() << "no window \"" << caption << "\"; exit status " << r.exitStatus
+                      << (r.timedOut ? " (still running)" : "") << "\n"
+                      << r.output;
+    }
+    return id;
+}
+
 } // namespace
 
 TEST(Program, BadArgumentsExitOneSilently) {
@@ -58,7 +70,7 @@ TEST(Program, OpensTheRequestedWindow) {
         std::vector<std::string> args = {"--noMenu", "--fullscreen", "0", "--muteSound"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         Program p = programStart(programShowPath(), args);
-        std::string id = programWaitForWindow("Plovnik", START_TIMEOUT);
+        std::string id = waitForShowWindow(p);
         ASSERT_NE(id, "");
         int w = 0, h = 0;
         EXPECT_TRUE(windowGeometry(id, &w, &h));
@@ -75,7 +87,7 @@ TEST(Program, OpensTheRequestedWindow) {
 
 TEST(Program, ClosingTheWindowQuits) {
     Program p = programStart(programShowPath(), {"--noMenu", "--fullscreen", "0", "--muteSound"});
-    std::string id = programWaitForWindow("Plovnik", START_TIMEOUT);
+    std::string id = waitForShowWindow(p);
     ASSERT_NE(id, "");
     // The window manager's close request, as a title-bar close button sends it.
     EXPECT_TRUE(closeWindowAsWindowManager(id));
@@ -91,6 +103,7 @@ TEST(Program, NoDisplayMeansExitOne) {
         ProgramResult r =
             programRun(programShowPath(), args, START_TIMEOUT, {"DISPLAY=:12345", "SDL_VIDEODRIVER=x11"});
         EXPECT_EQ(r.exitStatus, 1) << (dialog ? "with" : "without") << " the dialog";
+        EXPECT_NE(r.output.find("plovnik: cannot open the window: "), std::string::npos) << r.output;
     }
 }
 
@@ -110,7 +123,7 @@ TEST(Program, CaptionAndSoundFollowMuteSound) {
         Program p =
             programStart(programShowPath(), args,
                          {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + soundFile, "SDL_DISKAUDIODELAY=1"});
-        EXPECT_NE(programWaitForWindow(c.caption, START_TIMEOUT), "") << c.caption;
+        EXPECT_NE(waitForShowWindow(p, c.caption), "");
         ProgramResult r = programWait(p, START_TIMEOUT);
         EXPECT_EQ(r.exitStatus, 0);
         FILE* written = fopen(soundFile.c_str(), "rb");

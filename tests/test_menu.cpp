@@ -570,13 +570,13 @@ struct ShowRun {
 ShowRun runShow(const std::vector<std::string>& args, const Steps& steps, double showSeconds) {
     ShowRun run;
     Program program = programStart(programShowPath(), args);
-    std::string dialog = programWaitForWindow("VEK 2014", 15.0);
+    std::string dialog = programWaitForWindow("VEK 2014", 15.0, &program);
     run.dialogSeen = !dialog.empty();
     if (run.dialogSeen) {
         windowGeometry(dialog, &run.dialogWidth, &run.dialogHeight);
         usleep(200000);
         runSteps(steps, dialog);
-        std::string show = programWaitForWindow("Plovnik", showSeconds);
+        std::string show = programWaitForWindow("Plovnik", showSeconds, &program);
         run.showSeen = !show.empty();
         if (run.showSeen)
             windowGeometry(show, &run.showWidth, &run.showHeight);
@@ -638,7 +638,7 @@ TEST(MenuProgram, DemoWithBothBoxesTickedOpensTheShowFullScreen) {
         return false;
     };
     Program program = programStart(programShowPath(), {"--changePosition", "1:20"});
-    std::string dialog = programWaitForWindow("VEK 2014", 15.0);
+    std::string dialog = programWaitForWindow("VEK 2014", 15.0, &program);
     ASSERT_FALSE(dialog.empty());
     EXPECT_FALSE(fullScreenWindowShown());
     usleep(200000);

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <ctype.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -120,6 +121,11 @@ static DialogOutcome runDialog(Settings* settings) {
     return DIALOG_START;
 }
 
+// The one failure a viewer must hear about: without a window there is no show.
+static void reportNoWindow(void) {
+    fprintf(stderr, "plovnik: cannot open the window: %s\n", SDL_GetError());
+}
+
 int main(int argc, char** argv) {
     Settings settings;
     if (!readOptions(argc, argv, &settings))
@@ -127,6 +133,8 @@ int main(int argc, char** argv) {
     if (settings.showMenu) {
         DialogOutcome outcome = runDialog(&settings);
         if (outcome != DIALOG_START) {
+            if (outcome == DIALOG_NO_WINDOW)
+                reportNoWindow();
             SDL_Quit();
             return outcome == DIALOG_QUIT ? 0 : 1;
         }
@@ -134,6 +142,7 @@ int main(int argc, char** argv) {
 
     windowInit(settings.width, settings.height, settings.fullscreen);
     if (windowShow() == -1) {
+        reportNoWindow();
         SDL_Quit();
         return 1;
     }

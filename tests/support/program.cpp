@@ -66,8 +66,8 @@ ProgramResult programWait(Program& program, double timeoutSeconds) {
     if (program.pid <= 0)
         return result;
     double deadline = nowSeconds() + timeoutSeconds;
-    int status = 0;
-    for (;;) {
+    int status = program.waitStatus;
+    while (!program.ended) {
         pid_t done = waitpid(program.pid, &status, WNOHANG);
         if (done == program.pid)
             break;
@@ -109,9 +109,14 @@ std::string shellOutput(const std::string& command) {
     return out;
 }
 
-std::string programWaitForWindow(const std::string& name, double timeoutSeconds) {
+std::string programWaitForWindow(const std::string& name, double timeoutSeconds, Program* program) {
     double deadline = nowSeconds() + timeoutSeconds;
     while (nowSeconds() < deadline) {
+        if (program && program->pid > 0 && !program->ended &&
+            waitpid(program->pid, &program->waitStatus, WNOHANG) == program->pid)
+            program->ended = true;
+        if (program && program->ended)
+            return "";
         std::string ids = shellOutput("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null");
         std::istringstream lines(ids);
         std::string id;

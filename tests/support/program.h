@@ -10,6 +10,8 @@
 struct Program {
     pid_t pid = -1;
     std::string outputPath; // file that receives the program's standard output and error
+    bool ended = false;     // already reaped while waiting for a window
+    int waitStatus = 0;     // its wait status then
 };
 
 struct ProgramResult {
@@ -28,8 +30,9 @@ ProgramResult programWait(Program& program, double timeoutSeconds);
 // Starts and waits in one step.
 ProgramResult programRun(const std::string& path, const std::vector<std::string>& args, double timeoutSeconds,
                          const std::vector<std::string>& environment = {});
-// Waits until a visible window with exactly this name exists; its X id, or "" after timeoutSeconds.
-std::string programWaitForWindow(const std::string& name, double timeoutSeconds);
+// Waits until a visible window with exactly this name exists; its X id, or "" after timeoutSeconds
+// or, when a program is given, as soon as that program has ended.
+std::string programWaitForWindow(const std::string& name, double timeoutSeconds, Program* program = nullptr);
 // Runs xdotool with the given arguments (split on spaces); its exit status.
 int xdotool(const std::string& arguments);
 // Runs a shell command and returns what it printed (standard output only).

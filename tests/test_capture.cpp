@@ -102,3 +102,24 @@ TEST(Capture, UnwritableOutputAndMissingFfmpeg) {
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_NE(r.output.find("ffmpeg"), std::string::npos) << r.output;
 }
+
+TEST(Capture, TheShowcaseCapturesRepeatably) {
+    // The noise overlay and the text scatter draw from random sources; both must repeat exactly.
+    for (const char* from : {"0:28", "0:52"}) {
+        std::string a = tempDir(), b = tempDir();
+        std::vector<std::string> args = {"--showcase", "--from", from,     "--to",   std::string(from) + ".1",
+                                         "--fps",      "30",     "--size", "320x180"};
+        std::vector<std::string> argsA = args, argsB = args;
+        argsA.insert(argsA.end(), {"--out", a});
+        argsB.insert(argsB.end(), {"--out", b});
+        ProgramResult ra = capture(argsA), rb = capture(argsB);
+        ASSERT_EQ(ra.exitStatus, 0) << ra.output;
+        ASSERT_EQ(rb.exitStatus, 0) << rb.output;
+        for (int n = 0; n < 3; n++) {
+            char name[32];
+            snprintf(name, sizeof name, "/frame_%05d.png", n);
+            EXPECT_EQ(pngSize(a + name), std::make_pair(320u, 180u)) << from << name;
+            EXPECT_EQ(readFile(a + name), readFile(b + name)) << from << name;
+        }
+    }
+}

@@ -1,6 +1,8 @@
-// Program entry of the show: reads the options, runs the start-up dialog, opens the window,
-// prepares the scenes, starts the music and the clock, runs the frame loop until the show ends or
-// the viewer quits, and shuts everything down in a fixed order.
+// The frame loop and option reader every program shares: the show and the showcase run whole through
+// mainRun; the capture tool and the benchmark open a time line with mainOpen and draw its frames with
+// mainDrawFrame or mainLoop, so every program draws a frame the same way.
+#include "core/main.h"
+
 #include <GL/gl.h>
 #include <SDL.h>
 #include <ctype.h>
@@ -19,30 +21,12 @@
 #include "render/graphics.h"
 #include "sound/sound.h"
 
-static const int DEFAULT_WIDTH = 1280;
-static const int DEFAULT_HEIGHT = 720;
-static const int OPTION_SIZE = 256;
-
-// Widget ids of the start-up dialog that the entry reads.
-static const int WIDGET_DEMO = 4;
-static const int WIDGET_DIE = 5;
-static const int WIDGET_FULLSCREEN = 6;
-static const int WIDGET_MUSIC = 7;
+static const int DIALOG_WIDTH = 1280; // the dialog's only resolution choice
+static const int DIALOG_HEIGHT = 720;
 
 enum { OPT_MUTE_SOUND, OPT_CHANGE_POSITION, OPT_RESOLUTION, OPT_FULLSCREEN, OPT_NO_MENU, OPTION_COUNT };
-static const char options[OPTION_COUNT][OPTION_SIZE] = {"--muteSound", "--changePosition", "--resolution",
-                                                        "--fullscreen", "--noMenu"};
-
-// Settings gathered before anything is opened.
-struct Settings {
-    bool muted = false;         // the music system is never started
-    bool positionGiven = false; // start the show at `position`
-    float position = 0.0f;      // seconds
-    int width = DEFAULT_WIDTH;  // window size (pixels)
-    int height = DEFAULT_HEIGHT;
-    int fullscreen = 1; // 0 windowed, else full screen
-    bool showMenu = true;
-};
+static const char* const options[OPTION_COUNT] = {"--muteSound", "--changePosition", "--resolution",
+                                                  "--fullscreen", "--noMenu"};
 
 // Reads a decimal integer the way "%d" does, clamped to the int range; false when no digit.
 static bool readInt(const char** text, int* value) {
@@ -58,18 +42,22 @@ static bool readInt(const char** text, int* value) {
     return true;
 }
 
-// Walks the arguments; false on an unrecognised one. A value option at the end is ignored.
-static bool readOptions(int argc, char** argv, Settings* settings) {
+bool mainReadOptions(int argc, char** argv, MainSettings* settings, bool takesFile) {
     for (int i = 1; i < argc; i++) {
         int option = 0;
         while (option < OPTION_COUNT && strcmp(argv[i], options[option]) != 0)
             option++;
-        if (option == OPTION_COUNT)
-            return false;
+        if (option == OPTION_COUNT) {
+            // Only one file, and never something that looks like a misspelt option.
+            if (!takesFile || settings->file || argv[i][0] == '-' || argv[i][0] == '\0')
+                return false;
+            settings->file = argv[i];
+            continue;
+        }
         bool takesValue =
             option == OPT_CHANGE_POSITION || option == OPT_RESOLUTION || option == OPT_FULLSCREEN;
         if (takesValue && i + 1 >= argc)
-            break;
+            break; // a value option given last, without its value, is ignored
         const char* value = takesValue ? argv[++i] : nullptr;
         switch (option) {
         case OPT_MUTE_SOUND:
@@ -106,71 +94,100 @@ static bool readOptions(int argc, char** argv, Settings* settings) {
 enum DialogOutcome { DIALOG_START, DIALOG_QUIT, DIALOG_NO_WINDOW };
 
 // Runs the start-up dialog and reads the viewer's choices from its widgets.
-static DialogOutcome runDialog(Settings* settings) {
+static DialogOutcome runDialog(MainSettings* settings) {
     if (draw_menu() == 0)
         return DIALOG_NO_WINDOW;
-    if (get_gui_component(WIDGET_DIE)->value == 1)
+    if (get_gui_component(MENU_DIE_BUTTON)->value == 1)
         return DIALOG_QUIT;
-    if (get_gui_component(WIDGET_DEMO)->value == 1) {
-        settings->fullscreen = get_gui_component(WIDGET_FULLSCREEN)->value;
-        settings->muted = get_gui_component(WIDGET_MUSIC)->value == 0;
-        // The dialog's only resolution choice.
-        settings->width = DEFAULT_WIDTH;
-        settings->height = DEFAULT_HEIGHT;
+    if (get_gui_component(MENU_DEMO_BUTTON)->value == 1) {
+        settings->fullscreen = get_gui_component(MENU_FULLSCREEN_CHECK)->value;
+        settings->muted = get_gui_component(MENU_MUSIC_CHECK)->value == 0;
+        settings->width = DIALOG_WIDTH;
+        settings->height = DIALOG_HEIGHT;
     }
     return DIALOG_START;
 }
 
-// The one failure a viewer must hear about: without a window there is no show.
-static void reportNoWindow(void) {
-    fprintf(stderr, "plovnik: cannot open the window: %s\n", SDL_GetError());
+// The one failure a viewer must hear about: without a window there is nothing to see.
+static void reportNoWindow(const char* programName) {
+    fprintf(stderr, "%s: cannot open the window: %s\n", programName, SDL_GetError());
 }
 
-int main(int argc, char** argv) {
-    Settings settings;
-    if (!readOptions(argc, argv, &settings))
+bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName) {
+    timerReset(); // a program may play a second time line after the first
+    windowInit(settings->width, settings->height, settings->fullscreen);
+    if (windowShow() == -1) {
+        reportNoWindow(programName);
+        SDL_Quit();
+        return false;
+    }
+    windowSetTitle(timeline->caption);
+    playerSetPlaylist(timeline->registerScenes);
+    playerInit();
+    return true;
+}
+
+void mainDrawFrame(void) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    viewReset();
+    timerUpdate();
+    playerRun();
+}
+
+MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
+    for (;;) {
+        if (timerIsEnd())
+            return MAIN_LOOP_END_OF_SHOW;
+        if (isUserExit())
+            return MAIN_LOOP_VIEWER_QUIT;
+        mainDrawFrame();
+        bool more = !afterFrame || afterFrame(data);
+        SDL_GL_SwapBuffers();
+        if (!more)
+            return MAIN_LOOP_STOPPED;
+        if (paced)
+            timerAdjustFramerate();
+    }
+}
+
+void mainClose(void) {
+    playerDeinit();
+    playerSetPlaylist(nullptr);
+    windowDeinit();
+    fontDeinit();
+}
+
+int mainRun(int argc, char** argv, const Timeline* timeline) {
+    const char* programName = argc > 0 && argv[0] ? argv[0] : "plovnik";
+    if (const char* slash = strrchr(programName, '/'))
+        programName = slash + 1;
+    MainSettings settings;
+    if (!mainReadOptions(argc, argv, &settings, false))
         return 1;
     if (settings.showMenu) {
         DialogOutcome outcome = runDialog(&settings);
         if (outcome != DIALOG_START) {
             if (outcome == DIALOG_NO_WINDOW)
-                reportNoWindow();
+                reportNoWindow(programName);
             SDL_Quit();
             return outcome == DIALOG_QUIT ? 0 : 1;
         }
     }
-
-    windowInit(settings.width, settings.height, settings.fullscreen);
-    if (windowShow() == -1) {
-        reportNoWindow();
-        SDL_Quit();
+    if (!mainOpen(timeline, &settings, programName))
         return 1;
-    }
-    windowSetTitle("Plovnik");
-    playerInit();
     if (!settings.muted) {
         soundInit();
-        soundAddSongToPlaylist(getPlaylistMusic(), "", (int)getPlaylistLength());
+        soundAddSongToPlaylist(timeline->music(), "", (int)timeline->length());
         soundPlaySong(0); // shows the song's caption
     }
-    timerInit(getPlaylistLength());
+    timerInit(timeline->length());
     if (settings.positionGiven)
         timerAddTime(settings.position);
     timerUpdate();
     glClearColor(0, 0, 0, 1);
-
-    for (;;) {
-        if (timerIsEnd() || isUserExit())
-            break;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        viewReset();
-        timerUpdate();
-        playerRun();
-        SDL_GL_SwapBuffers();
-        timerAdjustFramerate();
-    }
-
+    mainLoop(nullptr, nullptr, true);
     playerDeinit();
+    playerSetPlaylist(nullptr);
     if (!settings.muted)
         soundDeinit();
     windowDeinit();

@@ -35,3 +35,8 @@ const char* getPlaylistMusic(void) {
 float getPlaylistLength(void) {
     return playlistTotalTime;
 }
+
+const Timeline* getShowTimeline(void) {
+    static const Timeline show = {"Plovnik", playlistInit, getPlaylistLength, getPlaylistMusic};
+    return &show;
+}

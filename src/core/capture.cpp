@@ -1,8 +1,10 @@
-// plovnik-capture: renders the show offline, frame by frame, for publishing it as a video. It runs
-// the show as the show program does when started at the first time asked for, but the clock steps
-// by exactly 1/fps per frame (no real time, no frame pacing, no dialog), every frame is written as
-// a numbered PNG file, the music of the same span is rendered in step with the frames into a WAV
-// file, and ffmpeg (when installed) joins both into an MP4 file.
+// Offline capture of a time line (the show or the showcase), frame by frame, for publishing it as a
+// video. The time line runs through the shared frame loop as in its own program, but the clock
+// steps by exactly 1/fps per frame (no real time, no frame pacing, no dialog), every frame is
+// written as a numbered PNG file, the music of the same span is rendered in step with the frames
+// into a WAV file, and ffmpeg (when installed) joins both into an MP4 file.
+#include "core/capture.h"
+
 #include <GL/gl.h>
 #include <SDL.h>
 #include <errno.h>
@@ -17,14 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "core/inputSdl.h"
+#include "core/main.h"
 #include "core/timer.h"
-#include "core/window.h"
-#include "core/windowSdl.h"
 #include "player/player.h"
 #include "player/playlist.h"
-#include "render/font.h"
-#include "render/graphics.h"
+#include "player/showcase.h"
 #include "sound/tracker.h"
 
 static const int SAMPLE_RATE = 44100;
@@ -41,6 +40,7 @@ struct CaptureOptions {
     int width = 1280, height = 720;
     std::string audio; // WAV file, or empty
     std::string video; // MP4 file, or empty
+    const Timeline* timeline = nullptr;
 };
 
 static double captureClock = 0.0; // tick time (s) the show clock reads
@@ -50,9 +50,10 @@ static double captureTickSource(void) {
 }
 
 static void usage(FILE* to) {
-    fprintf(to, "usage: plovnik-capture [--from TIME] [--to TIME] [--at TIME] [--fps N] [--out DIR]\n"
-                "                       [--size WxH] [--audio FILE.wav] [--video FILE.mp4]\n"
-                "Renders the show offline: frames as DIR/frame_NNNNN.png (default DIR \"capture\"),\n"
+    fprintf(to, "usage: plovnik-capture [--showcase] [--from TIME] [--to TIME] [--at TIME] [--fps N]\n"
+                "                       [--out DIR] [--size WxH] [--audio FILE.wav] [--video FILE.mp4]\n"
+                "Renders the show (or with --showcase the effects showcase) offline: frames as\n"
+                "DIR/frame_NNNNN.png (default DIR \"capture\"),\n"
                 "the music of the same span as a WAV file, and with ffmpeg installed an MP4 video.\n"
                 "TIME is minutes:seconds, for example 1:03 or 0:47.5.\n");
 }
@@ -70,6 +71,10 @@ static bool parseOptions(int argc, char** argv, CaptureOptions* o) {
         if (name == "--help" || name == "-h") {
             usage(stdout);
             exit(0);
+        }
+        if (name == "--showcase") {
+            o->timeline = getShowcaseTimeline();
+            continue;
         }
         if (i + 1 >= argc)
             return fail("%s needs a value (see --help)", argv[i]);
@@ -224,8 +229,53 @@ static void progress(int done, int total) {
     fflush(stderr);
 }
 
-int main(int argc, char** argv) {
+// What the frame loop's hook needs to write each frame and the music up to it.
+struct CaptureRun {
+    const CaptureOptions* options;
+    int total;      // frames to write
+    int done;       // frames written
+    bool ok;        // false once something could not be written
+    WavWriter* wav; // open WAV file, or one with no file
+    const std::string* audioPath;
+    TrackerRender* music; // the music renderer, or null for a silent track
+    long long samplesDone;
+    std::vector<unsigned char> rgb;
+    std::vector<int16_t> samples;
+};
+
+// Writes the frame just drawn and the music up to its end; moves the clock to the next frame.
+static bool writeFrame(void* data) {
+    CaptureRun* run = (CaptureRun*)data;
+    const CaptureOptions& o = *run->options;
+    int n = run->done;
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, run->rgb.data());
+    char name[32];
+    snprintf(name, sizeof name, "/frame_%05d.png", n);
+    if (!writePng(o.out + name, o.width, o.height, run->rgb))
+        run->ok = fail("cannot write \"%s\"", (o.out + name).c_str());
+    if (run->ok && run->wav->file) {
+        // The music up to the end of this frame, so sound and picture stay in step.
+        long long until = (long long)((double)(n + 1) * SAMPLE_RATE / o.fps + 0.5);
+        int frames = (int)(until - run->samplesDone);
+        run->samples.assign((size_t)frames * 2, 0);
+        if (run->music)
+            trackerRenderRead(run->music, run->samples.data(), frames);
+        run->samplesDone = until;
+        if (!wavWrite(run->wav, run->samples.data(), frames))
+            run->ok = fail("cannot write \"%s\"", run->audioPath->c_str());
+    }
+    run->done = n + 1;
+    progress(run->done, run->total);
+    captureClock = (double)run->done / o.fps;
+    return run->ok && run->done < run->total;
+}
+
+int captureRun(int argc, char** argv) {
     CaptureOptions o;
+    o.timeline = getShowTimeline();
     if (!parseOptions(argc, argv, &o))
         return 1;
     if (!o.video.empty() && !findInPath("ffmpeg")) {
@@ -240,22 +290,20 @@ int main(int argc, char** argv) {
     if (audioPath.empty() && !o.video.empty())
         audioPath = o.out + "/music.wav"; // removed once the video is made
 
-    windowInit(o.width, o.height, 0);
-    if (windowShow() == -1) {
-        fail("%s", "cannot open a window (is DISPLAY set?)");
-        return 1;
-    }
-    windowSetTitle("Plovnik");
+    MainSettings window;
+    window.width = o.width;
+    window.height = o.height;
+    window.fullscreen = 0;
+    captureClock = 0.0;
     timerSetTickSource(captureTickSource);
-    playerInit();
-    float length = getPlaylistLength();
+    if (!mainOpen(o.timeline, &window, "plovnik-capture"))
+        return 1;
+    float length = o.timeline->length();
     float to = o.to < 0 || o.to > length ? length : o.to;
     int total = o.single ? 1 : (int)((double)(to - o.from) * o.fps + 0.5);
     if (total < 1) {
-        playerDeinit();
-        windowDeinit();
-        fontDeinit();
-        fail("%s", "nothing to capture: --from must come before --to and before the end of the show");
+        mainClose();
+        fail("%s", "nothing to capture: --from must come before --to and before the end of the time line");
         return 1;
     }
     timerInit(length);
@@ -263,60 +311,28 @@ int main(int argc, char** argv) {
 
     TrackerRender* music = nullptr;
     WavWriter wav;
-    bool ok = true;
+    CaptureRun run = {&o, total, 0, true, &wav, &audioPath, nullptr, 0, {}, {}};
     if (!audioPath.empty()) {
         if (!wavOpen(&wav, audioPath)) {
-            ok = fail("cannot write \"%s\"", audioPath.c_str());
-        } else if (trackerRenderOpen(getPlaylistMusic(), SAMPLE_RATE, &music) != TRACKER_OK) {
+            run.ok = fail("cannot write \"%s\"", audioPath.c_str());
+        } else if (trackerRenderOpen(o.timeline->music(), SAMPLE_RATE, &music) != TRACKER_OK) {
             fprintf(stderr, "plovnik-capture: cannot read the music \"%s\"; the sound track is silent\n",
-                    getPlaylistMusic());
+                    o.timeline->music());
         } else {
             trackerRenderSeek(music, (uint32_t)(o.from * 1000.0));
         }
     }
-
-    std::vector<unsigned char> rgb((size_t)o.width * o.height * 3);
-    std::vector<int16_t> samples;
-    long long samplesDone = 0;
-    for (int n = 0; ok && n < total; n++) {
-        captureClock = (double)n / o.fps;
-        if (isUserExit()) {
-            ok = fail("%s", "stopped by the viewer");
-            break;
-        }
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        viewReset();
-        timerUpdate();
-        playerRun();
-        glFinish();
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        char name[32];
-        snprintf(name, sizeof name, "/frame_%05d.png", n);
-        if (!writePng(o.out + name, o.width, o.height, rgb))
-            ok = fail("cannot write \"%s\"", (o.out + name).c_str());
-        SDL_GL_SwapBuffers();
-        if (ok && wav.file) {
-            // The music up to the end of this frame, so sound and picture stay in step.
-            long long until = (long long)((double)(n + 1) * SAMPLE_RATE / o.fps + 0.5);
-            int frames = (int)(until - samplesDone);
-            samples.assign((size_t)frames * 2, 0);
-            if (music)
-                trackerRenderRead(music, samples.data(), frames);
-            samplesDone = until;
-            if (!wavWrite(&wav, samples.data(), frames))
-                ok = fail("cannot write \"%s\"", audioPath.c_str());
-        }
-        progress(n + 1, total);
-    }
+    run.music = music;
+    run.rgb.resize((size_t)o.width * o.height * 3);
+    if (run.ok && mainLoop(writeFrame, &run, false) == MAIN_LOOP_VIEWER_QUIT)
+        run.ok = fail("%s", "stopped by the viewer");
+    bool ok = run.ok;
     if (music)
         trackerRenderClose(music);
     if (wav.file && !wavClose(&wav) && ok)
         ok = fail("cannot write \"%s\"", audioPath.c_str());
-    playerDeinit();
-    windowDeinit();
-    fontDeinit();
+    mainClose();
+    timerSetTickSource(nullptr);
 
     if (ok && !o.video.empty()) {
         if (!runFfmpeg(o, audioPath))

@@ -1,0 +1,178 @@
+// plovnik-bench: the frame benchmark. Start-up time, then each scene of the show at 1280 x 720 for a
+// fixed number of frames spread over its time window, then each post-processing effect over a full
+// frame of one picture, without frame pacing and with glFinish after each frame, so the numbers are
+// the cost of drawing. Prints Markdown tables: median and 95th-percentile milliseconds per frame,
+// what each effect adds to the picture alone, the time to the first show frame and peak memory.
+#include <GL/gl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/main.h"
+#include "core/timer.h"
+#include "core/window.h"
+#include "effects/blur.h"
+#include "effects/glow.h"
+#include "effects/postprocessText.h"
+#include "player/player.h"
+#include "player/playlist.h"
+#include "render/graphics.h"
+#include "render/image.h"
+
+static const int DEFAULT_FRAMES = 200; // frames per row
+
+static double showClock = 0.0; // show time (s) the clock reads
+
+static double clockSource(void) {
+    return showClock;
+}
+
+static double nowMs(void) {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+static void drawFrame(double t) {
+    showClock = t;
+    mainDrawFrame();
+    glFinish();
+}
+
+// One row of a table: a span of the time line.
+struct Row {
+    const char* name;
+    double from, to; // show seconds
+};
+
+struct Figures {
+    double median, p95; // ms per frame
+};
+
+static Figures measure(const Row& row, int frames) {
+    std::vector<double> ms;
+    for (int n = 0; n < frames; n++) {
+        double before = nowMs();
+        drawFrame(row.from + (row.to - row.from) * n / frames);
+        ms.push_back(nowMs() - before);
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[(ms.size() * 95) / 100]};
+}
+
+// The effects' bench time line: one full-screen picture all along, each effect for one second.
+static Texture picture; // "data/gfx/devil.png" stretched over the screen
+
+static void pictureInit(PlayerScene* scene) {
+    (void)scene;
+    picture = imageLoadImage("data/gfx/devil.png");
+    setTextureSizeToScreenSize(&picture);
+}
+
+static void pictureRun(PlayerScene* scene) {
+    updateSceneVariables(scene);
+    glColor4f(1, 1, 1, 1);
+    showImage(picture);
+}
+
+static void distortionInit(PlayerScene* scene) {
+    copyScreenInit(scene);
+}
+
+static void distortionRun(PlayerScene* scene) {
+    copyScreenRun(scene);
+    drawScreenRun2(scene, 0.5f);
+}
+
+static void scatterInit(PlayerScene* scene) {
+    (void)scene;
+    postprocessTextInit();
+}
+
+static void scatterRun(PlayerScene* scene) {
+    (void)scene;
+    postprocessTextStartRun();
+    postprocessTextEndRun();
+}
+
+// Effects leave blending and the viewport as their last step needed them.
+static void restoreRun(PlayerScene* scene) {
+    (void)scene;
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    resetViewport();
+}
+
+static void registerEffects(void) {
+    addPlayerScene("PICTURE", "0:00", "#0:06", pictureInit, pictureRun, nullptr);
+    addPlayerScene("GLOW", "0:01", "#0:02", glowInit, glowRun, glowDeinit);
+    addPlayerScene("noiseOverlay", "0:02", "#0:03", noiseOverlayInit, noiseOverlayRun, nullptr);
+    addPlayerScene("DISTORTION", "0:03", "#0:04", distortionInit, distortionRun, nullptr);
+    addPlayerScene("BLUR", "0:04", "#0:05", blurInit, blurRun, blurDeinit);
+    addPlayerScene("TEXT", "0:05", "#0:06", scatterInit, scatterRun, nullptr);
+    addPlayerScene("RESTORE", "0:00", "#0:06", nullptr, restoreRun, nullptr);
+}
+
+static float effectsLength(void) {
+    return 6.0f;
+}
+
+static const char* noMusic(void) {
+    return "";
+}
+
+int main(int argc, char** argv) {
+    double start = nowMs();
+    int frames = argc > 1 ? atoi(argv[1]) : DEFAULT_FRAMES;
+    if (argc > 2 || frames < 1 || frames > 100000) {
+        fprintf(stderr, "usage: plovnik-bench [frames per row, default %d]\n", DEFAULT_FRAMES);
+        return 1;
+    }
+    MainSettings window;
+    window.fullscreen = 0;
+    timerSetTickSource(clockSource);
+    if (!mainOpen(getShowTimeline(), &window, "plovnik-bench"))
+        return 1;
+    timerInit(getPlaylistLength());
+    drawFrame(0.0);
+    double startup = nowMs() - start;
+
+    const Row scenes[] = {{"Intro (0:00-0:23)", 0, 23},
+                          {"Currency (0:23-0:47)", 23, 47},
+                          {"Globe (0:47-1:03)", 47, 63},
+                          {"Credits (1:03-1:22)", 63, 82}};
+    printf("| Scene | median ms/frame | 95th percentile ms/frame |\n|---|---|---|\n");
+    for (const Row& row : scenes) {
+        Figures f = measure(row, frames);
+        printf("| %s | %.2f | %.2f |\n", row.name, f.median, f.p95);
+    }
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    printf("\nStart-up to the first show frame: %.0f ms. Peak memory: %.1f MiB. Renderer: %s.\n\n", startup,
+           usage.ru_maxrss / 1024.0, (const char*)glGetString(GL_RENDERER));
+    mainClose();
+
+    static const Timeline effects = {"Plovnik", registerEffects, effectsLength, noMusic};
+    if (!mainOpen(&effects, &window, "plovnik-bench"))
+        return 1;
+    timerInit(effectsLength());
+    const Row rows[] = {{"Picture alone", 0, 1}, {"Glow (defaults)", 1, 2},
+                        {"Noise overlay", 2, 3}, {"Distortion", 3, 4},
+                        {"Blur", 4, 5},          {"Text scatter", 5, 6}};
+    printf("| Effect over a 1280 x 720 picture | median ms/frame | 95th percentile ms/frame | "
+           "added (median) |\n|---|---|---|---|\n");
+    double alone = 0.0;
+    for (const Row& row : rows) {
+        Figures f = measure(row, frames);
+        if (row.from == 0)
+            alone = f.median;
+        printf("| %s | %.2f | %.2f | %.2f |\n", row.name, f.median, f.p95, f.median - alone);
+    }
+    mainClose();
+    return 0;
+}

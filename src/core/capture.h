@@ -1,0 +1,5 @@
+// Offline capture of a time line to numbered PNG frames, a WAV file of its music and an MP4 video.
+#pragma once
+
+// The capture tool's whole run over its command line (see its --help); the exit status.
+int captureRun(int argc, char** argv);

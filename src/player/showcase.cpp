@@ -1,0 +1,239 @@
+// The showcase time line: eight-second sections, each a picture from the show's scenes treated by
+// one post-processing effect registered after it, and a caption naming the effect drawn last, over
+// the effect, so it stays readable. It is also a worked example of registering effects.
+#include "player/showcase.h"
+
+#include <GL/gl.h>
+
+#include "core/timer.h"
+#include "core/window.h"
+#include "effects/blur.h"
+#include "effects/glow.h"
+#include "effects/postprocessText.h"
+#include "menu/menu.h"
+#include "player/player.h"
+#include "player/playlist.h"
+#include "render/font.h"
+#include "render/graphics.h"
+#include "scenes/amiga.h"
+#include "scenes/money_globe.h"
+#include "scenes/money_orvet.h"
+#include "scenes/scene_globals.h"
+
+static const char* const SHOWCASE_LENGTH = "0:56";
+static const float ANGLE_SPEED = 45.0f;        // degrees per second the turning glow turns
+static const float DISTORTION_STRENGTH = 0.8f; // strength reached at the end of its section
+static const int SCATTER_WIDTH = 1024;         // units of the text scatter's fixed space
+static const int SCATTER_HEIGHT = 768;
+static const int CAPTION_X = 16; // screen pixels from the lower-left corner
+static const int CAPTION_Y = 16;
+static const int CAPTION_CHAR_WIDTH = 10; // the bitmap font's advance
+static const int CAPTION_PAD = 6;         // pixels of dark backing around the caption
+
+// One section: its window and its caption.
+struct Section {
+    const char* start; // time notation
+    const char* end;   // absolute time notation
+    const char* caption;
+};
+static const Section SECTIONS[] = {
+    {"0:00", "#0:08", "glow"},
+    {"0:08", "#0:16", "glow: filter rectangle, ANGLE turning"},
+    {"0:16", "#0:24", "glow: RENDER_MAIN_SCREEN 0"},
+    {"0:24", "#0:32", "noise overlay"},
+    {"0:32", "#0:40", "distortion"},
+    {"0:40", "#0:48", "blur"},
+    {"0:48", "#0:56", "text scatter"},
+};
+static const int SECTION_COUNT = (int)(sizeof SECTIONS / sizeof SECTIONS[0]);
+
+static float showcaseLength = 0.0f; // seconds
+
+// The glow values a section chooses. glowInit binds the module's current values, which the section
+// registered before may have changed, so every glow section sets all of these.
+struct GlowChoice {
+    int filterX, filterY, filterWidth, filterHeight; // screen pixels; -1 sizes mean the whole screen
+    int renderMainScreen;
+};
+
+static void chooseGlow(PlayerScene* scene, const GlowChoice& c) {
+    glowInit(scene);
+    setVariable(scene, nullptr, "FILTER_POSITION_X", (float)c.filterX);
+    setVariable(scene, nullptr, "FILTER_POSITION_Y", (float)c.filterY);
+    setVariable(scene, nullptr, "FILTER_WIDTH", (float)c.filterWidth);
+    setVariable(scene, nullptr, "FILTER_HEIGHT", (float)c.filterHeight);
+    setVariable(scene, nullptr, "RENDER_MAIN_SCREEN", (float)c.renderMainScreen);
+    setVariable(scene, nullptr, "ANGLE", 0.0f);
+}
+
+// Effects leave blending, colour, depth test and viewport as their last step needed them; the
+// scenes of the next frame expect the player's state.
+static void restoreState(void) {
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    resetViewport();
+}
+
+// Section scenes ---------------------------------------------------------------------------------
+
+static void plainGlowInit(PlayerScene* scene) {
+    chooseGlow(scene, {0, 0, -1, -1, 1});
+}
+
+static void turningGlowInit(PlayerScene* scene) {
+    chooseGlow(scene, {320, 180, 640, 360, 1});
+}
+
+static void turningGlowRun(PlayerScene* scene) {
+    setVariable(scene, nullptr, "ANGLE", ANGLE_SPEED * (scene->time - scene->sceneStart));
+    glowRun(scene);
+}
+
+static void glowAloneInit(PlayerScene* scene) {
+    chooseGlow(scene, {0, 0, -1, -1, 0});
+}
+
+static void glowSectionRun(PlayerScene* scene) {
+    glowRun(scene);
+    restoreState();
+}
+
+static void turningGlowSectionRun(PlayerScene* scene) {
+    turningGlowRun(scene);
+    restoreState();
+}
+
+static void noiseSectionRun(PlayerScene* scene) {
+    noiseOverlayRun(scene);
+    restoreState();
+}
+
+static void distortionInit(PlayerScene* scene) {
+    copyScreenInit(scene);
+}
+
+// The frame so far is captured and drawn back through the rippling grid, calm at first.
+static void distortionRun(PlayerScene* scene) {
+    updateSceneVariables(scene);
+    copyScreenRun(scene);
+    drawScreenRun2(scene, DISTORTION_STRENGTH * scene->progress);
+    restoreState();
+}
+
+static void blurSectionRun(PlayerScene* scene) {
+    blurRun(scene);
+    restoreState();
+}
+
+static void titleInit(PlayerScene* scene) {
+    (void)scene;
+    postprocessTextInit();
+}
+
+// The title is drawn into the effect's small corner and shown only through its scattered windows.
+// It is laid out in the 1024 x 768 units the scatter spreads the corner over, so it comes back
+// where it was drawn.
+static void titleRun(PlayerScene* scene) {
+    updateSceneVariables(scene);
+    postprocessTextStartRun();
+    glColor3f(1, 1, 1);
+    perspective2dBegin(SCATTER_WIDTH, SCATTER_HEIGHT);
+    drawText2d(220, 480, "TRUMBLEX");
+    drawText2d(260, 330, "PLOVNIK");
+    drawText2d(380, 180, "VEK");
+    perspective2dEnd();
+    postprocessTextEndRun();
+    restoreState();
+}
+
+static void titleDeinit(PlayerScene* scene) {
+    (void)scene;
+    postprocessTextDeinit();
+}
+
+// Captions --------------------------------------------------------------------------------------
+
+static void captionsInit(PlayerScene* scene) {
+    (void)scene;
+    gui_font_init(); // the bitmap font's lists belong to this window's context
+}
+
+// The current section's caption in the lower-left corner, white on a dark backing.
+static void captionsRun(PlayerScene* scene) {
+    updateSceneVariables(scene);
+    const char* caption = getShowcaseCaption(scene->time);
+    if (!caption)
+        return;
+    int width = 0;
+    while (caption[width])
+        width++;
+    width *= CAPTION_CHAR_WIDTH;
+    glDisable(GL_TEXTURE_2D);
+    perspective2dBegin(getScreenWidth(), getScreenHeight());
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(0, 0, 0, 0.6f);
+    glBegin(GL_QUADS);
+    glVertex2i(CAPTION_X - CAPTION_PAD, CAPTION_Y - CAPTION_PAD - 3);
+    glVertex2i(CAPTION_X + width + CAPTION_PAD, CAPTION_Y - CAPTION_PAD - 3);
+    glVertex2i(CAPTION_X + width + CAPTION_PAD, CAPTION_Y + 13 + CAPTION_PAD - 3);
+    glVertex2i(CAPTION_X - CAPTION_PAD, CAPTION_Y + 13 + CAPTION_PAD - 3);
+    glEnd();
+    glDisable(GL_BLEND);
+    glColor4f(1, 1, 1, 1);
+    glRasterPos2i(CAPTION_X, CAPTION_Y);
+    print_string(caption);
+    perspective2dEnd();
+    restoreState();
+}
+
+// Time line ---------------------------------------------------------------------------------------
+
+void showcaseInit(void) {
+    showcaseLength = convertTimeToSeconds(SHOWCASE_LENGTH);
+    timerAddTime(convertTimeToSeconds("0:00"));
+    const Section* s = SECTIONS;
+    // The show's scenes pace their text effects and red covers by the GLOBALS scene.
+    addPlayerScene("GLOBALS", "0:00", "#999:00", sceneGlobalsInit, sceneGlobalsRun, sceneGlobalsDeinit);
+    // A scene module's pictures are loaded once; later sections register only its run.
+    addPlayerScene("GLOBE", s[0].start, s[0].end, moneyGlobeInit, moneyGlobeRun, moneyGlobeDeinit);
+    addPlayerScene("GLOW", s[0].start, s[0].end, plainGlowInit, glowSectionRun, glowDeinit);
+    addPlayerScene("CURRENCY", s[1].start, s[1].end, moneyOrvetInit, moneyOrvetRun, moneyOrvetDeinit);
+    addPlayerScene("GLOW", s[1].start, s[1].end, turningGlowInit, turningGlowSectionRun, glowDeinit);
+    addPlayerScene("INTRO", s[2].start, s[2].end, amigaInit, amigaRun, amigaDeinit);
+    addPlayerScene("GLOW", s[2].start, s[2].end, glowAloneInit, glowSectionRun, glowDeinit);
+    addPlayerScene("CURRENCY", s[3].start, s[3].end, nullptr, moneyOrvetRun, nullptr);
+    addPlayerScene("noiseOverlay", s[3].start, s[3].end, noiseOverlayInit, noiseSectionRun, nullptr);
+    addPlayerScene("GLOBE", s[4].start, s[4].end, nullptr, moneyGlobeRun, nullptr);
+    addPlayerScene("DISTORTION", s[4].start, s[4].end, distortionInit, distortionRun, nullptr);
+    addPlayerScene("CURRENCY", s[5].start, s[5].end, nullptr, moneyOrvetRun, nullptr);
+    addPlayerScene("BLUR", s[5].start, s[5].end, blurInit, blurSectionRun, blurDeinit);
+    addPlayerScene("TITLE", s[6].start, s[6].end, titleInit, titleRun, titleDeinit);
+    addPlayerScene("CAPTIONS", "0:00", SHOWCASE_LENGTH, captionsInit, captionsRun, nullptr);
+}
+
+float getShowcaseLength(void) {
+    return showcaseLength;
+}
+
+const char* getShowcaseMusic(void) {
+    return getPlaylistMusic();
+}
+
+const char* getShowcaseCaption(float seconds) {
+    for (int i = 0; i < SECTION_COUNT; i++) {
+        float start = convertTimeToSeconds(SECTIONS[i].start);
+        float end = convertTimeToSeconds(SECTIONS[i].end);
+        if (seconds >= start && seconds < end)
+            return SECTIONS[i].caption;
+    }
+    return nullptr;
+}
+
+const Timeline* getShowcaseTimeline(void) {
+    static const Timeline showcase = {"Plovnik showcase", showcaseInit, getShowcaseLength, getShowcaseMusic};
+    return &showcase;
+}

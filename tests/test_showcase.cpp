@@ -87,7 +87,7 @@ TEST(Showcase, EverySectionShowsItsEffectAndNamesIt) {
         double share;        // least share of the frame the effect changes
     } cases[] = {
         {4.0, "GLOW", "glow", 0.05},
-        {13.0, "GLOW", "glow: filter rectangle, ANGLE turning", 0.05},
+        {13.0, "GLOW", "glow: filter, ANGLE turning", 0.05},
         {20.0, "GLOW", "glow: RENDER_MAIN_SCREEN 0", 0.05},
         {28.0, "noiseOverlay", "noise overlay", 0.05},
         {39.0, "DISTORTION", "distortion", 0.05},

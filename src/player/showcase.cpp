@@ -27,8 +27,10 @@ static const int SCATTER_WIDTH = 1024;         // units of the text scatter's fi
 static const int SCATTER_HEIGHT = 768;
 static const int CAPTION_X = 16; // screen pixels from the lower-left corner
 static const int CAPTION_Y = 16;
-static const int CAPTION_CHAR_WIDTH = 10; // the bitmap font's advance
-static const int CAPTION_PAD = 6;         // pixels of dark backing around the caption
+static const int CAPTION_CHAR_WIDTH = 10;  // the bitmap font's advance
+static const int CAPTION_CHAR_HEIGHT = 13; // the bitmap font's height, of which 2 below the baseline
+static const int CAPTION_DESCENT = 2;
+static const int CAPTION_PAD = 6; // pixels of dark backing around the caption
 
 // One section: its window and its caption.
 struct Section {
@@ -38,7 +40,7 @@ struct Section {
 };
 static const Section SECTIONS[] = {
     {"0:00", "#0:08", "glow"},
-    {"0:08", "#0:16", "glow: filter rectangle, ANGLE turning"},
+    {"0:08", "#0:16", "glow: filter, ANGLE turning"},
     {"0:16", "#0:24", "glow: RENDER_MAIN_SCREEN 0"},
     {"0:24", "#0:32", "noise overlay"},
     {"0:32", "#0:40", "distortion"},
@@ -161,7 +163,8 @@ static void captionsInit(PlayerScene* scene) {
     gui_font_init(); // the bitmap font's lists belong to this window's context
 }
 
-// The current section's caption in the lower-left corner, white on a dark backing.
+// The current section's caption in the lower-left corner, white on a dark backing. The bitmap font
+// has a fixed size in window pixels, so the caption is laid out in window pixels too.
 static void captionsRun(PlayerScene* scene) {
     updateSceneVariables(scene);
     const char* caption = getShowcaseCaption(scene->time);
@@ -172,15 +175,17 @@ static void captionsRun(PlayerScene* scene) {
         width++;
     width *= CAPTION_CHAR_WIDTH;
     glDisable(GL_TEXTURE_2D);
-    perspective2dBegin(getScreenWidth(), getScreenHeight());
+    perspective2dBegin(getWindowScreenAreaWidth(), getWindowScreenAreaHeight());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4f(0, 0, 0, 0.6f);
     glBegin(GL_QUADS);
-    glVertex2i(CAPTION_X - CAPTION_PAD, CAPTION_Y - CAPTION_PAD - 3);
-    glVertex2i(CAPTION_X + width + CAPTION_PAD, CAPTION_Y - CAPTION_PAD - 3);
-    glVertex2i(CAPTION_X + width + CAPTION_PAD, CAPTION_Y + 13 + CAPTION_PAD - 3);
-    glVertex2i(CAPTION_X - CAPTION_PAD, CAPTION_Y + 13 + CAPTION_PAD - 3);
+    int bottom = CAPTION_Y - CAPTION_DESCENT - CAPTION_PAD;
+    int top = CAPTION_Y - CAPTION_DESCENT + CAPTION_CHAR_HEIGHT + CAPTION_PAD;
+    glVertex2i(CAPTION_X - CAPTION_PAD, bottom);
+    glVertex2i(CAPTION_X + width + CAPTION_PAD, bottom);
+    glVertex2i(CAPTION_X + width + CAPTION_PAD, top);
+    glVertex2i(CAPTION_X - CAPTION_PAD, top);
     glEnd();
     glDisable(GL_BLEND);
     glColor4f(1, 1, 1, 1);

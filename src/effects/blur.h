@@ -1,0 +1,11 @@
+// Heavy full-screen blur: the frame shrunk to a tiny picture and redrawn as a soft, bright wash.
+#pragma once
+
+struct PlayerScene;
+
+// Makes the blur's two textures (once per program).
+void blurInit(PlayerScene* scene);
+// Replaces the frame drawn so far with its blurred wash; leaves additive (source colour, one) blending on.
+void blurRun(PlayerScene* scene);
+// Does nothing: the textures live as long as the program.
+void blurDeinit(PlayerScene* scene);

@@ -1,0 +1,164 @@
+// Text post-process: the text of a scene is drawn into a 256 x 256 corner of the frame, captured,
+// and shown only through 200 windows shaped by a mask picture's alpha, scattered at random in a
+// 1024 x 768 space and moved at most once per 0.045 s. Depends on the show clock, the window
+// geometry, the view helpers and texture makers of the render modules, and multitexturing.
+#include "effects/postprocessText.h"
+
+#include <GL/gl.h>
+#include <assert.h>
+#include <stdint.h>
+
+#include <algorithm>
+
+#include "core/timer.h"
+#include "core/window.h"
+#include "render/gl.h"
+#include "render/graphics.h"
+#include "render/image.h"
+
+static const int CAPTURE_SIZE = 256; // side of the capture (pixels)
+static const int SPACE_WIDTH = 1024; // the scatter's space (units, drawn 1:1 in pixels)
+static const int SPACE_HEIGHT = 768;
+static const int SCATTER_RANGE = 1024;            // x and y are drawn from 0 .. 1023
+static const float RESCATTER_INTERVAL = 0.045f;   // seconds of show time between moves
+static const uint32_t SCATTER_SEED = 0x9e3779b9u; // fixed, so every run scatters alike
+static const char* const MASK_PATH = "data/transparencya.png";
+
+struct WindowPosition {
+    float x; // lower-left corner in the scatter's space (units)
+    float y;
+};
+
+// ---- Module state
+
+static bool postprocessTextReady = false;                       // the textures exist
+static Texture screenTex;                                       // the capture, CAPTURE_SIZE square, linear
+static Texture textTex;                                         // the mask; its size is each window's size
+static WindowPosition inanimateCoord[POSTPROCESS_TEXT_WINDOWS]; // where the windows stand
+static float inanimateSleep = 0.0f;                             // show time of the last re-scatter (s)
+static uint32_t scatterState = SCATTER_SEED;                    // the scatter's random source
+
+// ---- Helpers
+
+// xorshift32: the module's own random source, so the scatter depends only on its own history.
+static uint32_t nextRandom(void) {
+    uint32_t x = scatterState;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    scatterState = x;
+    return x;
+}
+
+static void multiTexCoord(GLenum unit, float s, float t) {
+    if (glMultiTexCoord2fARB_ptr)
+        glMultiTexCoord2fARB_ptr(unit, s, t);
+    else if (unit == GL_TEXTURE0_ARB)
+        glTexCoord2f(s, t);
+}
+
+static void selectTextureUnit(GLenum unit) {
+    if (glActiveTextureARB_ptr)
+        glActiveTextureARB_ptr(unit);
+}
+
+// ---- Public functions
+
+void postprocessTextInit(void) {
+    // Every init starts the scatter afresh, so a show started again at the same time scatters alike.
+    scatterState = SCATTER_SEED;
+    inanimateSleep = 0.0f;
+    std::fill(inanimateCoord, inanimateCoord + POSTPROCESS_TEXT_WINDOWS, WindowPosition{0, 0});
+    if (postprocessTextReady)
+        return;
+    screenTex = imageCreateTexture(0, CAPTURE_SIZE);
+    if (!screenTex.textureId)
+        return;
+    // A missing mask gives an empty record: windows of size 0, so nothing is drawn through them.
+    textTex = imageLoadImage(MASK_PATH);
+    postprocessTextReady = true;
+}
+
+void postprocessTextStartRun(void) {
+    if (postprocessTextReady)
+        glViewport(0, 0, (GLsizei)screenTex.width, (GLsizei)screenTex.height);
+}
+
+void postprocessTextEndRun(void) {
+    if (!postprocessTextReady)
+        return;
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, screenTex.textureId);
+    // The corner lies at the window's origin; a window smaller than it gives a smaller copy.
+    int cw = std::min((int)screenTex.width, getWindowWidth());
+    int ch = std::min((int)screenTex.height, getWindowHeight());
+    if (cw > 0 && ch > 0)
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, cw, ch);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_TEXTURE_2D);
+
+    viewReset();
+    glViewport(0, 0, SPACE_WIDTH, SPACE_HEIGHT);
+    perspective2dBegin(SPACE_WIDTH, SPACE_HEIGHT);
+
+    // Unit 0 holds the capture; unit 1 multiplies it by the mask, whose alpha cuts the windows.
+    selectTextureUnit(GL_TEXTURE0_ARB);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, screenTex.textureId);
+    if (glActiveTextureARB_ptr) {
+        selectTextureUnit(GL_TEXTURE1_ARB);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, textTex.textureId);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    float now = timerGetTime();
+    if (now > inanimateSleep + RESCATTER_INTERVAL) {
+        for (WindowPosition& p : inanimateCoord) {
+            p.x = (float)(nextRandom() % SCATTER_RANGE);
+            p.y = (float)(nextRandom() % SCATTER_RANGE);
+        }
+        inanimateSleep = now;
+    }
+
+    const float sw = SPACE_WIDTH, sh = SPACE_HEIGHT;
+    float w = (float)textTex.width, h = (float)textTex.height;
+    for (const WindowPosition& p : inanimateCoord) {
+        float x = p.x, y = p.y;
+        glBegin(GL_QUADS);
+        multiTexCoord(GL_TEXTURE0_ARB, x / sw + w / sw, y / sh + h / sh);
+        multiTexCoord(GL_TEXTURE1_ARB, 1, 1);
+        glVertex2f(x + w, y + h);
+        multiTexCoord(GL_TEXTURE0_ARB, x / sw, y / sh + h / sh);
+        multiTexCoord(GL_TEXTURE1_ARB, 0, 1);
+        glVertex2f(x, y + h);
+        multiTexCoord(GL_TEXTURE0_ARB, x / sw, y / sh);
+        multiTexCoord(GL_TEXTURE1_ARB, 0, 0);
+        glVertex2f(x, y);
+        multiTexCoord(GL_TEXTURE0_ARB, x / sw + w / sw, y / sh);
+        multiTexCoord(GL_TEXTURE1_ARB, 1, 0);
+        glVertex2f(x + w, y);
+        glEnd();
+    }
+
+    perspective2dEnd();
+    glDisable(GL_BLEND);
+    if (glActiveTextureARB_ptr) {
+        selectTextureUnit(GL_TEXTURE1_ARB);
+        glDisable(GL_TEXTURE_2D);
+        selectTextureUnit(GL_TEXTURE0_ARB);
+    }
+    glDisable(GL_TEXTURE_2D);
+    // Later scenes draw in the screen's viewport, not in the scatter's fixed 1024 x 768.
+    resetViewport();
+}
+
+void postprocessTextDeinit(void) {}
+
+void postprocessTextWindowPosition(int index, float* x, float* y) {
+    assert(index >= 0 && index < POSTPROCESS_TEXT_WINDOWS && x && y);
+    *x = inanimateCoord[index].x;
+    *y = inanimateCoord[index].y;
+}

@@ -25,6 +25,7 @@ static const float ANGLE_SPEED = 45.0f;        // degrees per second the turning
 static const float DISTORTION_STRENGTH = 0.8f; // strength reached at the end of its section
 static const int SCATTER_WIDTH = 1024;         // units of the text scatter's fixed space
 static const int SCATTER_HEIGHT = 768;
+static const float TITLE_SCALE = 2.0f;
 static const int CAPTION_X = 16; // screen pixels from the lower-left corner
 static const int CAPTION_Y = 16;
 static const int CAPTION_CHAR_WIDTH = 10;  // the bitmap font's advance
@@ -143,9 +144,10 @@ static void titleRun(PlayerScene* scene) {
     postprocessTextStartRun();
     glColor3f(1, 1, 1);
     perspective2dBegin(SCATTER_WIDTH, SCATTER_HEIGHT);
-    drawText2d(220, 480, "TRUMBLEX");
-    drawText2d(260, 330, "PLOVNIK");
-    drawText2d(380, 180, "VEK");
+    // Twice the font's size, so the strokes are wide enough to show through the small windows.
+    glScalef(TITLE_SCALE, TITLE_SCALE, 1);
+    drawText2d(90, 200, "TRUMBLEX");
+    drawText2d(120, 60, "PLOVNIK");
     perspective2dEnd();
     postprocessTextEndRun();
     restoreState();
@@ -206,15 +208,15 @@ void showcaseInit(void) {
     // A scene module's pictures are loaded once; later sections register only its run.
     addPlayerScene("GLOBE", s[0].start, s[0].end, moneyGlobeInit, moneyGlobeRun, moneyGlobeDeinit);
     addPlayerScene("GLOW", s[0].start, s[0].end, plainGlowInit, glowSectionRun, glowDeinit);
-    addPlayerScene("CURRENCY", s[1].start, s[1].end, moneyOrvetInit, moneyOrvetRun, moneyOrvetDeinit);
+    addPlayerScene("GLOBE", s[1].start, s[1].end, nullptr, moneyGlobeRun, nullptr);
     addPlayerScene("GLOW", s[1].start, s[1].end, turningGlowInit, turningGlowSectionRun, glowDeinit);
     addPlayerScene("INTRO", s[2].start, s[2].end, amigaInit, amigaRun, amigaDeinit);
     addPlayerScene("GLOW", s[2].start, s[2].end, glowAloneInit, glowSectionRun, glowDeinit);
-    addPlayerScene("CURRENCY", s[3].start, s[3].end, nullptr, moneyOrvetRun, nullptr);
+    addPlayerScene("CURRENCY", s[3].start, s[3].end, moneyOrvetInit, moneyOrvetRun, moneyOrvetDeinit);
     addPlayerScene("noiseOverlay", s[3].start, s[3].end, noiseOverlayInit, noiseSectionRun, nullptr);
     addPlayerScene("GLOBE", s[4].start, s[4].end, nullptr, moneyGlobeRun, nullptr);
     addPlayerScene("DISTORTION", s[4].start, s[4].end, distortionInit, distortionRun, nullptr);
-    addPlayerScene("CURRENCY", s[5].start, s[5].end, nullptr, moneyOrvetRun, nullptr);
+    addPlayerScene("GLOBE", s[5].start, s[5].end, nullptr, moneyGlobeRun, nullptr);
     addPlayerScene("BLUR", s[5].start, s[5].end, blurInit, blurSectionRun, blurDeinit);
     addPlayerScene("TITLE", s[6].start, s[6].end, titleInit, titleRun, titleDeinit);
     addPlayerScene("CAPTIONS", "0:00", SHOWCASE_LENGTH, captionsInit, captionsRun, nullptr);

@@ -20,6 +20,7 @@
 #include "effects/postprocessText.h"
 #include "player/player.h"
 #include "player/playlist.h"
+#include "render/font.h"
 #include "render/graphics.h"
 #include "render/image.h"
 
@@ -118,13 +119,7 @@ static void registerEffects(void) {
     addPlayerScene("RESTORE", "0:00", "#0:06", nullptr, restoreRun, nullptr);
 }
 
-static float effectsLength(void) {
-    return 6.0f;
-}
-
-static const char* noMusic(void) {
-    return "";
-}
+static const float EFFECTS_LENGTH = 6.0f; // seconds of the effects' time line
 
 int main(int argc, char** argv) {
     double start = nowMs();
@@ -155,12 +150,16 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &usage);
     printf("\nStart-up to the first show frame: %.0f ms. Peak memory: %.1f MiB. Renderer: %s.\n\n", startup,
            usage.ru_maxrss / 1024.0, (const char*)glGetString(GL_RENDERER));
-    mainClose();
 
-    static const Timeline effects = {"Plovnik", registerEffects, effectsLength, noMusic};
-    if (!mainOpen(&effects, &window, "plovnik-bench"))
-        return 1;
-    timerInit(effectsLength());
+    // The effects' time line in the same window: a display server may not take a new connection
+    // at once after the last one closed.
+    playerDeinit();
+    fontDeinit();
+    playerSetPlaylist(registerEffects);
+    playerInit();
+    timerReset();
+    showClock = 0.0;
+    timerInit(EFFECTS_LENGTH);
     const Row rows[] = {{"Picture alone", 0, 1}, {"Glow (defaults)", 1, 2},
                         {"Noise overlay", 2, 3}, {"Distortion", 3, 4},
                         {"Blur", 4, 5},          {"Text scatter", 5, 6}};

@@ -367,8 +367,10 @@ void glowRun(PlayerScene* scene) {
 
     glDisable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
-    if (!captureFrame())
+    if (!captureFrame()) {
+        glDisable(GL_TEXTURE_2D);
         return;
+    }
 
     int rs = workAreaSide(RENDERTEX_SIZE, RENDERTEX_MAX_SIZE);
     int gs = workAreaSide(GLOWTEX_SIZE, GLOWTEX_MAX_SIZE);

@@ -21,6 +21,8 @@
 #include "render/graphics.h"
 #include "sound/sound.h"
 
+static MainSettings settings; // what the running program was asked for
+
 static const int DIALOG_WIDTH = 1280; // the dialog's only resolution choice
 static const int DIALOG_HEIGHT = 720;
 
@@ -94,16 +96,17 @@ bool mainReadOptions(int argc, char** argv, MainSettings* settings, bool takesFi
 enum DialogOutcome { DIALOG_START, DIALOG_QUIT, DIALOG_NO_WINDOW };
 
 // Runs the start-up dialog and reads the viewer's choices from its widgets.
-static DialogOutcome runDialog(MainSettings* settings) {
+static DialogOutcome runDialog(void) {
+    MainSettings* chosen = &settings;
     if (draw_menu() == 0)
         return DIALOG_NO_WINDOW;
     if (get_gui_component(MENU_DIE_BUTTON)->value == 1)
         return DIALOG_QUIT;
     if (get_gui_component(MENU_DEMO_BUTTON)->value == 1) {
-        settings->fullscreen = get_gui_component(MENU_FULLSCREEN_CHECK)->value;
-        settings->muted = get_gui_component(MENU_MUSIC_CHECK)->value == 0;
-        settings->width = DIALOG_WIDTH;
-        settings->height = DIALOG_HEIGHT;
+        chosen->fullscreen = get_gui_component(MENU_FULLSCREEN_CHECK)->value;
+        chosen->muted = get_gui_component(MENU_MUSIC_CHECK)->value == 0;
+        chosen->width = DIALOG_WIDTH;
+        chosen->height = DIALOG_HEIGHT;
     }
     return DIALOG_START;
 }
@@ -157,15 +160,24 @@ void mainClose(void) {
     fontDeinit();
 }
 
+const MainSettings* mainGetSettings(void) {
+    return &settings;
+}
+
 int mainRun(int argc, char** argv, const Timeline* timeline) {
+    MainSettings defaults;
+    return mainRunWith(argc, argv, timeline, &defaults, false);
+}
+
+int mainRunWith(int argc, char** argv, const Timeline* timeline, const MainSettings* defaults, bool takesFile) {
     const char* programName = argc > 0 && argv[0] ? argv[0] : "plovnik";
     if (const char* slash = strrchr(programName, '/'))
         programName = slash + 1;
-    MainSettings settings;
-    if (!mainReadOptions(argc, argv, &settings, false))
+    settings = *defaults;
+    if (!mainReadOptions(argc, argv, &settings, takesFile))
         return 1;
     if (settings.showMenu) {
-        DialogOutcome outcome = runDialog(&settings);
+        DialogOutcome outcome = runDialog();
         if (outcome != DIALOG_START) {
             if (outcome == DIALOG_NO_WINDOW)
                 reportNoWindow(programName);
@@ -175,7 +187,9 @@ int mainRun(int argc, char** argv, const Timeline* timeline) {
     }
     if (!mainOpen(timeline, &settings, programName))
         return 1;
-    if (!settings.muted) {
+    // A time line without music (a tool) plays silent, whatever the options say.
+    bool music = !settings.muted && timeline->music && timeline->music();
+    if (music) {
         soundInit();
         soundAddSongToPlaylist(timeline->music(), "", (int)timeline->length());
         soundPlaySong(0); // shows the song's caption
@@ -188,7 +202,7 @@ int mainRun(int argc, char** argv, const Timeline* timeline) {
     mainLoop(nullptr, nullptr, true);
     playerDeinit();
     playerSetPlaylist(nullptr);
-    if (!settings.muted)
+    if (music)
         soundDeinit();
     windowDeinit();
     fontDeinit();

@@ -6,8 +6,8 @@
 struct Timeline {
     const char* caption;          // window caption until the music's caption replaces it
     void (*registerScenes)(void); // registers the scenes with the player (and sets the length)
-    float (*length)(void);        // seconds; valid once registerScenes has run
-    const char* (*music)(void);   // module file played with it, relative to the working directory
+    float (*length)(void);        // seconds once registerScenes has run; -1 plays until the viewer quits
+    const char* (*music)(void);   // module file played with it (relative to the working directory), or null
 };
 
 // Sets the show length and registers the show's scenes with the player.

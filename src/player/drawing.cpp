@@ -1,0 +1,95 @@
+// The drawing program's time line: a light sheet under the spline editor (whose strokes are drawn
+// black), the editor itself, and a one-line help with the keys and the editor's state along the top
+// of the window. The drawing file named on the command line is loaded when the editor starts.
+#include "player/drawing.h"
+
+#include <GL/gl.h>
+#include <stdio.h>
+
+#include "core/main.h"
+#include "core/window.h"
+#include "menu/menu.h"
+#include "player/player.h"
+#include "player/playlist.h"
+#include "render/graphics.h"
+#include "splines/splineEditor.h"
+
+static const char* const FOREVER = "#9999:00"; // end of every window: the program ends when the person quits
+static const float SHEET_GREY = 0.92f;
+static const int HELP_MARGIN = 8;  // window pixels from the top-left corner
+static const int HELP_HEIGHT = 13; // the bitmap font's height
+static const int HELP_SIZE = 256;  // characters of the help line, with the terminator
+
+static void sheetRun(PlayerScene* scene) {
+    updateSceneVariables(scene);
+    glClearColor(SHEET_GREY, SHEET_GREY, SHEET_GREY, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
+}
+
+static void editorInit(PlayerScene* scene) {
+    (void)scene;
+    splineEditorInit();
+    const char* file = mainGetSettings()->file;
+    if (!file)
+        return;
+    // The editor loads a missing file as nothing; the person should know why the sheet is empty.
+    FILE* probe = fopen(file, "rb");
+    if (!probe)
+        fprintf(stderr, "plovnik-draw: cannot read \"%s\"; starting an empty drawing\n", file);
+    else
+        fclose(probe);
+    splineEditorLoad(file);
+}
+
+static void editorRun(PlayerScene* scene) {
+    updateSceneVariables(scene);
+    splineEditorRun();
+}
+
+static void editorDeinit(PlayerScene* scene) {
+    (void)scene;
+    splineEditorDeinit();
+}
+
+void drawingHelpLine(char* out, int size) {
+    const char* saved = splineEditorGetLastSaved();
+    snprintf(out, (size_t)size,
+             "draw: mouse  drag: Ctrl  undo: Ctrl+Z  save: F1/F2  width: PgUp/PgDn %u  spacing: 0-9 %d  "
+             "strokes %d  saved %s  quit: Esc",
+             splineEditorGetLineWidth(), splineEditorGetSpacing(), splineEditorGetStrokeCount(),
+             saved[0] ? saved : "-");
+}
+
+static void helpInit(PlayerScene* scene) {
+    (void)scene;
+    gui_font_init(); // the bitmap font's lists belong to this window's context
+}
+
+static void helpRun(PlayerScene* scene) {
+    updateSceneVariables(scene);
+    char line[HELP_SIZE];
+    drawingHelpLine(line, sizeof line);
+    glDisable(GL_TEXTURE_2D);
+    perspective2dBegin(getWindowWidth(), getWindowHeight());
+    glColor3f(0.15f, 0.15f, 0.15f);
+    glRasterPos2i(HELP_MARGIN, getWindowHeight() - HELP_MARGIN - HELP_HEIGHT);
+    print_string(line);
+    perspective2dEnd();
+    glColor3f(1, 1, 1);
+}
+
+void drawingInit(void) {
+    addPlayerScene("SHEET", "0:00", FOREVER, nullptr, sheetRun, nullptr);
+    addPlayerScene("EDITOR", "0:00", FOREVER, editorInit, editorRun, editorDeinit);
+    addPlayerScene("HELP", "0:00", FOREVER, helpInit, helpRun, nullptr);
+}
+
+static float drawingLength(void) {
+    return -1.0f;
+}
+
+const Timeline* getDrawingTimeline(void) {
+    static const Timeline drawing = {"Plovnik drawing", drawingInit, drawingLength, nullptr};
+    return &drawing;
+}

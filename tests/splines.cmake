@@ -9,3 +9,7 @@ if(TARGET makesplinedrawing)
     add_test(NAME test_splineDrawingSource
              COMMAND makesplinedrawing --check ${PROJECT_SOURCE_DIR}/src/splines/splineTestiData.inc)
 endif()
+# The drawing program, run as a person runs it.
+plovnik_test(test_draw test_draw.cpp)
+target_compile_definitions(test_draw PRIVATE PLOVNIK_DRAW_BINARY="$<TARGET_FILE:plovnik-draw>")
+add_dependencies(test_draw plovnik-draw)

@@ -169,7 +169,8 @@ int mainRun(int argc, char** argv, const Timeline* timeline) {
     return mainRunWith(argc, argv, timeline, &defaults, false);
 }
 
-int mainRunWith(int argc, char** argv, const Timeline* timeline, const MainSettings* defaults, bool takesFile) {
+int mainRunWith(int argc, char** argv, const Timeline* timeline, const MainSettings* defaults,
+                bool takesFile) {
     const char* programName = argc > 0 && argv[0] ? argv[0] : "plovnik";
     if (const char* slash = strrchr(programName, '/'))
         programName = slash + 1;

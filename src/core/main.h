@@ -30,7 +30,8 @@ bool mainReadOptions(int argc, char** argv, MainSettings* settings, bool takesFi
 int mainRun(int argc, char** argv, const Timeline* timeline);
 // The same with the program's own defaults (which the options then change), and a file argument
 // allowed when takesFile is set.
-int mainRunWith(int argc, char** argv, const Timeline* timeline, const MainSettings* defaults, bool takesFile);
+int mainRunWith(int argc, char** argv, const Timeline* timeline, const MainSettings* defaults,
+                bool takesFile);
 // The settings the running program was started with, for its scenes to read.
 const MainSettings* mainGetSettings(void);
 // Opens the window, registers and prepares the time line's scenes and starts the clock (no music);

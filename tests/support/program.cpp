@@ -26,7 +26,7 @@ std::string programShowPath(void) {
 }
 
 Program programStart(const std::string& path, const std::vector<std::string>& args,
-                     const std::vector<std::string>& environment) {
+                     const std::vector<std::string>& environment, const std::string& directory) {
     Program program;
     char pattern[] = "/tmp/plovnik-test-XXXXXX";
     int fd = mkstemp(pattern);
@@ -41,7 +41,7 @@ Program programStart(const std::string& path, const std::vector<std::string>& ar
         int devnull = open("/dev/null", O_RDONLY);
         if (devnull >= 0)
             dup2(devnull, 0);
-        if (chdir(PLOVNIK_SOURCE_DIR) != 0)
+        if (chdir(directory.empty() ? PLOVNIK_SOURCE_DIR : directory.c_str()) != 0)
             _exit(126);
 #ifdef PLOVNIK_CHILD_PRELOAD
         putenv(strdup("LD_PRELOAD=" PLOVNIK_CHILD_PRELOAD));

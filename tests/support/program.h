@@ -22,9 +22,10 @@ struct ProgramResult {
 
 // Path of the show program.
 std::string programShowPath(void);
-// Starts a program with arguments (extra "NAME=value" environment entries may be given).
+// Starts a program with arguments (extra "NAME=value" environment entries may be given), in the
+// given working directory (default: the repository root).
 Program programStart(const std::string& path, const std::vector<std::string>& args,
-                     const std::vector<std::string>& environment = {});
+                     const std::vector<std::string>& environment = {}, const std::string& directory = "");
 // Waits for the program to end; kills it after timeoutSeconds.
 ProgramResult programWait(Program& program, double timeoutSeconds);
 // Starts and waits in one step.

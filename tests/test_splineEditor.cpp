@@ -147,18 +147,28 @@ class EditorTest : public ::testing::Test {
 
 TEST_F(EditorTest, FreehandPointsKeepTheirSpacing) {
     EXPECT_EQ(splineEditorGetSpacing(), 4);
-    // 3 pixels a frame with a spacing of 4: a point every other frame.
-    mouseAt(100, 100);
+    // 3 pixels a frame with a spacing of 4: a point every other frame; a point 4 pixels from the
+    // last one on both axes is dropped, 5 on either axis is kept.
+    struct Move {
+        float x, y;
+        bool kept;
+    };
+    const Move moves[] = {{100, 100, true}, {103, 100, false}, {106, 100, true}, {109, 100, false},
+                          {112, 100, true}, {116, 96, false},  {116, 95, true},  {121, 95, true}};
     button(true);
-    frame();
-    for (int i = 1; i <= 6; i++) {
-        mouseAt(100 + 3 * i, 100);
+    std::vector<Pt> kept;
+    for (const Move& m : moves) {
+        mouseAt(m.x, m.y);
         frame();
+        if (m.kept)
+            kept.push_back({m.x, m.y});
     }
     std::vector<Pt> points = slotPoints(0);
-    ASSERT_EQ(points.size(), 4u);
-    for (int i = 0; i < 4; i++)
-        EXPECT_EQ(points[i].x, 100 + 6 * i);
+    ASSERT_EQ(points.size(), kept.size());
+    for (size_t i = 0; i < kept.size(); i++) {
+        EXPECT_EQ(points[i].x, kept[i].x) << i;
+        EXPECT_EQ(points[i].y, kept[i].y) << i;
+    }
     button(false);
     frame();
     EXPECT_EQ(splineEditorGetCurrentSlot(), 1);

@@ -1,4 +1,4 @@
-// The drawing program's time line: a light sheet under the spline editor (whose strokes are drawn
+// The drawing program's time line: a plain sheet under the spline editor (whose strokes are drawn
 // black), the editor itself, and a one-line help with the keys and the editor's state along the top
 // of the window. The drawing file named on the command line is loaded when the editor starts.
 #include "player/drawing.h"
@@ -15,14 +15,15 @@
 #include "splines/splineEditor.h"
 
 static const char* const FOREVER = "#9999:00"; // end of every window: the program ends when the person quits
-static const float SHEET_GREY = 0.92f;
+// A mid-tone sheet: the editor draws curves black, and white once Shift or Ctrl has shown points.
+static const float SHEET_RED = 0.42f, SHEET_GREEN = 0.47f, SHEET_BLUE = 0.55f;
 static const int HELP_MARGIN = 8;  // window pixels from the top-left corner
 static const int HELP_HEIGHT = 13; // the bitmap font's height
 static const int HELP_SIZE = 256;  // characters of the help line, with the terminator
 
 static void sheetRun(PlayerScene* scene) {
     updateSceneVariables(scene);
-    glClearColor(SHEET_GREY, SHEET_GREY, SHEET_GREY, 1);
+    glClearColor(SHEET_RED, SHEET_GREEN, SHEET_BLUE, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glClearColor(0, 0, 0, 1);
 }
@@ -55,8 +56,8 @@ static void editorDeinit(PlayerScene* scene) {
 void drawingHelpLine(char* out, int size) {
     const char* saved = splineEditorGetLastSaved();
     snprintf(out, (size_t)size,
-             "draw: mouse  drag: Ctrl  undo: Ctrl+Z  save: F1/F2  width: PgUp/PgDn %u  spacing: 0-9 %d  "
-             "strokes %d  saved %s  quit: Esc",
+             "mouse: draw  Ctrl: drag  Ctrl+Z: undo  F1/F2: save  PgUp/PgDn: width %u  1-9: spacing %d  "
+             "strokes %d  saved %s  Esc: quit",
              splineEditorGetLineWidth(), splineEditorGetSpacing(), splineEditorGetStrokeCount(),
              saved[0] ? saved : "-");
 }
@@ -72,7 +73,7 @@ static void helpRun(PlayerScene* scene) {
     drawingHelpLine(line, sizeof line);
     glDisable(GL_TEXTURE_2D);
     perspective2dBegin(getWindowWidth(), getWindowHeight());
-    glColor3f(0.15f, 0.15f, 0.15f);
+    glColor3f(1, 1, 1);
     glRasterPos2i(HELP_MARGIN, getWindowHeight() - HELP_MARGIN - HELP_HEIGHT);
     print_string(line);
     perspective2dEnd();

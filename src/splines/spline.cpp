@@ -5,6 +5,7 @@
 #include "splines/spline.h"
 
 #include <GL/gl.h>
+#include <assert.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
@@ -70,6 +71,7 @@ SplineContainer* addSplineContainer(void) {
 }
 
 SplineLayer* addSplineLayer(SplineContainer* container) {
+    assert(container);
     SplineLayer* layer = (SplineLayer*)calloc(1, sizeof(SplineLayer));
     if (!layer)
         return NULL;
@@ -83,6 +85,7 @@ SplineLayer* addSplineLayer(SplineContainer* container) {
 }
 
 Spline* addSpline(SplineLayer* layer) {
+    assert(layer);
     Spline* spline = (Spline*)calloc(1, sizeof(Spline));
     if (!spline)
         return NULL;
@@ -98,6 +101,7 @@ Spline* addSpline(SplineLayer* layer) {
 }
 
 SplinePoint* addSplinePoint(SplineContainer* container, Spline* spline, float x, float y, float z) {
+    assert(container && spline);
     SplinePoint* point = (SplinePoint*)calloc(1, sizeof(SplinePoint));
     if (!point)
         return NULL;

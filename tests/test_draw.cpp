@@ -44,6 +44,7 @@ TEST(DrawProgram, AStrokeDrawnWithTheMouseIsSavedAndLoadsBack) {
     Program p = programStart(PLOVNIK_DRAW_BINARY, {"--resolution", "640x480"}, {}, dir);
     std::string id = programWaitForWindow("Plovnik drawing", TIMEOUT, &p);
     ASSERT_NE(id, "") << programWait(p, 1.0).output;
+    usleep(1000000); // the window opens before the editor starts; give it time to start
     // Each step is held for many frames, so the editor sees every position.
     for (const std::string& step :
          {"mousemove --window " + id + " 100 100", std::string("mousedown 1"),
@@ -107,8 +108,12 @@ TEST(DrawProgram, OddCommandLines) {
     Program p = programStart(PLOVNIK_DRAW_BINARY, {"/nonexistent/drawing.dat"});
     std::string id = programWaitForWindow("Plovnik drawing", TIMEOUT, &p);
     ASSERT_NE(id, "");
+    // The file is read when the editor starts, after the window has opened.
+    const std::string message = "cannot read \"/nonexistent/drawing.dat\"";
+    for (int i = 0; i < 300 && readFile(p.outputPath).find(message) == std::string::npos; i++)
+        usleep(100000);
     xdotool("key --window " + id + " Escape");
     ProgramResult r = programWait(p, TIMEOUT);
     EXPECT_EQ(r.exitStatus, 0);
-    EXPECT_NE(r.output.find("cannot read \"/nonexistent/drawing.dat\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
 }

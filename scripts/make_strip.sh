@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Makes the README's strips of frames with plovnik-capture at 320 x 180, joined with ImageMagick's
 # montage (Debian package imagemagick): docs/strip.png, two frames of each scene of the show, and
-# docs/showcase.png, one frame of each section of the showcase.
+# docs/showcase.png, one frame of each section of the showcase at 480 x 270, so its captions (a
+# bitmap font of fixed size) stay readable.
 # Needs an X display (run it under xvfb-run on a machine without one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# strip OUTPUT TILE [capture options --] TIMES...
+# strip OUTPUT TILE FRAME_SIZE [capture options] -- TIME[@CAPTURE_SIZE]...
+# Every frame is captured at FRAME_SIZE, or at its own size and scaled down to FRAME_SIZE.
 strip() {
-    local out=$1 tile=$2
-    shift 2
+    local out=$1 tile=$2 size=$3
+    shift 3
     local options=()
     while [ "$1" != "--" ]; do
         options+=("$1")
@@ -19,13 +21,17 @@ strip() {
     done
     shift
     local frames=()
-    for t in "$@"; do
-        build/plovnik-capture "${options[@]}" --at "$t" --size 320x180 --out "$tmp/$out$t" >/dev/null 2>&1
-        frames+=("$tmp/$out$t/frame_00000.png")
+    for entry in "$@"; do
+        local t=${entry%@*} capture=$size
+        [ "$entry" = "$t" ] || capture=${entry#*@}
+        local dir="$tmp/$(basename "$out" .png)-${#frames[@]}"
+        build/plovnik-capture "${options[@]}" --at "$t" --size "$capture" --out "$dir" >/dev/null 2>&1
+        frames+=("$dir/frame_00000.png")
     done
-    montage "${frames[@]}" -tile "$tile" -geometry +2+2 -background black "$out"
+    montage "${frames[@]}" -tile "$tile" -geometry "$size+2+2" -background black "$out"
     echo "wrote $out"
 }
 
-strip docs/strip.png 4x2 -- 0:05 0:12 0:30 0:40 0:52 0:58 1:08 1:16
-strip docs/showcase.png 4x2 --showcase -- 0:04 0:13 0:20 0:28 0:39 0:44 0:52
+strip docs/strip.png 4x2 320x180 -- 0:05 0:12 0:30 0:40 0:52 0:58 1:08 1:16
+# The text scatter lays its windows over a fixed 1024 x 768 pixels, so it is captured full size.
+strip docs/showcase.png 4x2 480x270 --showcase -- 0:04 0:13 0:20 0:28 0:39 0:44 0:52@1280x720

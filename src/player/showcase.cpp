@@ -61,8 +61,9 @@ static float showcaseLength = 0.0f; // seconds
 // pass its mask shows, in the pass's own pixels.
 static const int LINES_PASS_WIDTH = 800, LINES_PASS_HEIGHT = 600;
 static const int LINES_SHOWN_WIDTH = 700, LINES_SHOWN_HEIGHT = 400;
-static PlayerScene* backgroundSection = nullptr; // the background section's scene, whose progress traces the lines
-static SplineContainer* linesDrawing = nullptr;  // the embedded drawing, traced by the "lines" scene
+static PlayerScene* backgroundSection =
+    nullptr; // the background section's scene, whose progress traces the lines
+static SplineContainer* linesDrawing = nullptr;        // the embedded drawing, traced by the "lines" scene
 static float linesCentreX = 0.0f, linesCentreY = 0.0f; // centre of the drawing's points (drawing units)
 
 // The glow values a section chooses. glowInit binds the module's current values, which the section
@@ -288,8 +289,8 @@ void showcaseInit(void) {
     addPlayerScene("TITLE", s[6].start, s[6].end, titleInit, titleRun, titleDeinit);
     // The background plays "lines" and the first "noiseOverlay" (the noise section's) into its second
     // pass; the lines scene's window starts where the time line ends.
-    backgroundSection =
-        addPlayerScene("BACKGROUND", s[7].start, s[7].end, backgroundInit, backgroundSectionRun, backgroundDeinit);
+    backgroundSection = addPlayerScene("BACKGROUND", s[7].start, s[7].end, backgroundInit,
+                                       backgroundSectionRun, backgroundDeinit);
     addPlayerScene("lines", SHOWCASE_LENGTH, s[7].end, linesInit, linesRun, linesDeinit);
     addPlayerScene("CAPTIONS", "0:00", SHOWCASE_LENGTH, captionsInit, captionsRun, nullptr);
 }

@@ -41,17 +41,18 @@ static const float GLENZ_TURNS = 50.0f;
 static const uint32_t STAR_SEED = 0x2014u;
 // Scroller layout as fractions of the first pass: first letter, advance, baseline and sine height.
 static const double SCROLLER_X = 0.1, SCROLLER_ADVANCE = 0.05, SCROLLER_Y = 0.5, SCROLLER_AMPLITUDE = 0.2;
-// Radians per unit of progress the sine of the scroller's first letter turns (letter i turns i + 1 times as fast).
+// Radians per unit of progress the sine of the scroller's first letter turns (letter i turns i + 1 times as
+// fast).
 static const double SCROLLER_SPEED = 0.25 * 50;
 
 // ---- Module state
 
-static PlayerScene* self = nullptr;            // the scene's record, stored by init and every run
-static int backgroundStaticInitialized = 0;    // 1 once init has done its work
-static int backgroundStaticDeinitialized = 0;  // 1 once deinit has done its work
-static float stars_x[BACKGROUND_STAR_COUNT];   // whole first-pass pixels, 0 to 639
-static float stars_y[BACKGROUND_STAR_COUNT];   // whole first-pass pixels, 0 to 479
-static float stars_c[BACKGROUND_STAR_COUNT];   // grey level, 0 to 1
+static PlayerScene* self = nullptr;           // the scene's record, stored by init and every run
+static int backgroundStaticInitialized = 0;   // 1 once init has done its work
+static int backgroundStaticDeinitialized = 0; // 1 once deinit has done its work
+static float stars_x[BACKGROUND_STAR_COUNT];  // whole first-pass pixels, 0 to 639
+static float stars_y[BACKGROUND_STAR_COUNT];  // whole first-pass pixels, 0 to 479
+static float stars_c[BACKGROUND_STAR_COUNT];  // grey level, 0 to 1
 static const char* scrollerText = "PENIS PENIS PENIS";
 static SplineContainer* splineTesti = nullptr; // loaded by init, freed by deinit; not drawn here
 static Texture lousyScreen;                    // RGB, receives the first pass
@@ -201,8 +202,7 @@ static void drawComposite(int screenWidth, int screenHeight) {
 
 // ---- Scene
 
-void greetingsStaticInit(void) {
-}
+void greetingsStaticInit(void) {}
 
 void backgroundInit(PlayerScene* scene) {
     self = scene;
@@ -276,7 +276,8 @@ void backgroundDeinit(PlayerScene* scene) {
 void glenz_side(void) {
     static const float apex[3] = {0, 0, 0.875f};
     // The square's corners in drawing order; triangle k joins corner k, corner k + 1 and the apex.
-    static const float corner[5][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}, {-0.5f, 0.5f}};
+    static const float corner[5][2] = {
+        {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}, {-0.5f, 0.5f}};
     glBegin(GL_TRIANGLES);
     for (int k = 0; k < 4; k++) {
         if (k % 2 == 0)

@@ -37,6 +37,10 @@ static const int MASK_HEIGHT = 400;
 static const float COMPOSITE_SCALE = 0.6f;
 // Whole turns of the glenz object over the scene.
 static const float GLENZ_TURNS = 50.0f;
+// The first pass is captured but never shown, and drawText2d draws a 100-point letter as one GL point
+// per pixel: the 17 letters cost about 27 ms a frame on the software renderer, more than the rest of
+// the scene, for pixels no viewer sees. So the scroller stays out of the capture unless this is set.
+static const bool DRAW_SCROLLER = false;
 // Seed of the stars' generator: every run places the same stars.
 static const uint32_t STAR_SEED = 0x2014u;
 // Scroller layout as fractions of the first pass: first letter, advance, baseline and sine height.
@@ -235,7 +239,8 @@ void backgroundRun(PlayerScene* scene) {
     clearScreenRun(self);
     drawStars();
     drawGlenz(p);
-    drawScroller(p);
+    if (DRAW_SCROLLER)
+        drawScroller(p);
     captureInto(lousyScreen, STARS_WIDTH, STARS_HEIGHT);
     clearScreenRun(self);
     resetViewport();

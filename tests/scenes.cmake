@@ -10,3 +10,8 @@ add_dependencies(test_capture plovnik-capture)
 if(TARGET plovnik_data)
     add_dependencies(test_capture plovnik_data)
 endif()
+
+# The background scene in the show's window, and again in a window smaller than its passes.
+plovnik_test(test_background test_background.cpp)
+plovnik_test(test_background_small test_background.cpp)
+target_compile_definitions(test_background_small PRIVATE BACKGROUND_WINDOW_WIDTH=400 BACKGROUND_WINDOW_HEIGHT=300)

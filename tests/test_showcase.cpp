@@ -94,6 +94,9 @@ TEST(Showcase, EverySectionShowsItsEffectAndNamesIt) {
         {44.0, "BLUR", "blur", 0.05},
         // The scatter shows the title only through its small windows, about a quarter of the frame.
         {52.0, "TITLE", "text scatter", 0.005},
+        // The background draws the whole frame itself; without it only the caption is left. Its
+        // white mask rectangle alone is about a third of the frame.
+        {60.0, "BACKGROUND", "background", 0.2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -112,7 +115,7 @@ TEST(Showcase, EverySectionShowsItsEffectAndNamesIt) {
         EXPECT_GT(changedPixels(with, without), changedPixels(without, before) + (int)(W * H * c.share))
             << "pixels the effect changed";
     }
-    EXPECT_EQ(getShowcaseCaption(56.0f), nullptr);
+    EXPECT_EQ(getShowcaseCaption(64.0f), nullptr);
 }
 
 TEST(Showcase, ProgramTakesTheShowsOptionsAndEndsByItself) {

@@ -5,6 +5,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "core/timer.h"
 #include "core/window.h"
 #include "effects/blur.h"
@@ -15,12 +17,14 @@
 #include "player/playlist.h"
 #include "render/font.h"
 #include "render/graphics.h"
+#include "splines/spline.h"
 #include "scenes/amiga.h"
+#include "scenes/background.h"
 #include "scenes/money_globe.h"
 #include "scenes/money_orvet.h"
 #include "scenes/scene_globals.h"
 
-static const char* const SHOWCASE_LENGTH = "0:56";
+static const char* const SHOWCASE_LENGTH = "1:04";
 static const float ANGLE_SPEED = 45.0f;        // degrees per second the turning glow turns
 static const float DISTORTION_STRENGTH = 0.8f; // strength reached at the end of its section
 static const int SCATTER_WIDTH = 1024;         // units of the text scatter's fixed space
@@ -47,10 +51,20 @@ static const Section SECTIONS[] = {
     {"0:32", "#0:40", "distortion"},
     {"0:40", "#0:48", "blur"},
     {"0:48", "#0:56", "text scatter"},
+    {"0:56", "#1:04", "background"},
 };
 static const int SECTION_COUNT = (int)(sizeof SECTIONS / sizeof SECTIONS[0]);
 
 static float showcaseLength = 0.0f; // seconds
+
+// The background scene draws "lines" into its second pass; the lines are fitted into the part of that
+// pass its mask shows, in the pass's own pixels.
+static const int LINES_PASS_WIDTH = 800, LINES_PASS_HEIGHT = 600;
+static const int LINES_SHOWN_WIDTH = 700, LINES_SHOWN_HEIGHT = 400;
+static PlayerScene* backgroundSection =
+    nullptr; // the background section's scene, whose progress traces the lines
+static SplineContainer* linesDrawing = nullptr;        // the embedded drawing, traced by the "lines" scene
+static float linesCentreX = 0.0f, linesCentreY = 0.0f; // centre of the drawing's points (drawing units)
 
 // The glow values a section chooses. glowInit binds the module's current values, which the section
 // registered before may have changed, so every glow section sets all of these.
@@ -158,6 +172,60 @@ static void titleDeinit(PlayerScene* scene) {
     postprocessTextDeinit();
 }
 
+// Lines traced inside the background, from nothing at the start of its section to the whole drawing
+// at its end. This scene's own window lies after the time line, so the player never runs it and it
+// draws only when the background plays it into its second pass.
+static void linesInit(PlayerScene* scene) {
+    (void)scene;
+    if (linesDrawing)
+        return;
+    linesDrawing = loadSplineContainer(splineTestiData.data, splineTestiData.size);
+    if (!linesDrawing)
+        return;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    bool any = false;
+    for (SplineLayer* l = linesDrawing->head; l; l = l->next)
+        for (Spline* s = l->head; s; s = s->next)
+            for (SplinePoint* q = s->head; q; q = q->next) {
+                minX = any ? std::min(minX, q->x) : q->x;
+                maxX = any ? std::max(maxX, q->x) : q->x;
+                minY = any ? std::min(minY, q->y) : q->y;
+                maxY = any ? std::max(maxY, q->y) : q->y;
+                any = true;
+            }
+    linesCentreX = (minX + maxX) / 2;
+    linesCentreY = (minY + maxY) / 2;
+}
+
+static void linesRun(PlayerScene* scene) {
+    updateSceneVariables(scene);
+    float to = backgroundSection ? std::min(std::max(backgroundSection->progress, 0.0f), 1.0f) : 1.0f;
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(1, 1, 1, 1);
+    perspective2dBegin(LINES_PASS_WIDTH, LINES_PASS_HEIGHT);
+    glTranslatef(LINES_SHOWN_WIDTH / 2.0f - linesCentreX, LINES_SHOWN_HEIGHT / 2.0f - linesCentreY, 0);
+    drawSplineContainer(linesDrawing, 0, to);
+    perspective2dEnd();
+    glLineWidth(1);
+}
+
+// The spline list is global and deleting a container frees every one after it, so the background,
+// which loads its drawing first, may already have freed this one with its own.
+static void linesDeinit(PlayerScene* scene) {
+    (void)scene;
+    for (SplineContainer* c = splineContainerListHead(); c; c = c->next)
+        if (c == linesDrawing) {
+            deleteSplineContainer(linesDrawing);
+            break;
+        }
+    linesDrawing = nullptr;
+}
+
+static void backgroundSectionRun(PlayerScene* scene) {
+    backgroundRun(scene);
+    restoreState();
+}
+
 // Captions --------------------------------------------------------------------------------------
 
 static void captionsInit(PlayerScene* scene) {
@@ -219,6 +287,11 @@ void showcaseInit(void) {
     addPlayerScene("GLOBE", s[5].start, s[5].end, nullptr, moneyGlobeRun, nullptr);
     addPlayerScene("BLUR", s[5].start, s[5].end, blurInit, blurSectionRun, blurDeinit);
     addPlayerScene("TITLE", s[6].start, s[6].end, titleInit, titleRun, titleDeinit);
+    // The background plays "lines" and the first "noiseOverlay" (the noise section's) into its second
+    // pass; the lines scene's window starts where the time line ends.
+    backgroundSection = addPlayerScene("BACKGROUND", s[7].start, s[7].end, backgroundInit,
+                                       backgroundSectionRun, backgroundDeinit);
+    addPlayerScene("lines", SHOWCASE_LENGTH, s[7].end, linesInit, linesRun, linesDeinit);
     addPlayerScene("CAPTIONS", "0:00", SHOWCASE_LENGTH, captionsInit, captionsRun, nullptr);
 }
 

@@ -33,5 +33,6 @@ strip() {
 }
 
 strip docs/strip.png 4x2 320x180 -- 0:05 0:12 0:30 0:40 0:52 0:58 1:08 1:16
-# The text scatter lays its windows over a fixed 1024 x 768 pixels, so it is captured full size.
-strip docs/showcase.png 4x2 480x270 --showcase -- 0:04 0:13 0:20 0:28 0:39 0:44 0:52@1280x720
+# The text scatter lays its windows over a fixed 1024 x 768 pixels and the background renders into
+# fixed 640 x 480 and 800 x 600 corners, so both are captured full size.
+strip docs/showcase.png 4x2 480x270 --showcase -- 0:04 0:13 0:20 0:28 0:39 0:44 0:52@1280x720 1:02@1280x720

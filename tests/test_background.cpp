@@ -76,15 +76,6 @@ void backgroundWithLines(void) {
     addPlayerScene("lines", "#9:00", "#9:10", linesInit, linesRun, linesDeinit);
 }
 
-std::vector<BenchPixel> frameAt(double t) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    viewReset();
-    benchSetTime(t);
-    playerRun();
-    glFinish();
-    return benchReadRegion(0, 0, W, H);
-}
-
 bool isWhite(BenchPixel p) {
     return p.r > 240 && p.g > 240 && p.b > 240;
 }
@@ -158,7 +149,7 @@ TEST(Background, WhiteMaskRectangleAndCentredBlackComposite) {
     playerSetPlaylist(backgroundOnly);
     playerInit();
     drainErrors();
-    std::vector<BenchPixel> px = frameAt(5.0);
+    std::vector<BenchPixel> px = benchFrameAt(5.0);
     EXPECT_EQ(drainErrors(), (GLenum)GL_NO_ERROR);
     // The mask rectangle covers [0, 700) x [0, 400); the composite covers [400, 880) x [180, 540).
     struct Case {
@@ -188,7 +179,7 @@ TEST(Background, LinesShowOnlyThroughTheMaskedComposite) {
     playerSetPlaylist(backgroundWithLines);
     playerInit();
     drainErrors();
-    std::vector<BenchPixel> px = frameAt(5.0);
+    std::vector<BenchPixel> px = benchFrameAt(5.0);
     EXPECT_EQ(drainErrors(), (GLenum)GL_NO_ERROR);
     auto lit = [](BenchPixel p) { return !isBlack(p); };
     // Pass pixel (x, y) lands at (400 + 0.6 x, 180 + 0.6 y); the mask keeps x < 700, y < 400.
@@ -209,9 +200,9 @@ TEST(Background, SmallWindowCopiesStayInsideIt) {
     playerSetPlaylist(backgroundWithLines);
     playerInit();
     drainErrors();
-    std::vector<BenchPixel> first = frameAt(5.0);
+    std::vector<BenchPixel> first = benchFrameAt(5.0);
     EXPECT_EQ(drainErrors(), (GLenum)GL_NO_ERROR);
-    std::vector<BenchPixel> second = frameAt(5.0);
+    std::vector<BenchPixel> second = benchFrameAt(5.0);
     EXPECT_EQ(memcmp(first.data(), second.data(), first.size() * sizeof(BenchPixel)), 0);
     for (int pass = 1; pass <= 2; pass++) {
         SCOPED_TRACE(pass);

@@ -35,35 +35,12 @@ void paintRun(PlayerScene*) {
     perspective2dEnd();
 }
 
-class BlurEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_TRUE(benchOpenWindow(W, H));
-        benchUseManualClock();
-        timerReset();
-        benchSetTime(0);
-        playerSetPlaylist([] {
-            addPlayerScene("paint", "0:00", "0:10", nullptr, paintRun, nullptr);
-            addPlayerScene("blur", "0:00", "0:10", blurInit, blurRun, blurDeinit);
-        });
-        playerInit();
-        playerSetPlaylist(nullptr);
-    }
-    void TearDown() override {
-        playerDeinit();
-        fontDeinit();
-        benchCloseWindow();
-    }
-};
-::testing::Environment* const blurEnvironment = ::testing::AddGlobalTestEnvironment(new BlurEnvironment);
-
-void frameAt(double t) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    viewReset();
-    benchSetTime(t);
-    playerRun();
-    glFinish();
+void paintAndBlur(void) {
+    addPlayerScene("paint", "0:00", "0:10", nullptr, paintRun, nullptr);
+    addPlayerScene("blur", "0:00", "0:10", blurInit, blurRun, blurDeinit);
 }
+::testing::Environment* const blurEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BenchTimeline(paintAndBlur));
 
 } // namespace
 
@@ -78,7 +55,7 @@ TEST(Blur, UniformFramesGiveTheSquaredSumOfTwentyCopies) {
     const Case cases[] = {{0, 0, 0}, {92, 159, 8}, {255, 255, 0}};
     for (const Case& c : cases) {
         frameGrey = c.grey / 255.0f;
-        frameAt(1.0);
+        benchDrawFrame(1.0);
         float g = c.grey / 255.0f;
         float formula = std::min(1.0f, 20 * (0.49f * g) * (0.49f * g));
         EXPECT_NEAR(formula * 255, c.expected, 2) << "the table agrees with the formula";
@@ -98,7 +75,7 @@ TEST(Blur, UniformFramesGiveTheSquaredSumOfTwentyCopies) {
 
 TEST(Blur, LeavesAdditiveBlendingAndTheScreenViewport) {
     frameGrey = 0.5f;
-    frameAt(1.0);
+    benchDrawFrame(1.0);
     GLint viewport[4], src = 0, dst = 0;
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_BLEND_SRC, &src);

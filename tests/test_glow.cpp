@@ -30,40 +30,16 @@ void paintRun(PlayerScene*) {
         paint();
 }
 
-class GlowEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_TRUE(benchOpenWindow(W, H));
-        benchUseManualClock();
-        timerReset();
-        benchSetTime(0);
-        // 0 to 10 s: a painted frame under the glow; from 10 s the noise overlay scenes exist but
-        // the tests drive them directly.
-        playerSetPlaylist([] {
-            addPlayerScene("paint", "0:00", "0:10", nullptr, paintRun, nullptr);
-            addPlayerScene("glow", "0:00", "0:10", glowInit, glowRun, glowDeinit);
-            addPlayerScene("noiseOverlay", "0:10", "0:10", noiseOverlayInit, noiseOverlayRun, nullptr);
-            addPlayerScene("noiseOverlay2", "0:10", "0:10", noiseOverlayInit, noiseOverlayRun, nullptr);
-        });
-        playerInit();
-        playerSetPlaylist(nullptr);
-    }
-    void TearDown() override {
-        playerDeinit();
-        fontDeinit();
-        benchCloseWindow();
-    }
-};
-::testing::Environment* const glowEnvironment = ::testing::AddGlobalTestEnvironment(new GlowEnvironment);
-
-// Draws one frame at show time t through the player and leaves it in the back buffer.
-void frameAt(double t) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    viewReset();
-    benchSetTime(t);
-    playerRun();
-    glFinish();
+// 0 to 10 s: a painted frame under the glow; from 10 s the noise overlay scenes exist but the
+// tests drive them directly.
+void paintAndGlow(void) {
+    addPlayerScene("paint", "0:00", "0:10", nullptr, paintRun, nullptr);
+    addPlayerScene("glow", "0:00", "0:10", glowInit, glowRun, glowDeinit);
+    addPlayerScene("noiseOverlay", "0:10", "0:10", noiseOverlayInit, noiseOverlayRun, nullptr);
+    addPlayerScene("noiseOverlay2", "0:10", "0:10", noiseOverlayInit, noiseOverlayRun, nullptr);
 }
+::testing::Environment* const glowEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BenchTimeline(paintAndGlow));
 
 // Flat-coloured rectangle in screen units.
 void rect(float x0, float y0, float x1, float y1, float grey) {
@@ -252,7 +228,7 @@ TEST_F(Glow, FramesUnderTheTuningValues) {
         for (const Setting& s : c.settings)
             setVariable(scene, nullptr, s.name, s.value);
         paint = c.frame;
-        frameAt(1.0);
+        benchDrawFrame(1.0);
         for (const Probe& p : c.probes)
             EXPECT_NEAR(red(p.x, p.y), p.expected, p.tolerance) << "at (" << p.x << ", " << p.y << ")";
     }
@@ -260,9 +236,9 @@ TEST_F(Glow, FramesUnderTheTuningValues) {
 
 TEST_F(Glow, NothingAccumulatesBetweenFrames) {
     paint = squareFrame;
-    frameAt(1.0);
+    benchDrawFrame(1.0);
     std::vector<BenchPixel> first = benchReadRegion(0, 0, W, H);
-    frameAt(1.1);
+    benchDrawFrame(1.1);
     std::vector<BenchPixel> second = benchReadRegion(0, 0, W, H);
     EXPECT_EQ(memcmp(first.data(), second.data(), first.size() * sizeof(BenchPixel)), 0);
 

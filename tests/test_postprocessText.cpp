@@ -41,38 +41,14 @@ void textRun(PlayerScene*) {
     postprocessTextEndRun();
 }
 
-class TextEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_TRUE(benchOpenWindow(W, H));
-        benchUseManualClock();
-        timerReset();
-        benchSetTime(0);
-        playerSetPlaylist([] {
-            addPlayerScene(
-                "text", "0:00", "0:10", [](PlayerScene*) { postprocessTextInit(); }, textRun,
-                [](PlayerScene*) { postprocessTextDeinit(); });
-            addPlayerScene("empty", "0:00", "0:10", screenNoiseInit, screenNoiseRun, screenNoiseDeinit);
-        });
-        playerInit();
-        playerSetPlaylist(nullptr);
-    }
-    void TearDown() override {
-        playerDeinit();
-        fontDeinit();
-        benchCloseWindow();
-    }
-};
-::testing::Environment* const textEnvironment = ::testing::AddGlobalTestEnvironment(new TextEnvironment);
-
-std::vector<BenchPixel> frameAt(double t) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    viewReset();
-    benchSetTime(t);
-    playerRun();
-    glFinish();
-    return benchReadRegion(0, 0, W, H);
+void textAndEmptyScene(void) {
+    addPlayerScene(
+        "text", "0:00", "0:10", [](PlayerScene*) { postprocessTextInit(); }, textRun,
+        [](PlayerScene*) { postprocessTextDeinit(); });
+    addPlayerScene("empty", "0:00", "0:10", screenNoiseInit, screenNoiseRun, screenNoiseDeinit);
 }
+::testing::Environment* const textEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BenchTimeline(textAndEmptyScene));
 
 struct Position {
     float x, y;
@@ -108,13 +84,13 @@ bool sameFrame(const std::vector<BenchPixel>& a, const std::vector<BenchPixel>& 
 TEST(TextScatter, OnlyTheWindowsShowTheText) {
     postprocessTextInit();
     // Before the first re-scatter every window sits at the origin.
-    std::vector<BenchPixel> frame = frameAt(0.0);
+    std::vector<BenchPixel> frame = benchFrameAt(0.0);
     for (const Position& p : positions())
         EXPECT_EQ(p, (Position{0, 0}));
     EXPECT_EQ(litOutsideWindows(frame, positions()), 0);
     EXPECT_GT(frame[16 * W + 16].r, 200) << "the window at the origin shows the text";
 
-    frame = frameAt(1.0);
+    frame = benchFrameAt(1.0);
     std::vector<Position> scattered = positions();
     EXPECT_EQ(litOutsideWindows(frame, scattered), 0) << "what was drawn outside the windows is gone";
     int checked = 0;
@@ -133,26 +109,26 @@ TEST(TextScatter, OnlyTheWindowsShowTheText) {
 
 TEST(TextScatter, WindowsHoldFor45MillisecondsAndRepeatAfterInit) {
     postprocessTextInit();
-    std::vector<BenchPixel> first = frameAt(2.0);
+    std::vector<BenchPixel> first = benchFrameAt(2.0);
     std::vector<Position> a = positions();
-    std::vector<BenchPixel> held = frameAt(2.03);
+    std::vector<BenchPixel> held = benchFrameAt(2.03);
     EXPECT_EQ(positions(), a);
     EXPECT_TRUE(sameFrame(first, held));
 
-    frameAt(2.05);
+    benchFrameAt(2.05);
     std::vector<Position> b = positions();
     for (int i = 0; i < POSTPROCESS_TEXT_WINDOWS; i++)
         EXPECT_FALSE(a[i] == b[i]) << "window " << i << " moved";
 
     // A new init starts the same scatter again: a show restarted at the same time looks the same.
     postprocessTextInit();
-    std::vector<BenchPixel> again = frameAt(2.0);
+    std::vector<BenchPixel> again = benchFrameAt(2.0);
     EXPECT_EQ(positions(), a);
     EXPECT_TRUE(sameFrame(first, again));
 }
 
 TEST(TextScatter, LaterScenesDrawInTheScreenViewport) {
-    frameAt(3.0);
+    benchFrameAt(3.0);
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], W);

@@ -23,32 +23,8 @@ namespace {
 
 const int W = 1280, H = 720;
 
-class ShowEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_TRUE(benchOpenWindow(W, H));
-        benchUseManualClock();
-        timerReset();
-        benchSetTime(0);
-        playerInit();
-        timerInit(getPlaylistLength());
-    }
-    void TearDown() override {
-        playerDeinit();
-        fontDeinit();
-        benchCloseWindow();
-    }
-};
-::testing::Environment* const showEnvironment = ::testing::AddGlobalTestEnvironment(new ShowEnvironment);
-
-// Draws the show's frame at show time t, as the frame loop does, and leaves it in the back buffer.
-void frameAt(double t) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    viewReset();
-    benchSetTime(t);
-    playerRun();
-    glFinish();
-}
+::testing::Environment* const showEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BenchTimeline(nullptr));
 
 struct Region {
     int x0, y0, x1, y1; // [x0, x1) x [y0, y1), window pixels from the lower left
@@ -111,7 +87,7 @@ TEST(Show, TimeLine) {
 
 TEST(Show, IntroLogoTitleAndSwing) {
     // 0 to 8 s: the first logo, 500 x 500, lower-left corner at (384, 144); no title yet.
-    frameAt(5.0);
+    benchDrawFrame(5.0);
     Region box = litBox();
     EXPECT_GE(box.x0, 384);
     EXPECT_GE(box.y0, 144);
@@ -119,23 +95,23 @@ TEST(Show, IntroLogoTitleAndSwing) {
     EXPECT_LE(box.y1, 644);
     EXPECT_GT(box.x1 - box.x0, 300) << "the logo is drawn";
     Region title = {350, 50, 1100, 140};
-    frameAt(7.99);
+    benchDrawFrame(7.99);
     EXPECT_EQ(countPixels(title, white), 0);
 
     // From 8 s the title "TRUMBLEX" stands at (350, 50) in white.
-    frameAt(8.0);
+    benchDrawFrame(8.0);
     EXPECT_GT(countPixels(title, white), 2000);
     EXPECT_EQ(countPixels({0, 0, 349, 140}, white), 0);
 
     // The second logo stands still until 15.5 s, then swings about its centre (634, 394).
     Region logo = {384, 160, 884, 644};
-    frameAt(10.0);
+    benchDrawFrame(10.0);
     std::vector<BenchPixel> still = benchReadRegion(logo.x0, logo.y0, 500, 484);
-    frameAt(15.4);
+    benchDrawFrame(15.4);
     EXPECT_EQ(memcmp(still.data(), benchReadRegion(logo.x0, logo.y0, 500, 484).data(),
                      still.size() * sizeof(BenchPixel)),
               0);
-    frameAt(16.1); // 35 sin(70) + 20, about 47 degrees
+    benchDrawFrame(16.1); // 35 sin(70) + 20, about 47 degrees
     std::vector<BenchPixel> swung = benchReadRegion(logo.x0, logo.y0, 500, 484);
     int changed = 0;
     for (size_t i = 0; i < still.size(); i++)
@@ -153,19 +129,19 @@ TEST(Show, RedCoverAtSceneChanges) {
     // 23 and 47: the scenes open fully red; the cover clears within half a second.
     const Case cases[] = {{23.0, 255}, {47.0, 255}};
     for (const Case& c : cases) {
-        frameAt(c.t);
+        benchDrawFrame(c.t);
         EXPECT_EQ(countPixels({0, 0, W, H}, [](BenchPixel p) { return p.r > 250 && pureRed(p); }), W * H)
             << "t=" << c.t;
     }
     // Half way through the fade (23.25 s) a quarter of the screen's corners shows half red over black.
-    frameAt(23.25);
+    benchDrawFrame(23.25);
     EXPECT_GT(countPixels({0, 0, 200, 200}, [](BenchPixel p) { return abs(p.r - 128) <= 3 && pureRed(p); }),
               1000);
     // 62.9 s: the globe's closing cover has alpha 0.8, so no pixel is darker than 0.8 red.
-    frameAt(62.9);
+    benchDrawFrame(62.9);
     EXPECT_EQ(countPixels({0, 0, W, H}, [](BenchPixel p) { return p.r >= 201; }), W * H);
     // 63 s: the credits have no cover.
-    frameAt(63.0);
+    benchDrawFrame(63.0);
     EXPECT_GT(countPixels({0, 0, W, H}, [](BenchPixel p) { return p.r < 100; }), W * H / 10);
 }
 
@@ -183,11 +159,11 @@ TEST(Show, CurrencyFlightEmptiesAfterEightyPercent) {
     }
     EXPECT_EQ(moneyOrvetParticle(true, 50), nullptr);
     // In flight the screen is busy with red; once nothing starts again it empties.
-    frameAt(30.0);
+    benchDrawFrame(30.0);
     EXPECT_GT(countPixels({0, 0, W, H}, lit), W * H / 20);
     // Rings move 0.06 and sprites 0.1 a frame: 200 frames take everything from the back past the camera.
     for (int frame = 0; frame < 200; frame++)
-        frameAt(42.5 + frame * 0.02);
+        benchDrawFrame(42.5 + frame * 0.02);
     for (int k = 0; k < 50; k++)
         EXPECT_GT(moneyOrvetParticle(true, k)->z, 0.0f) << "sprite " << k << " has flown past the camera";
     for (int k = 0; k < 10; k++)
@@ -196,7 +172,7 @@ TEST(Show, CurrencyFlightEmptiesAfterEightyPercent) {
 }
 
 TEST(Show, GlobeGridBallAndCornerPictures) {
-    frameAt(55.0);
+    benchDrawFrame(55.0);
     // The ball, right of the centre: only red and white checks, and both of them.
     Region ball = {643, 320, 723, 400};
     EXPECT_EQ(countPixels(ball, [](BenchPixel p) { return white(p) || (p.r > 240 && pureRed(p)); }), 80 * 80);
@@ -213,7 +189,7 @@ TEST(Show, GlobeGridBallAndCornerPictures) {
 }
 
 TEST(Show, CreditsLinesAndPicture) {
-    frameAt(70.0);
+    benchDrawFrame(70.0);
     // The two credit lines in white at the left edge, 620 and 520 pixels up.
     EXPECT_GT(countPixels({0, 620, 900, H}, white), 2000);
     EXPECT_GT(countPixels({0, 520, 900, 620}, white), 2000);

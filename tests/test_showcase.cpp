@@ -19,37 +19,8 @@ namespace {
 
 const int W = 1280, H = 720;
 
-class ShowcaseEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        ASSERT_TRUE(benchOpenWindow(W, H));
-        benchUseManualClock();
-        timerReset();
-        benchSetTime(0);
-        playerSetPlaylist(showcaseInit);
-        playerInit();
-        timerInit(getShowcaseLength());
-    }
-    void TearDown() override {
-        playerDeinit();
-        playerSetPlaylist(nullptr);
-        fontDeinit();
-        benchCloseWindow();
-    }
-};
 ::testing::Environment* const showcaseEnvironment =
-    ::testing::AddGlobalTestEnvironment(new ShowcaseEnvironment);
-
-// The frame at showcase time t. The currency scene moves its sprites a step each frame, so a
-// frame differs a little from the one before even at the same time.
-std::vector<BenchPixel> frameAt(double t) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    viewReset();
-    benchSetTime(t);
-    playerRun();
-    glFinish();
-    return benchReadRegion(0, 0, W, H);
-}
+    ::testing::AddGlobalTestEnvironment(new BenchTimeline(showcaseInit));
 
 // The effect scene whose window holds time t (any registered scene but the pictures and captions).
 PlayerScene* effectAt(double t, const std::string& name) {
@@ -107,10 +78,10 @@ TEST(Showcase, EverySectionShowsItsEffectAndNamesIt) {
         // frame to the next; the effect must change much more than that.
         float start = effect->start;
         effect->start = effect->end;
-        std::vector<BenchPixel> before = frameAt(c.t);
-        std::vector<BenchPixel> without = frameAt(c.t);
+        std::vector<BenchPixel> before = benchFrameAt(c.t);
+        std::vector<BenchPixel> without = benchFrameAt(c.t);
         effect->start = start;
-        std::vector<BenchPixel> with = frameAt(c.t);
+        std::vector<BenchPixel> with = benchFrameAt(c.t);
         EXPECT_TRUE(captionShown(with));
         EXPECT_GT(changedPixels(with, without), changedPixels(without, before) + (int)(W * H * c.share))
             << "pixels the effect changed";

@@ -9,9 +9,12 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "core/main.h"
 #include "core/timer.h"
 #include "core/window.h"
 #include "core/windowSdl.h"
+#include "player/player.h"
+#include "render/font.h"
 
 static double manualTicks = 0; // tick time (s) returned by the manual clock
 static uint32_t lastDelay = 0; // last sleep asked by frame pacing (ms)
@@ -54,6 +57,35 @@ uint32_t benchTakeLastDelay(void) {
     uint32_t d = lastDelay;
     lastDelay = 0;
     return d;
+}
+
+bool benchOpenTimeline(void (*registerScenes)(void), int width, int height) {
+    if (!benchOpenWindow(width, height))
+        return false;
+    benchUseManualClock();
+    timerReset();
+    benchSetTime(0);
+    playerSetPlaylist(registerScenes);
+    playerInit();
+    return true;
+}
+
+void benchCloseTimeline(void) {
+    playerDeinit();
+    playerSetPlaylist(nullptr);
+    fontDeinit();
+    benchCloseWindow();
+}
+
+void benchDrawFrame(double t) {
+    benchSetTicks(t);
+    mainDrawFrame();
+    glFinish();
+}
+
+std::vector<BenchPixel> benchFrameAt(double t) {
+    benchDrawFrame(t);
+    return benchReadRegion(0, 0, getWindowWidth(), getWindowHeight());
 }
 
 BenchPixel benchReadPixel(int x, int y) {

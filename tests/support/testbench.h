@@ -3,6 +3,7 @@
 #pragma once
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <stdint.h>
 
 #include <vector>
@@ -23,6 +24,30 @@ void benchSetTicks(double seconds);
 void benchSetTime(double seconds);
 // Milliseconds asked of the last frame-pacing sleep (0 when none was asked since the last call).
 uint32_t benchTakeLastDelay(void);
+// Opens the window, starts the manual clock at show time 0 and prepares the scenes the function
+// registers (null: the show script), as the programs do; false when no window could be opened.
+bool benchOpenTimeline(void (*registerScenes)(void), int width = 1280, int height = 720);
+// Runs the scenes' deinits and closes the font and the window.
+void benchCloseTimeline(void);
+// Draws the frame at show time t as the frame loop does, leaving it in the back buffer.
+void benchDrawFrame(double t);
+// Draws the frame at show time t and reads the whole window back, rows bottom first.
+std::vector<BenchPixel> benchFrameAt(double t);
+
+// A test program's window and time line, open for all of its tests:
+// ::testing::AddGlobalTestEnvironment(new BenchTimeline(registerScenes)).
+class BenchTimeline : public ::testing::Environment {
+  public:
+    explicit BenchTimeline(void (*registerScenes)(void), int width = 1280, int height = 720)
+        : registerScenes(registerScenes), width(width), height(height) {}
+    void SetUp() override { ASSERT_TRUE(benchOpenTimeline(registerScenes, width, height)); }
+    void TearDown() override { benchCloseTimeline(); }
+
+  private:
+    void (*registerScenes)(void);
+    int width, height;
+};
+
 // Reads one pixel of the back buffer, window coordinates with y counted from the bottom.
 BenchPixel benchReadPixel(int x, int y);
 // Reads a rectangle of the back buffer, rows bottom first.

@@ -17,7 +17,7 @@
 #include "core/window.h"
 #include "player/player.h"
 #include "render/datatypes.h"
-#include "render/general.h" // setRotatef turns the glow's texture corners
+#include "render/general.h" // setRotatef turns the glow's texture corners; xorshift32 makes the noise
 #include "render/gl.h"
 #include "render/graphics.h"
 #include "render/image.h"
@@ -121,16 +121,6 @@ static int noiseInc = 0;                           // index of the noise picture
 static DistortionPoint items[DISTORTION_GRID_SIZE][DISTORTION_GRID_SIZE];
 
 // ---- Helpers
-
-// xorshift32: the module's own random source, so the noise does not depend on who else draws numbers.
-static uint32_t nextRandom(uint32_t* state) {
-    uint32_t x = *state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    *state = x;
-    return x;
-}
 
 static void deleteTexture(Texture* texture) {
     if (texture->textureId)
@@ -528,7 +518,7 @@ static void makeNoiseTextures(void) {
     glGenTextures(NOISE_TEXTURE_COUNT, noise);
     for (int t = 0; t < NOISE_TEXTURE_COUNT; t++) {
         for (size_t p = 0; p < (size_t)NOISE_SIZE * NOISE_SIZE; p++) {
-            uint8_t grey = (uint8_t)(nextRandom(&state) % NOISE_LEVELS);
+            uint8_t grey = (uint8_t)(xorshift32(&state) % NOISE_LEVELS);
             noisetexture[3 * p] = noisetexture[3 * p + 1] = noisetexture[3 * p + 2] = grey;
         }
         glBindTexture(GL_TEXTURE_2D, noise[t]);

@@ -13,6 +13,7 @@
 #include "core/timer.h"
 #include "core/window.h"
 #include "render/gl.h"
+#include "render/general.h"
 #include "render/graphics.h"
 #include "render/image.h"
 
@@ -39,16 +40,6 @@ static float inanimateSleep = 0.0f;                             // show time of 
 static uint32_t scatterState = SCATTER_SEED;                    // the scatter's random source
 
 // ---- Helpers
-
-// xorshift32: the module's own random source, so the scatter depends only on its own history.
-static uint32_t nextRandom(void) {
-    uint32_t x = scatterState;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    scatterState = x;
-    return x;
-}
 
 static void multiTexCoord(GLenum unit, float s, float t) {
     if (glMultiTexCoord2fARB_ptr)
@@ -117,8 +108,8 @@ void postprocessTextEndRun(void) {
     float now = timerGetTime();
     if (now > inanimateSleep + RESCATTER_INTERVAL) {
         for (WindowPosition& p : inanimateCoord) {
-            p.x = (float)(nextRandom() % SCATTER_RANGE);
-            p.y = (float)(nextRandom() % SCATTER_RANGE);
+            p.x = (float)(xorshift32(&scatterState) % SCATTER_RANGE);
+            p.y = (float)(xorshift32(&scatterState) % SCATTER_RANGE);
         }
         inanimateSleep = now;
     }

@@ -1,5 +1,6 @@
 // Rotations of points about the coordinate axes, the corner rotation the glow pipeline uses for its
-// texture coordinates, and projection of a 3D point through the current OpenGL matrices (GLU).
+// texture coordinates, projection of a 3D point through the current OpenGL matrices (GLU), and the
+// xorshift32 generator that effects seed themselves so their pictures repeat.
 #include "render/general.h"
 
 #include <assert.h>
@@ -84,4 +85,13 @@ ScreenPoint getScreenCoordinateFrom3dCoordinate(float x, float y, float z) {
     if (gluProject(x, y, z, modelview, projection, viewport, &wx, &wy, &wz) != GL_TRUE)
         return ScreenPoint{0.0f, 0.0f};
     return ScreenPoint{(float)wx, (float)wy};
+}
+
+uint32_t xorshift32(uint32_t* state) {
+    uint32_t x = *state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    *state = x;
+    return x;
 }

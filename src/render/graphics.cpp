@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 
 #include "core/window.h"
+#include "render/gl.h" // multitexture entry points for quads on two texture units
 
 static const double FIELD_OF_VIEW = 45.0; // vertical, degrees
 static const double NEAR_PLANE = 0.01;
@@ -123,4 +124,19 @@ void showImage(Texture t) {
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
+}
+
+void drawQuadCorners(const float corners[4][4], bool bothUnits) {
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; k++) {
+        const float* c = corners[k];
+        if (bothUnits) {
+            glMultiTexCoord2fARB_ptr(GL_TEXTURE0_ARB, c[0], c[1]);
+            glMultiTexCoord2fARB_ptr(GL_TEXTURE1_ARB, c[0], c[1]);
+        } else {
+            glTexCoord2f(c[0], c[1]);
+        }
+        glVertex2f(c[2], c[3]);
+    }
+    glEnd();
 }

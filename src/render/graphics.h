@@ -46,3 +46,7 @@ void scaleTexture(Texture* texture, float sx, float sy);
 void setTextureAngle(Texture* texture, float degrees);
 // Draws the picture alpha-blended over the frame, modulated by the current colour.
 void showImage(Texture texture);
+// Draws one quad from its four corners, each (s, t, x, y); the texture coordinates go to units 0
+// and 1 when bothUnits (multitexturing, which needs the multitexture entry points), else to the
+// current unit.
+void drawQuadCorners(const float corners[4][4], bool bothUnits);

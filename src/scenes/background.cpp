@@ -18,6 +18,7 @@
 #include "player/player.h"
 #include "render/font.h"
 #include "render/gl.h" // glActiveTextureARB_ptr, glMultiTexCoord2fARB_ptr
+#include "render/general.h"
 #include "render/graphics.h"
 #include "render/image.h"
 #include "splines/spline.h"
@@ -68,16 +69,6 @@ static PlayerScene* sceneOverlay = nullptr;    // always null: "noiseOverlay" is
 static uint32_t starRandom = STAR_SEED;        // state of the stars' generator
 
 // ---- Helpers
-
-// The stars' own generator (xorshift32), so the stars do not depend on who else called rand().
-static uint32_t nextStarRandom(void) {
-    uint32_t x = starRandom;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    starRandom = x;
-    return x;
-}
 
 // Copies the width x height pixels at the window's lower-left corner into the bound texture. Only
 // the part inside the window is copied: in a smaller window the rest of the texture keeps what it
@@ -179,17 +170,7 @@ static void drawComposite(int screenWidth, int screenHeight) {
     glRotatef(demo_layer2.angle, 0, 0, 1);
     const float corners[4][4] = {
         {u, v, qw / 2, qh / 2}, {0, v, -qw / 2, qh / 2}, {0, 0, -qw / 2, -qh / 2}, {u, 0, qw / 2, -qh / 2}};
-    glBegin(GL_QUADS);
-    for (const auto& c : corners) {
-        if (masked) {
-            glMultiTexCoord2fARB_ptr(GL_TEXTURE0_ARB, c[0], c[1]);
-            glMultiTexCoord2fARB_ptr(GL_TEXTURE1_ARB, c[0], c[1]);
-        } else {
-            glTexCoord2f(c[0], c[1]);
-        }
-        glVertex2f(c[2], c[3]);
-    }
-    glEnd();
+    drawQuadCorners(corners, masked);
     glPopMatrix();
     perspective2dEnd();
 
@@ -215,10 +196,10 @@ void backgroundInit(PlayerScene* scene) {
     backgroundStaticInitialized = 1;
     starRandom = STAR_SEED;
     for (int i = 0; i < BACKGROUND_STAR_COUNT; i++) {
-        stars_x[i] = (float)(nextStarRandom() % STARS_WIDTH);
-        stars_y[i] = (float)(nextStarRandom() % STARS_HEIGHT);
+        stars_x[i] = (float)(xorshift32(&starRandom) % STARS_WIDTH);
+        stars_y[i] = (float)(xorshift32(&starRandom) % STARS_HEIGHT);
         // Divided by 1023, not 1024, so the brightest star is exactly white.
-        stars_c[i] = (float)(nextStarRandom() % 1024) / 1023.0f;
+        stars_c[i] = (float)(xorshift32(&starRandom) % 1024) / 1023.0f;
     }
     splineTesti = loadSplineContainer(splineTestiData.data, splineTestiData.size);
     scaleTexture(&demo_layer2, COMPOSITE_SCALE, COMPOSITE_SCALE);

@@ -71,17 +71,7 @@ const MoneyParticle* moneyOrvetParticle(bool sprite, int index) {
 static void drawSpriteQuad(bool multitexture) {
     static const float corners[4][4] = {
         {1, 1, 0.5f, 0.5f}, {0, 1, -0.5f, 0.5f}, {0, 0, -0.5f, -0.5f}, {1, 0, 0.5f, -0.5f}};
-    glBegin(GL_QUADS);
-    for (const auto& c : corners) {
-        if (multitexture) {
-            glMultiTexCoord2fARB_ptr(GL_TEXTURE0_ARB, c[0], c[1]);
-            glMultiTexCoord2fARB_ptr(GL_TEXTURE1_ARB, c[0], c[1]);
-        } else {
-            glTexCoord2f(c[0], c[1]);
-        }
-        glVertex2f(c[2], c[3]);
-    }
-    glEnd();
+    drawQuadCorners(corners, multitexture);
 }
 
 static void drawRing(MoneyParticle& ring, float p) {

@@ -65,7 +65,8 @@ struct Measure {
     double rmsDb, centroidHz, peak;
 };
 
-static Measure measure(const std::vector<float>& left, const std::vector<float>& right, size_t from, size_t to) {
+static Measure measure(const std::vector<float>& left, const std::vector<float>& right, size_t from,
+                       size_t to) {
     to = std::min(to, left.size());
     double energy = 0, peak = 0;
     for (size_t i = from; i < to; i++) {

@@ -51,7 +51,8 @@ enum {
     S_PADMINOR,
     S_PADMAJOR,
     S_BELL,
-    SAMPLE_COUNT = S_BELL
+    S_PULSE,
+    SAMPLE_COUNT = S_PULSE
 };
 
 // Channels: Amiga panning puts 0 and 3 on the left, 1 and 2 on the right.
@@ -67,7 +68,7 @@ static int noteBase(int sample) {
     case S_PADMAJOR:
         return 48; // C-2 sounds C3
     default:
-        return 60; // lead and bell: C-2 sounds C4
+        return 60; // leads and bell: C-2 sounds C4
     }
 }
 
@@ -142,11 +143,13 @@ static int loopFor(double freq, int approxLength, int* cycles) {
     return best;
 }
 
-// One periodic voice for additive synthesis: 'cycles' whole cycles per loop, saw or square spectrum.
+// One periodic voice for additive synthesis: 'cycles' whole cycles per loop, saw or square spectrum, or a
+// pulse of the given duty cycle (a fraction of the period) when duty is above 0.
 struct Voice {
     double cycles;
     double gain;
     bool square;
+    double duty = 0;
 };
 
 // Renders a sustained tone: an attack of 'attackLength' samples whose brightness and level move from the
@@ -166,11 +169,13 @@ static Sample sustainedTone(const char* name, int volume, const std::vector<Voic
         rise = std::sin(rise * PI / 2);
         double sum = 0;
         for (const Voice& v : voices) {
-            for (int h = 1;; h += v.square ? 2 : 1) {
+            for (int h = 1;; h += v.square && v.duty <= 0 ? 2 : 1) {
                 double f = baseFreq * v.cycles * h;
                 if (f > RATE * 0.45)
                     break;
                 double a = v.gain / h * lowpass(f, cutoff);
+                if (v.duty > 0)
+                    a *= std::sin(PI * h * v.duty); // a narrow pulse has a hollow, nasal spectrum
                 sum += a * std::sin(2 * PI * v.cycles * h * n / loopLength);
             }
         }
@@ -309,6 +314,16 @@ static Sample makeLead() {
         {(double)cycles, 0.8, false}, {(double)cycles + 1, 0.55, true}, {(double)cycles - 1, 0.35, false}};
     int attack = (int)(0.06 * RATE) & ~1;
     return sustainedTone("lead", 56, voices, loop, attack, 5200, 3000, 1.3, 0.004);
+}
+
+// The globe section's lead: two pulse waves, a quarter and an eighth wide, one cycle apart per loop, so the
+// pair beats slowly like a pulse-width sweep; thinner and more nasal than the saw lead.
+static Sample makePulseLead() {
+    int cycles = 0;
+    int loop = loopFor(523.25, 4096, &cycles); // C5, heard as C4 at note C-2
+    std::vector<Voice> voices = {{(double)cycles, 1.0, false, 0.25}, {(double)cycles + 1, 0.7, false, 0.125}};
+    int attack = (int)(0.03 * RATE) & ~1;
+    return sustainedTone("pulse lead", 50, voices, loop, attack, 5000, 2400, 1.4, 0.002);
 }
 
 // A held triad in detuned saws: root, third (just minor 6:5 or major 5:4) and fifth, plus a sub octave.
@@ -491,9 +506,9 @@ static void crash(int order) {
     hit(order, 0, CH_STAB, S_CRASH, 60);
 }
 
-static void pads(int order, Chord first, Chord second, int volume) {
-    hit(order, 0, CH_LEAD, first.minor ? S_PADMINOR : S_PADMAJOR, first.root, volume);
-    hit(order, 32, CH_LEAD, second.minor ? S_PADMINOR : S_PADMAJOR, second.root, volume);
+static void pads(int order, Chord first, Chord second, int volume, int ch = CH_LEAD) {
+    hit(order, 0, ch, first.minor ? S_PADMINOR : S_PADMAJOR, first.root, volume);
+    hit(order, 32, ch, second.minor ? S_PADMINOR : S_PADMAJOR, second.root, volume);
 }
 
 // Bass figures for one bar (32 rows) starting at 'bar' (0 or 32), on the chord's root an octave down.
@@ -507,24 +522,25 @@ static void bassEighths(int order, int bar, Chord c, int volume) {
         hit(order, bar + r, CH_BASS, S_BASS, c.root - 12 + (r == 12 || r == 28 ? 12 : 0), volume);
 }
 
-static void bassDrive(int order, int bar, Chord c) {
+static void bassDrive(int order, int bar, Chord c, int volume = -1) {
     const int offsets[8] = {0, 0, 12, 0, 0, 12, 0, 7};
     for (int i = 0; i < 8; i++)
-        hit(order, bar + 4 * i, CH_BASS, S_BASS, c.root - 12 + offsets[i]);
+        hit(order, bar + 4 * i, CH_BASS, S_BASS, c.root - 12 + offsets[i], volume);
 }
 
-static void bassGallop(int order, int bar, Chord c) {
+// 'volume' is that of the beat; the two pick-ups after it are a little softer.
+static void bassGallop(int order, int bar, Chord c, int volume) {
     for (int beat = 0; beat < 32; beat += 8) {
-        hit(order, bar + beat, CH_BASS, S_BASS, c.root - 12 + (beat == 16 ? 12 : 0));
-        hit(order, bar + beat + 4, CH_BASS, S_BASS, c.root - 12, 44);
-        hit(order, bar + beat + 6, CH_BASS, S_BASS, c.root - 12, 48);
+        hit(order, bar + beat, CH_BASS, S_BASS, c.root - 12 + (beat == 16 ? 12 : 0), volume);
+        hit(order, bar + beat + 4, CH_BASS, S_BASS, c.root - 12, volume - 8);
+        hit(order, bar + beat + 6, CH_BASS, S_BASS, c.root - 12, volume - 4);
     }
 }
 
 // Drum figures for one bar on the drum channel. The snare only ever lands on rows 8 and 24 of a bar.
-static void drumsFourFloor(int order, int bar, bool hats) {
+static void drumsFourFloor(int order, int bar, bool hats, int kick) {
     for (int r = 0; r < 32; r += 8) {
-        hit(order, bar + r, CH_DRUMS, S_KICK, 60);
+        hit(order, bar + r, CH_DRUMS, S_KICK, 60, kick);
         if (hats)
             hit(order, bar + r + 4, CH_DRUMS, S_HAT, 60);
     }
@@ -545,21 +561,52 @@ static void drumsMain(int order, int bar) {
     hit(order, bar + 30, CH_DRUMS, S_HAT, 60, 18);
 }
 
-static void drumsSolo(int order, int bar) {
-    hit(order, bar + 0, CH_DRUMS, S_KICK, 60);
-    hit(order, bar + 2, CH_DRUMS, S_HAT, 60, 16);
-    hit(order, bar + 4, CH_DRUMS, S_KICK, 60, 56);
-    hit(order, bar + 6, CH_DRUMS, S_HAT, 60, 20);
-    hit(order, bar + 8, CH_DRUMS, S_SNARE, 60);
-    hit(order, bar + 12, CH_DRUMS, S_HAT, 60);
-    hit(order, bar + 14, CH_DRUMS, S_HAT, 60, 18);
-    hit(order, bar + 16, CH_DRUMS, S_KICK, 60);
-    hit(order, bar + 18, CH_DRUMS, S_HAT, 60, 16);
-    hit(order, bar + 20, CH_DRUMS, S_KICK, 60, 56);
-    hit(order, bar + 22, CH_DRUMS, S_HAT, 60, 20);
-    hit(order, bar + 24, CH_DRUMS, S_SNARE, 60);
-    hit(order, bar + 28, CH_DRUMS, S_HAT, 60);
-    hit(order, bar + 30, CH_DRUMS, S_KICK, 60, 48);
+// The breakdown's drums for a whole order: no kick but on the first downbeat, a soft snare on its sync rows
+// and soft off-beat hats, so the pulse goes on under the pads.
+static void drumsBreakdown(int order, bool downbeat) {
+    if (downbeat)
+        hit(order, 0, CH_DRUMS, S_KICK, 60);
+    for (int r = 8; r < ROWS; r += 16)
+        hit(order, r, CH_DRUMS, S_SNARE, 60, 22);
+    for (int r = 4; r < ROWS; r += 8)
+        hit(order, r, CH_DRUMS, S_HAT, 60, r % 16 == 4 ? 10 : 14);
+}
+
+// The climb back out of the breakdown: the drums of the last bar give way to kicks in sixteenths that grow
+// louder on both sides of the snare on row 56.
+static void riseOut(int order) {
+    for (int r = 48; r < ROWS; r++)
+        song[order].cell[r][CH_DRUMS] = Cell{-1, 0, 0, 0};
+    for (int r = 48; r < ROWS; r += 2)
+        if (r == 56)
+            hit(order, r, CH_DRUMS, S_SNARE, 60, 44);
+        else
+            hit(order, r, CH_DRUMS, S_KICK, 60, 26 + (r - 48) * 2);
+}
+
+// Drums while the solo climbs: the solo's figure with its kicks held back.
+static void drumsClimb(int order, int bar) {
+    hit(order, bar + 0, CH_DRUMS, S_KICK, 60, 46);
+    hit(order, bar + 2, CH_DRUMS, S_HAT, 60, 14);
+    hit(order, bar + 6, CH_DRUMS, S_HAT, 60, 18);
+    hit(order, bar + 8, CH_DRUMS, S_SNARE, 60, 46);
+    hit(order, bar + 12, CH_DRUMS, S_HAT, 60, 22);
+    hit(order, bar + 14, CH_DRUMS, S_HAT, 60, 16);
+    hit(order, bar + 16, CH_DRUMS, S_KICK, 60, 46);
+    hit(order, bar + 18, CH_DRUMS, S_HAT, 60, 14);
+    hit(order, bar + 22, CH_DRUMS, S_HAT, 60, 18);
+    hit(order, bar + 24, CH_DRUMS, S_SNARE, 60, 46);
+    hit(order, bar + 28, CH_DRUMS, S_HAT, 60, 22);
+    hit(order, bar + 30, CH_DRUMS, S_KICK, 60, 40);
+}
+
+// Slides a channel's volume down from 'volume' to silence within rows [from, to), sooner when the whole
+// step per tick overshoots: ProTracker slides on the five ticks after the first of each row at speed 6.
+static void fadeOut(int order, int ch, int from, int to, int volume) {
+    int ticks = (to - from) * 5;
+    int step = std::min(15, (volume + ticks - 1) / ticks);
+    for (int r = from; r < to; r++)
+        effect(order, r, ch, 0xA, step);
 }
 
 // A tom fill around the snare on row 56 that closes a section.
@@ -618,6 +665,14 @@ static std::vector<Note> bars(const char* const* table, int first) {
     return a;
 }
 
+// The same notes some semitones higher or lower.
+static std::vector<Note> transpose(std::vector<Note> notes, int semitones) {
+    for (Note& n : notes)
+        if (n.midi >= 0)
+            n.midi += semitones;
+    return notes;
+}
+
 static void compose() {
     for (Pattern& p : song)
         for (auto& row : p.cell)
@@ -640,18 +695,19 @@ static void compose() {
                 hit(o, bar * 32 + 16, CH_BASS, S_BELL, note - 12, 26);
             }
         } else if (o < 4) {
-            bassQuarters(o, 0, c1, 50);
-            bassQuarters(o, 32, c2, 50);
+            bassQuarters(o, 0, c1, 40);
+            bassQuarters(o, 32, c2, 40);
         } else {
-            bassEighths(o, 0, c1, 54);
-            bassEighths(o, 32, c2, 54);
+            bassEighths(o, 0, c1, 42);
+            bassEighths(o, 32, c2, 42);
         }
         if (o == 1) {
             for (int r = 4; r < ROWS; r += 8)
                 hit(o, r, CH_DRUMS, S_HAT, 60, 14 + r / 4);
         } else if (o >= 2) {
-            drumsFourFloor(o, 0, true);
-            drumsFourFloor(o, 32, true);
+            // Held back, so the full beat at 23 s lands as a lift.
+            drumsFourFloor(o, 0, true, o < 4 ? 36 : 42);
+            drumsFourFloor(o, 32, true, o < 4 ? 36 : 42);
         }
         if (o >= 4) {
             // The theme heard first, softly, over the building beat.
@@ -684,44 +740,55 @@ static void compose() {
     setTempo(6, 0, 240);
     fill(11);
 
-    // Solo, orders 12-15.
+    // Globe section, orders 12-15, with its own lead voice, the pulse lead. Orders 12-13 break down to pads,
+    // bells, a soft snare and arpeggio runs; orders 14-15 climb back with the galloping bass and the soaring
+    // line, held below the full beat that returns at 63 s.
     const Chord soloChords[4][2] = {{Gm, Eb}, {Bb, A}, {Gm, Eb}, {Bb, A}};
+    const char* breakdownBells[2][2] = {{"D5", "Bb4"}, {"F5", "E5"}};
     for (int o = 12; o < 16; o++) {
         Chord c1 = soloChords[o - 12][0], c2 = soloChords[o - 12][1];
-        bool crashed = o == 12 || o == 14;
-        if (crashed)
+        if (o == 12 || o == 14)
             crash(o);
-        stabs(o, c1, c2, 50);
-        openHats(o, crashed);
-        drumsSolo(o, 0);
-        drumsSolo(o, 32);
-        bassGallop(o, 0, c1);
-        bassGallop(o, 32, c2);
-        if (o < 14)
-            playLead(o, bars(RUNS, (o % 2) * 2), 36);
-        else
-            playLead(o, bars(SOAR, (o % 2) * 2), -1);
+        if (o < 14) {
+            stabs(o, c1, c2, 30);
+            drumsBreakdown(o, o == 12);
+            pads(o, c1, c2, 38, CH_BASS);
+            hit(o, 24, CH_STAB, S_BELL, pitch(breakdownBells[o - 12][0]), 28);
+            hit(o, 56, CH_STAB, S_BELL, pitch(breakdownBells[o - 12][1]), 28);
+            // An octave down: the runs murmur under the bells instead of leading.
+            playLead(o, transpose(bars(RUNS, (o % 2) * 2), -12), 40, CH_LEAD, S_PULSE);
+        } else {
+            stabs(o, c1, c2, 42);
+            openHats(o, o == 14, 16);
+            drumsClimb(o, 0);
+            drumsClimb(o, 32);
+            bassGallop(o, 0, c1, 44);
+            bassGallop(o, 32, c2, 44);
+            playLead(o, bars(SOAR, (o % 2) * 2), 46, CH_LEAD, S_PULSE);
+        }
     }
+    riseOut(13);
     fill(15);
 
-    // Reprise, orders 16-18: the theme with echoes instead of open hats.
+    // Reprise, orders 16-18: the theme with echoes instead of open hats, the lead and stabs pushed up a
+    // little, so the return of the full beat at 63 s lifts out of the globe section.
     const Chord outroChords[3][2] = {{Dm, Bb}, {Gm, A}, {Gm, A}};
     for (int o = 16; o < 19; o++) {
         Chord c1 = outroChords[o - 16][0], c2 = outroChords[o - 16][1];
         if (o == 16)
             crash(o);
-        stabs(o, c1, c2, 44);
+        stabs(o, c1, c2, 52);
         drumsMain(o, 0);
         drumsMain(o, 32);
-        bassDrive(o, 0, c1);
-        bassDrive(o, 32, c2);
+        bassDrive(o, 0, c1, 60);
+        bassDrive(o, 32, c2, 60);
         std::vector<Note> melody = o == 18 ? bars(THEME2, 2) : bars(THEME, (o % 2) * 2);
-        playLead(o, melody, -1);
-        echo(o, melody, 16);
+        playLead(o, melody, 64);
+        echo(o, melody, 22);
     }
     fill(18);
 
-    // Ending, order 19: D minor, B flat, A, D, slowing down to a final chord that rings out at 82 s.
+    // Ending, order 19: D minor, B flat, A, D, slowing down to a final chord that dies away before 82 s.
     const int o = 19;
     crash(o);
     hit(o, 0, CH_DRUMS, S_KICK, 60);
@@ -746,10 +813,11 @@ static void compose() {
     hit(o, 52, CH_BASS, S_BASS, Dm.root - 12, 60);
     hit(o, 52, CH_LEAD, S_PADMINOR, Dm.root + 12, 44);
     hit(o, 56, CH_STAB, S_BELL, pitch("D5"), 40);
-    for (int r = 55; r < ROWS; r++) {
-        effect(o, r, CH_BASS, 0xA, 0x02);
-        effect(o, r, CH_LEAD, 0xA, 0x01);
-    }
+    // Everything that still sounds fades to silence by row 62 (81.6 s), so the song ends on a decay, not a
+    // cut.
+    fadeOut(o, CH_BASS, 56, 62, 60);
+    fadeOut(o, CH_LEAD, 53, 62, 44);
+    fadeOut(o, CH_STAB, 57, 62, 40);
     setTempo(0, 0, 6);
     setTempo(0, 0, 250);
     setTempo(o, 12, 200);
@@ -829,6 +897,7 @@ int main(int argc, char** argv) {
     samples[S_PADMINOR - 1] = makePad(true);
     samples[S_PADMAJOR - 1] = makePad(false);
     samples[S_BELL - 1] = makeBell();
+    samples[S_PULSE - 1] = makePulseLead();
     compose();
     std::vector<uint8_t> module = writeModule(samples);
     FILE* f = fopen(argv[1], "wb");

@@ -1,7 +1,8 @@
 // Tests of the show's generated data: every picture decodes as 8-bit PNG with alpha where the show relies on
 // it and a size that fits where it is drawn; the font holds every glyph of the show's texts; the music module
 // is a well-formed 4-channel ProTracker file whose sync instruments strike on exactly the rows the sync
-// tables expect, and it plays for 82 seconds; both generators write the same bytes on every run.
+// tables expect, it plays for 82 seconds, its loudness and brightness step where the scenes change and its last
+// note fades out; both generators write the same bytes on every run.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -340,6 +341,84 @@ TEST(Data, ModuleRendersToEightyTwoSecondsOfStereoMusic) {
     EXPECT_NEAR(orderStart[6], 23.0, 0.3);
     EXPECT_NEAR(orderStart[12], 47.0, 0.3);
     EXPECT_NEAR(orderStart[16], 63.0, 0.3);
+}
+
+// The show's music rendered whole, one vector per stereo channel.
+struct Rendered {
+    std::vector<float> left, right;
+};
+
+Rendered renderShowModule(int rate) {
+    Rendered out;
+    std::vector<uint8_t> bytes = readFile("data/music/TRUMBLEX.mod");
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (!mod)
+        return out;
+    std::vector<float> left(4800), right(4800);
+    while (size_t n = openmpt_module_read_float_stereo(mod, rate, left.size(), left.data(), right.data())) {
+        out.left.insert(out.left.end(), left.begin(), left.begin() + n);
+        out.right.insert(out.right.end(), right.begin(), right.begin() + n);
+    }
+    openmpt_module_destroy(mod);
+    return out;
+}
+
+// Loudness (RMS, dBFS) and brightness of the stretch [from, to) seconds. Brightness is the RMS frequency of
+// the mono mix, from the energy of its first difference: a pure tone of f Hz reads about f.
+struct Stretch {
+    double loudness, brightness;
+};
+
+Stretch measureStretch(const Rendered& r, int rate, double from, double to) {
+    size_t a = (size_t)(from * rate), b = std::min(r.left.size(), (size_t)(to * rate));
+    double energy = 0, mono = 0, slope = 0, previous = 0;
+    for (size_t i = a; i < b; i++) {
+        energy += r.left[i] * r.left[i] + r.right[i] * r.right[i];
+        double m = 0.5 * (r.left[i] + r.right[i]);
+        if (i > a)
+            slope += (m - previous) * (m - previous);
+        mono += m * m;
+        previous = m;
+    }
+    double frames = b > a ? (double)(b - a) : 1;
+    return Stretch{10 * std::log10(energy / (2 * frames) + 1e-20),
+                   mono > 0 ? std::sqrt(slope / mono) * rate / (2 * M_PI) : 0};
+}
+
+TEST(Data, MusicChangesWithTheScenesAndFadesOutAtTheEnd) {
+    const int rate = 48000;
+    Rendered music = renderShowModule(rate);
+    ASSERT_GT(music.left.size(), (size_t)(81 * rate));
+    // Stretches of the song around the scene changes at 23.04, 47.04 and 63.04 s.
+    struct Named {
+        const char* name;
+        double from, to;
+    };
+    const Named stretches[] = {{"intro build-up", 15.0, 23.0},
+                               {"main theme", 23.04, 47.04},
+                               {"globe breakdown", 47.04, 55.04},
+                               {"globe climb", 55.04, 63.04},
+                               {"reprise", 63.04, 75.04}};
+    std::vector<Stretch> measured;
+    for (const Named& n : stretches)
+        measured.push_back(measureStretch(music, rate, n.from, n.to));
+    // Each scene change is heard as a step in loudness: the louder stretch leads by at least 'margin' dB.
+    struct Step {
+        int louder, quieter;
+        double margin;
+    };
+    const Step steps[] = {{1, 0, 2.0}, {1, 2, 4.0}, {4, 3, 2.0}};
+    for (const Step& s : steps)
+        EXPECT_GT(measured[s.louder].loudness - measured[s.quieter].loudness, s.margin)
+            << stretches[s.louder].name << " against " << stretches[s.quieter].name;
+    // The breakdown is darker than the main theme, not just quieter.
+    EXPECT_LT(measured[2].brightness, 0.8 * measured[1].brightness);
+    // The last note dies away: the final tenth of a second is near silence, not a cut-off chord.
+    double tail = 0;
+    for (size_t i = music.left.size() - rate / 10; i < music.left.size(); i++)
+        tail = std::max(tail, (double)std::max(std::fabs(music.left[i]), std::fabs(music.right[i])));
+    EXPECT_LT(20 * std::log10(tail + 1e-12), -50.0);
 }
 
 // Runs a generator into a fresh directory and returns that directory.

@@ -4,11 +4,15 @@
 //
 // Usage: makemusic OUTPUT.mod
 //
-// The song lasts 82 seconds in 20 orders and follows the show's scenes:
-//   orders 0-5   (0 - 23 s)  intro: pad, bells, a beat that builds up; no snare yet
-//   orders 6-11  (23 - 47 s) main theme with the full beat
-//   orders 12-15 (47 - 63 s) solo: galloping bass, arpeggio runs, then a soaring lead
-//   orders 16-19 (63 - 82 s) the theme returns with echoes; order 19 slows down to the final chord
+// The song lasts 82 seconds in 20 orders and follows the show's scenes; each scene change is heard as a
+// change of loudness and colour, not only of notes:
+//   orders 0-5   (0 - 23 s)  intro: pad, bells, a held-back beat that builds up; no snare yet
+//   orders 6-11  (23 - 47 s) main theme with the full beat, the loudest stretch so far
+//   orders 12-15 (47 - 63 s) solo on its own voice, the pulse lead: a quiet, dark breakdown of pads, bells
+//   and
+//                            low arpeggio runs, then a climb with galloping bass and a soaring line
+//   orders 16-19 (63 - 82 s) the full beat and the theme return, lifted, with echoes; order 19 slows down to
+//                            a final chord that fades to silence before the end
 //
 // Instruments that the module-position sync tables watch:
 //   sample 1 (sync instrument 0), the power-chord stab: rows 8, 20, 40 and 52 of every order
@@ -562,14 +566,14 @@ static void drumsMain(int order, int bar) {
 }
 
 // The breakdown's drums for a whole order: no kick but on the first downbeat, a soft snare on its sync rows
-// and soft off-beat hats, so the pulse goes on under the pads.
+// and a soft hat after each, so the beat is still felt under the pads.
 static void drumsBreakdown(int order, bool downbeat) {
     if (downbeat)
         hit(order, 0, CH_DRUMS, S_KICK, 60);
     for (int r = 8; r < ROWS; r += 16)
-        hit(order, r, CH_DRUMS, S_SNARE, 60, 22);
-    for (int r = 4; r < ROWS; r += 8)
-        hit(order, r, CH_DRUMS, S_HAT, 60, r % 16 == 4 ? 10 : 14);
+        hit(order, r, CH_DRUMS, S_SNARE, 60, 18);
+    for (int r = 12; r < ROWS; r += 16)
+        hit(order, r, CH_DRUMS, S_HAT, 60, 12);
 }
 
 // The climb back out of the breakdown: the drums of the last bar give way to kicks in sixteenths that grow
@@ -698,16 +702,16 @@ static void compose() {
             bassQuarters(o, 0, c1, 40);
             bassQuarters(o, 32, c2, 40);
         } else {
-            bassEighths(o, 0, c1, 42);
-            bassEighths(o, 32, c2, 42);
+            bassEighths(o, 0, c1, 38);
+            bassEighths(o, 32, c2, 38);
         }
         if (o == 1) {
             for (int r = 4; r < ROWS; r += 8)
                 hit(o, r, CH_DRUMS, S_HAT, 60, 14 + r / 4);
         } else if (o >= 2) {
             // Held back, so the full beat at 23 s lands as a lift.
-            drumsFourFloor(o, 0, true, o < 4 ? 36 : 42);
-            drumsFourFloor(o, 32, true, o < 4 ? 36 : 42);
+            drumsFourFloor(o, 0, true, o < 4 ? 36 : 40);
+            drumsFourFloor(o, 32, true, o < 4 ? 36 : 40);
         }
         if (o >= 4) {
             // The theme heard first, softly, over the building beat.
@@ -752,7 +756,7 @@ static void compose() {
         if (o < 14) {
             stabs(o, c1, c2, 30);
             drumsBreakdown(o, o == 12);
-            pads(o, c1, c2, 38, CH_BASS);
+            pads(o, c1, c2, 42, CH_BASS);
             hit(o, 24, CH_STAB, S_BELL, pitch(breakdownBells[o - 12][0]), 28);
             hit(o, 56, CH_STAB, S_BELL, pitch(breakdownBells[o - 12][1]), 28);
             // An octave down: the runs murmur under the bells instead of leading.

@@ -2,16 +2,22 @@
 // fixed number of frames spread over its time window, then each post-processing effect over a full
 // frame of one picture, without frame pacing and with glFinish after each frame, so the numbers are
 // the cost of drawing. Prints Markdown tables: median and 95th-percentile milliseconds per frame,
-// what each effect adds to the picture alone, the time to the first show frame and peak memory.
+// what each effect adds to the picture alone, the time to the first show frame and peak memory;
+// last, the capture tool's rate over frames spread across the whole show.
 #include <GL/gl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <time.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "core/capture.h"
 #include "core/main.h"
 #include "core/timer.h"
 #include "core/window.h"
@@ -119,6 +125,46 @@ static void registerEffects(void) {
     addPlayerScene("RESTORE", "0:00", "#0:06", nullptr, restoreRun, nullptr);
 }
 
+// Removes a folder of capture output (files only, no subfolders).
+static void removeFolder(const std::string& path) {
+    DIR* dir = opendir(path.c_str());
+    if (dir) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                unlink((path + "/" + entry->d_name).c_str());
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+// Captures frames spread evenly over the whole show (so every scene counts by its length) with
+// the capture tool's own code, into a scratch folder, and prints the rate.
+static void captureRow(const char* name, int frames, bool video) {
+    char folder[] = "/tmp/plovnik-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return;
+    std::string fps = std::to_string(std::max(1, frames / 82));
+    std::string out = folder;
+    std::vector<std::string> args = {"plovnik-capture", "--fps", fps};
+    if (video)
+        args.insert(args.end(), {"--video", out + "/show.mp4"});
+    else
+        args.insert(args.end(), {"--out", out});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    int status = captureRun((int)args.size(), argv.data());
+    CaptureStats stats = captureGetLastStats();
+    removeFolder(out);
+    if (status != 0 || stats.seconds <= 0) {
+        printf("| %s | capture failed | | |\n", name);
+        return;
+    }
+    double rate = stats.frames / stats.seconds;
+    printf("| %s | %d | %.1f | %.0f s |\n", name, stats.frames, rate, 4920 / rate);
+}
+
 static const float EFFECTS_LENGTH = 6.0f; // seconds of the effects' time line
 
 int main(int argc, char** argv) {
@@ -173,5 +219,12 @@ int main(int argc, char** argv) {
         printf("| %s | %.2f | %.2f | %.2f |\n", row.name, f.median, f.p95, f.median - alone);
     }
     mainClose();
+
+    printf(
+        "\n| Capture of the show, 1280 x 720 | frames | frames/s | the whole show at 60 fps (4920 frames) |\n"
+        "|---|---|---|---|\n");
+    captureRow("PNG frames", frames, false);
+    if (access("/usr/bin/ffmpeg", X_OK) == 0)
+        captureRow("MP4 video through ffmpeg", frames, true);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <png.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -122,4 +123,41 @@ TEST(Capture, TheShowcaseCapturesRepeatably) {
             EXPECT_EQ(readFile(a + name), readFile(b + name)) << from << name;
         }
     }
+}
+
+TEST(Capture, AVideoGetsTheSameFramesAsThePngFilesAndALogGetsTenLines) {
+    // A stand-in for ffmpeg that keeps the raw frames it is given in the "video" file.
+    std::string dir = tempDir();
+    std::ofstream(dir + "/ffmpeg") << "#!/bin/sh\nfor last; do :; done\ncat > \"$last\"\n";
+    ASSERT_EQ(chmod((dir + "/ffmpeg").c_str(), 0755), 0);
+    const int width = 160, height = 90, frames = 12;
+    ProgramResult r = capture({"--from", "0:47", "--to", "0:47.4", "--fps", "30", "--size", "160x90", "--out",
+                               dir + "/png", "--video", dir + "/raw"},
+                              {"PATH=" + dir + ":/usr/bin:/bin"});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+
+    std::string raw = readFile(dir + "/raw");
+    const size_t frameBytes = (size_t)width * height * 3;
+    ASSERT_EQ(raw.size(), frameBytes * frames);
+    for (int n = 0; n < frames; n++) {
+        char name[32];
+        snprintf(name, sizeof name, "/png/frame_%05d.png", n);
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir + name).c_str())) << name;
+        image.format = PNG_FORMAT_RGB;
+        std::string pixels(PNG_IMAGE_SIZE(image), '\0');
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, &pixels[0], 0, nullptr)) << name;
+        EXPECT_TRUE(pixels == raw.substr(n * frameBytes, frameBytes)) << name;
+    }
+    // The temporary sound track made for the video is gone.
+    EXPECT_EQ(readFile(dir + "/raw.wav"), "");
+
+    // Not a terminal: a line at each tenth of the frames, not one per frame.
+    size_t lines = 0;
+    for (size_t at = r.output.find("frames/s"); at != std::string::npos;
+         at = r.output.find("frames/s", at + 1))
+        lines++;
+    EXPECT_EQ(lines, 10u) << r.output;
+    EXPECT_NE(r.output.find("12/12 frames"), std::string::npos) << r.output;
 }

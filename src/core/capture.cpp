@@ -1,22 +1,29 @@
 // Offline capture of a time line (the show or the showcase), frame by frame, for publishing it as a
 // video. The time line runs through the shared frame loop as in its own program, but the clock
 // steps by exactly 1/fps per frame (no real time, no frame pacing, no dialog), every frame is
-// written as a numbered PNG file, the music of the same span is rendered in step with the frames
-// into a WAV file, and ffmpeg (when installed) joins both into an MP4 file.
+// written as a numbered PNG file (encoded on worker threads while the next frame is drawn), the
+// music of the same span is rendered in step with the frames into a WAV file, and for a video the
+// raw frames are piped straight into ffmpeg (when installed), which joins them with the music.
 #include "core/capture.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <errno.h>
+#include <signal.h>
 #include <png.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/main.h"
@@ -30,6 +37,9 @@ static const int SAMPLE_RATE = 44100;
 static const int MAX_FPS = 1000;
 static const int MAX_SIZE = 8192; // pixels per side
 static const int PROGRESS_WIDTH = 40;
+static const int PNG_LEVEL =
+    1; // zlib's fastest level: frames are written for a video encoder, not kept small
+static const int MAX_WORKERS = 4; // PNG encoding threads
 
 struct CaptureOptions {
     int fps = 60;
@@ -37,6 +47,7 @@ struct CaptureOptions {
     float to = -1.0f;    // show seconds; -1: the end of the show
     bool single = false; // --at: one frame at `from`
     std::string out = "capture";
+    bool outGiven = false; // --out was given (with --video, PNG frames are written only then)
     int width = 1280, height = 720;
     std::string audio; // WAV file, or empty
     std::string video; // MP4 file, or empty
@@ -54,7 +65,8 @@ static void usage(FILE* to) {
                 "                       [--out DIR] [--size WxH] [--audio FILE.wav] [--video FILE.mp4]\n"
                 "Renders the show (or with --showcase the effects showcase) offline: frames as\n"
                 "DIR/frame_NNNNN.png (default DIR \"capture\"),\n"
-                "the music of the same span as a WAV file, and with ffmpeg installed an MP4 video.\n"
+                "the music of the same span as a WAV file, and with ffmpeg installed an MP4 video\n"
+                "(with --video, frames go straight to ffmpeg; PNG files only when --out is given).\n"
                 "TIME is minutes:seconds, for example 1:03 or 0:47.5.\n");
 }
 
@@ -94,6 +106,7 @@ static bool parseOptions(int argc, char** argv, CaptureOptions* o) {
             o->single = name == "--at";
         } else if (name == "--out") {
             o->out = value;
+            o->outGiven = true;
         } else if (name == "--size") {
             if (sscanf(value, "%dx%d%c", &o->width, &o->height, &end) != 2 || o->width < 1 || o->height < 1 ||
                 o->width > MAX_SIZE || o->height > MAX_SIZE)
@@ -124,6 +137,7 @@ static bool writePng(const std::string& path, int width, int height, const std::
     png_init_io(png, file);
     png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, PNG_LEVEL);
     png_write_info(png, info);
     for (int row = height - 1; row >= 0; row--)
         png_write_row(png, (png_const_bytep)&rgb[(size_t)row * width * 3]);
@@ -200,95 +214,270 @@ static bool findInPath(const char* program) {
     return false;
 }
 
-// Runs ffmpeg with an argument vector (no shell, so file names are passed as they are).
-static bool runFfmpeg(const CaptureOptions& o, const std::string& audio) {
-    std::string pattern = o.out + "/frame_%05d.png";
+// Starts ffmpeg reading raw RGB frames (top row first) from a pipe, joining them with the music
+// into the video. Runs it with an argument vector (no shell, so file names are passed as they are);
+// its standard input, or null.
+static FILE* startFfmpeg(const CaptureOptions& o, const std::string& audio, pid_t* pid) {
+    std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
     std::string rate = std::to_string(o.fps);
-    std::vector<std::string> args = {"ffmpeg",   "-loglevel", "error", "-y",  "-framerate", rate,
-                                     "-i",       pattern,     "-i",    audio, "-c:v",       "libx264",
-                                     "-pix_fmt", "yuv420p",   "-c:a",  "aac", "-shortest",  o.video};
+    std::vector<std::string> args = {
+        "ffmpeg",  "-loglevel",  "error",    "-y",      "-f",   "rawvideo", "-pix_fmt",  "rgb24", "-s",
+        size,      "-framerate", rate,       "-i",      "-",    "-i",       audio,       "-c:v",  "libx264",
+        "-preset", "veryfast",   "-pix_fmt", "yuv420p", "-c:a", "aac",      "-shortest", o.video};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return nullptr;
+    *pid = fork();
+    if (*pid == 0) {
+        dup2(fds[0], STDIN_FILENO);
+        close(fds[0]);
+        close(fds[1]);
         execvp("ffmpeg", argv.data());
         _exit(127);
     }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    close(fds[0]);
+    if (*pid < 0) {
+        close(fds[1]);
+        return nullptr;
+    }
+    return fdopen(fds[1], "wb");
 }
 
-static void progress(int done, int total) {
-    int filled = total ? done * PROGRESS_WIDTH / total : PROGRESS_WIDTH;
-    fprintf(stderr, "\r[%.*s%*s] %d/%d frames", filled, "########################################",
-            PROGRESS_WIDTH - filled, "", done, total);
-    if (done == total)
-        fprintf(stderr, "\n");
+// Closes ffmpeg's input and waits for it; true when it made the video.
+static bool finishFfmpeg(FILE* input, pid_t pid) {
+    bool ok = fclose(input) == 0;
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+}
+
+static double secondsNow(void) {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// Progress of a capture: on a terminal one line redrawn after every frame; elsewhere (a log file)
+// a line at every tenth of the frames, so a long capture does not fill the log.
+struct Progress {
+    double start = 0; // when the first frame began
+    int lastTenth = 0;
+    bool terminal = false;
+};
+
+static void progress(Progress* p, int done, int total) {
+    double elapsed = secondsNow() - p->start;
+    double rate = elapsed > 0 ? done / elapsed : 0;
+    int left = rate > 0 ? (int)((total - done) / rate + 0.5) : 0;
+    char figures[96];
+    snprintf(figures, sizeof figures, "%d/%d frames, %.1f frames/s, %d:%02d left", done, total, rate,
+             left / 60, left % 60);
+    if (p->terminal) {
+        int filled = total ? done * PROGRESS_WIDTH / total : PROGRESS_WIDTH;
+        fprintf(stderr, "\r[%.*s%*s] %s ", filled, "########################################",
+                PROGRESS_WIDTH - filled, "", figures);
+        if (done == total)
+            fprintf(stderr, "\n");
+    } else {
+        int tenth = total ? (int)((long long)done * 10 / total) : 10;
+        if (tenth > p->lastTenth || done == total) {
+            fprintf(stderr, "%s (%d %%)\n", figures, tenth * 10);
+            p->lastTenth = tenth;
+        }
+    }
     fflush(stderr);
 }
 
-// What the frame loop's hook needs to write each frame and the music up to it.
-struct CaptureRun {
-    const CaptureOptions* options;
-    int total;      // frames to write
-    int done;       // frames written
-    bool ok;        // false once something could not be written
-    WavWriter* wav; // open WAV file, or one with no file
-    const std::string* audioPath;
-    TrackerRender* music; // the music renderer, or null for a silent track
-    long long samplesDone;
-    std::vector<unsigned char> rgb;
-    std::vector<int16_t> samples;
+// ---- Frame writer: PNG files encoded on worker threads, or raw frames piped to ffmpeg. The frame
+// loop hands over each frame's pixels and goes on drawing the next while the frame is written.
+
+struct FrameJob {
+    int index;
+    std::vector<unsigned char> rgb; // bottom row first
 };
 
-// Writes the frame just drawn and the music up to its end; moves the clock to the next frame.
-static bool writeFrame(void* data) {
-    CaptureRun* run = (CaptureRun*)data;
-    const CaptureOptions& o = *run->options;
-    int n = run->done;
-    glFinish();
+struct FrameWriter {
+    const CaptureOptions* options = nullptr;
+    bool png = false;      // write DIR/frame_NNNNN.png
+    FILE* video = nullptr; // ffmpeg's input, or null
+    std::vector<std::thread> workers;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<FrameJob*> queue;  // frames waiting for a worker
+    std::vector<FrameJob*> spare; // buffers free for the next frame
+    bool closing = false;
+    std::string failed; // the first file that could not be written
+};
+
+// Writes one frame where it goes; the file that failed, or "".
+static std::string writeJob(FrameWriter* w, FrameJob* job) {
+    const CaptureOptions& o = *w->options;
+    if (w->png) {
+        char name[32];
+        snprintf(name, sizeof name, "/frame_%05d.png", job->index);
+        if (!writePng(o.out + name, o.width, o.height, job->rgb))
+            return o.out + name;
+    }
+    if (w->video) {
+        size_t row = (size_t)o.width * 3;
+        for (int y = o.height - 1; y >= 0; y--)
+            if (fwrite(&job->rgb[(size_t)y * row], 1, row, w->video) != row)
+                return o.video;
+    }
+    return "";
+}
+
+static void workerMain(FrameWriter* w) {
+    std::unique_lock<std::mutex> guard(w->lock);
+    for (;;) {
+        w->changed.wait(guard, [w] { return w->closing || !w->queue.empty(); });
+        if (w->queue.empty())
+            return;
+        FrameJob* job = w->queue.front();
+        w->queue.pop_front();
+        bool skip = !w->failed.empty();
+        guard.unlock();
+        std::string failed = skip ? "" : writeJob(w, job);
+        guard.lock();
+        if (!failed.empty() && w->failed.empty())
+            w->failed = failed;
+        w->spare.push_back(job);
+        w->changed.notify_all();
+    }
+}
+
+// Starts the workers: one for a video, whose frames must arrive in order, else one per core.
+static void writerStart(FrameWriter* w) {
+    unsigned cores = std::thread::hardware_concurrency();
+    int count = w->video ? 1 : (int)(cores < 1 ? 1 : cores > (unsigned)MAX_WORKERS ? MAX_WORKERS : cores);
+    for (int i = 0; i < count + 1; i++)
+        w->spare.push_back(new FrameJob{0, {}});
+    for (int i = 0; i < count; i++)
+        w->workers.emplace_back(workerMain, w);
+}
+
+// Reads the frame just drawn into a free buffer (waiting for one) and queues it; false once a
+// write has failed.
+static bool writerPut(FrameWriter* w, int index) {
+    const CaptureOptions& o = *w->options;
+    FrameJob* job;
+    {
+        std::unique_lock<std::mutex> guard(w->lock);
+        w->changed.wait(guard, [w] { return !w->spare.empty(); });
+        if (!w->failed.empty())
+            return false;
+        job = w->spare.back();
+        w->spare.pop_back();
+    }
+    job->index = index;
+    job->rgb.resize((size_t)o.width * o.height * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, run->rgb.data());
-    char name[32];
-    snprintf(name, sizeof name, "/frame_%05d.png", n);
-    if (!writePng(o.out + name, o.width, o.height, run->rgb))
-        run->ok = fail("cannot write \"%s\"", (o.out + name).c_str());
-    if (run->ok && run->wav->file) {
-        // The music up to the end of this frame, so sound and picture stay in step.
-        long long until = (long long)((double)(n + 1) * SAMPLE_RATE / o.fps + 0.5);
-        int frames = (int)(until - run->samplesDone);
-        run->samples.assign((size_t)frames * 2, 0);
-        if (run->music)
-            trackerRenderRead(run->music, run->samples.data(), frames);
-        run->samplesDone = until;
-        if (!wavWrite(run->wav, run->samples.data(), frames))
-            run->ok = fail("cannot write \"%s\"", run->audioPath->c_str());
+    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, job->rgb.data());
+    std::lock_guard<std::mutex> guard(w->lock);
+    w->queue.push_back(job);
+    w->changed.notify_all();
+    return true;
+}
+
+// Writes what is queued, stops the workers and frees the buffers; the file that failed, or "".
+static std::string writerFinish(FrameWriter* w) {
+    {
+        std::lock_guard<std::mutex> guard(w->lock);
+        w->closing = true;
+        w->changed.notify_all();
     }
-    run->done = n + 1;
-    progress(run->done, run->total);
-    captureClock = (double)run->done / o.fps;
-    return run->ok && run->done < run->total;
+    for (std::thread& t : w->workers)
+        t.join();
+    for (FrameJob* job : w->spare)
+        delete job;
+    w->spare.clear();
+    return w->failed;
+}
+
+// Writes the music of the frames' span, each frame's share in turn, so the sound track has exactly
+// the samples of the frames it goes with.
+static bool writeMusic(const CaptureOptions& o, const std::string& path, int total) {
+    WavWriter wav;
+    if (!wavOpen(&wav, path)) {
+        if (wav.file)
+            fclose(wav.file);
+        return fail("cannot write \"%s\"", path.c_str());
+    }
+    TrackerRender* music = nullptr;
+    if (trackerRenderOpen(o.timeline->music(), SAMPLE_RATE, &music) != TRACKER_OK) {
+        fprintf(stderr, "plovnik-capture: cannot read the music \"%s\"; the sound track is silent\n",
+                o.timeline->music());
+        music = nullptr;
+    } else {
+        trackerRenderSeek(music, (uint32_t)(o.from * 1000.0));
+    }
+    bool ok = true;
+    long long samplesDone = 0;
+    std::vector<int16_t> samples;
+    for (int n = 0; n < total && ok; n++) {
+        long long until = (long long)((double)(n + 1) * SAMPLE_RATE / o.fps + 0.5);
+        int frames = (int)(until - samplesDone);
+        samples.assign((size_t)frames * 2, 0);
+        if (music)
+            trackerRenderRead(music, samples.data(), frames);
+        samplesDone = until;
+        ok = wavWrite(&wav, samples.data(), frames);
+    }
+    if (music)
+        trackerRenderClose(music);
+    ok = wavClose(&wav) && ok;
+    return ok || fail("cannot write \"%s\"", path.c_str());
+}
+
+// What the frame loop's hook needs to hand each frame over.
+struct CaptureRun {
+    const CaptureOptions* options;
+    int total; // frames to write
+    int done;  // frames handed over
+    FrameWriter* writer;
+    Progress progress;
+};
+
+// Hands the frame just drawn to the writer; moves the clock to the next frame.
+static bool captureFrame(void* data) {
+    CaptureRun* run = (CaptureRun*)data;
+    glFinish();
+    if (!writerPut(run->writer, run->done))
+        return false;
+    run->done++;
+    progress(&run->progress, run->done, run->total);
+    captureClock = (double)run->done / run->options->fps;
+    return run->done < run->total;
+}
+
+static CaptureStats lastStats;
+
+CaptureStats captureGetLastStats(void) {
+    return lastStats;
 }
 
 int captureRun(int argc, char** argv) {
     CaptureOptions o;
     o.timeline = getShowTimeline();
+    lastStats = CaptureStats{};
     if (!parseOptions(argc, argv, &o))
         return 1;
     if (!o.video.empty() && !findInPath("ffmpeg")) {
         fail("%s", "--video needs ffmpeg (Debian package \"ffmpeg\"), which is not installed");
         return 1;
     }
-    if (mkdir(o.out.c_str(), 0777) != 0 && errno != EEXIST) {
+    bool png = o.video.empty() || o.outGiven;
+    if (png && mkdir(o.out.c_str(), 0777) != 0 && errno != EEXIST) {
         fail("cannot create the output folder \"%s\"", o.out.c_str());
         return 1;
     }
     std::string audioPath = o.audio;
     if (audioPath.empty() && !o.video.empty())
-        audioPath = o.out + "/music.wav"; // removed once the video is made
+        audioPath = o.video + ".wav"; // removed once the video is made
 
     MainSettings window;
     window.width = o.width;
@@ -303,42 +492,46 @@ int captureRun(int argc, char** argv) {
     int total = o.single ? 1 : (int)((double)(to - o.from) * o.fps + 0.5);
     if (total < 1) {
         mainClose();
+        timerSetTickSource(nullptr);
         fail("%s", "nothing to capture: --from must come before --to and before the end of the time line");
         return 1;
     }
     timerInit(length);
     timerAddTime(o.from);
 
-    TrackerRender* music = nullptr;
-    WavWriter wav;
-    CaptureRun run = {&o, total, 0, true, &wav, &audioPath, nullptr, 0, {}, {}};
-    if (!audioPath.empty()) {
-        if (!wavOpen(&wav, audioPath)) {
-            run.ok = fail("cannot write \"%s\"", audioPath.c_str());
-        } else if (trackerRenderOpen(o.timeline->music(), SAMPLE_RATE, &music) != TRACKER_OK) {
-            fprintf(stderr, "plovnik-capture: cannot read the music \"%s\"; the sound track is silent\n",
-                    o.timeline->music());
-        } else {
-            trackerRenderSeek(music, (uint32_t)(o.from * 1000.0));
-        }
+    // The music first: ffmpeg reads it while the frames arrive.
+    bool ok = audioPath.empty() || writeMusic(o, audioPath, total);
+    FrameWriter writer;
+    writer.options = &o;
+    writer.png = png;
+    pid_t ffmpeg = -1;
+    void (*oldPipeHandler)(int) = signal(SIGPIPE, SIG_IGN); // a dead ffmpeg is a write error, not a signal
+    if (ok && !o.video.empty()) {
+        writer.video = startFfmpeg(o, audioPath, &ffmpeg);
+        if (!writer.video)
+            ok = fail("cannot start ffmpeg for \"%s\"", o.video.c_str());
     }
-    run.music = music;
-    run.rgb.resize((size_t)o.width * o.height * 3);
-    if (run.ok && mainLoop(writeFrame, &run, false) == MAIN_LOOP_VIEWER_QUIT)
-        run.ok = fail("%s", "stopped by the viewer");
-    bool ok = run.ok;
-    if (music)
-        trackerRenderClose(music);
-    if (wav.file && !wavClose(&wav) && ok)
-        ok = fail("cannot write \"%s\"", audioPath.c_str());
+    CaptureRun run = {&o, total, 0, &writer, {}};
+    run.progress.start = secondsNow();
+    run.progress.terminal = isatty(STDERR_FILENO);
+    if (ok) {
+        writerStart(&writer);
+        bool quit = mainLoop(captureFrame, &run, false) == MAIN_LOOP_VIEWER_QUIT;
+        std::string failed = writerFinish(&writer);
+        if (!failed.empty())
+            ok = fail("cannot write \"%s\"", failed.c_str());
+        else if (quit)
+            ok = fail("%s", "stopped by the viewer");
+        lastStats.frames = run.done;
+        lastStats.seconds = secondsNow() - run.progress.start;
+    }
     mainClose();
     timerSetTickSource(nullptr);
 
-    if (ok && !o.video.empty()) {
-        if (!runFfmpeg(o, audioPath))
-            ok = fail("ffmpeg could not make \"%s\"", o.video.c_str());
-        if (o.audio.empty())
-            remove(audioPath.c_str());
-    }
+    if (writer.video && !finishFfmpeg(writer.video, ffmpeg) && ok)
+        ok = fail("ffmpeg could not make \"%s\"", o.video.c_str());
+    signal(SIGPIPE, oldPipeHandler);
+    if (!o.video.empty() && o.audio.empty())
+        remove(audioPath.c_str());
     return ok ? 0 : 1;
 }

@@ -41,7 +41,7 @@ static void printUsage(FILE* out) {
                  "\n"
                  "An expression that does not reduce to one value (for example \"pow(2)\" or \"2x\") is\n"
                  "incomplete: the value of its first part is printed and a warning goes to standard error.\n"
-                 "Exit status: 0; 1 when an expression was incomplete; 2 for a bad option.\n");
+                 "Exit status: 0; 1 when an expression was incomplete; 2 for a bad option or a failed write.\n");
 }
 
 static int usageError(const char* format, const char* detail) {

@@ -37,11 +37,12 @@ static void printUsage(FILE* out) {
         std::string call = std::string(f->name) + (f->arguments == 1 ? "(x)" : "(x, y)");
         fprintf(out, "  %-14s %s\n", call.c_str(), f->description);
     }
-    fprintf(out, "Built in: M_PI = 3.141592653589793. A name that is not bound is 0.\n"
-                 "\n"
-                 "An expression that does not reduce to one value (for example \"pow(2)\" or \"2x\") is\n"
-                 "incomplete: the value of its first part is printed and a warning goes to standard error.\n"
-                 "Exit status: 0; 1 when an expression was incomplete; 2 for a bad option or a failed write.\n");
+    fprintf(out,
+            "Built in: M_PI = 3.141592653589793. A name that is not bound is 0.\n"
+            "\n"
+            "An expression that does not reduce to one value (for example \"pow(2)\" or \"2x\") is\n"
+            "incomplete: the value of its first part is printed and a warning goes to standard error.\n"
+            "Exit status: 0; 1 when an expression was incomplete; 2 for a bad option or a failed write.\n");
 }
 
 static int usageError(const char* format, const char* detail) {

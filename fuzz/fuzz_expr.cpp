@@ -1,0 +1,24 @@
+// libFuzzer target for the expression evaluator: each input is one expression text (up to its
+// first NUL byte) with x and y bound. It is evaluated twice; the two results must be the same.
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "expr/expr.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text((const char*)data, size);
+    double x = 4.0, y = -0.5;
+    Expression* e = exprNewExpression(text.c_str());
+    exprAddVariable(e, "x", &x);
+    exprAddVariable(e, "y", &y);
+    double first = exprCalculateExpression(e);
+    int firstIncomplete = e->incomplete;
+    double second = exprCalculateExpression(e);
+    if (memcmp(&first, &second, sizeof first) != 0 || firstIncomplete != e->incomplete)
+        abort();
+    exprFreeExpression(e);
+    return 0;
+}

@@ -105,6 +105,24 @@ void globalTextWriter(PlayerScene* scene, const char* text) {
     glColor3f(1, 1, 1);
 }
 
+// Whether the current alpha test drops every fragment of alpha a. A margin of one 8-bit step
+// keeps alphas the driver may round up past the reference on the drawing side.
+static bool alphaTestDropsAll(float a) {
+    if (!glIsEnabled(GL_ALPHA_TEST))
+        return false;
+    GLint func = GL_ALWAYS;
+    GLfloat ref = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    if (func == GL_NEVER)
+        return true;
+    if (func == GL_GREATER)
+        return a <= 0 ? ref >= 0 : a + 1.0f / 255 < ref;
+    if (func == GL_GEQUAL)
+        return a + 1.0f / 255 < ref;
+    return false;
+}
+
 void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
     float elapsed = scene->time - scene->sceneStart;
     float remaining = scene->sceneEnd - scene->time;
@@ -118,6 +136,13 @@ void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
     glEnable(GL_BLEND);
     glColor4f(1, 0, 0, cover);
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (alphaTestDropsAll(cover)) {
+        // Most frames: the cover is clear and the alpha test would drop the whole screen's
+        // fragments one by one. Leave the state the drawn quad would leave, without the quad.
+        glEnable(GL_DEPTH_TEST);
+        viewReset();
+        return;
+    }
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();
     perspective2dBegin((int)w, (int)h);
     glBegin(GL_QUADS);

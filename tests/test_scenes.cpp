@@ -240,6 +240,19 @@ TEST(SharedEffects, CoverAlphaByTime) {
     glDisable(GL_BLEND);
 }
 
+TEST(SharedEffects, PicturesAreLoadedOncePerContext) {
+    // The show's scenes have loaded the pentagram already: asking again gives the same texture.
+    Texture a = sceneLoadPicture("data/gfx/pentagram.png");
+    Texture b = sceneLoadPicture("data/gfx/pentagram.png");
+    ASSERT_NE(a.textureId, 0u);
+    EXPECT_EQ(a.textureId, b.textureId);
+    EXPECT_EQ(a.width, 256u);
+    EXPECT_TRUE(glIsTexture(a.textureId));
+    EXPECT_NE(sceneLoadPicture("data/gfx/devil.png").textureId, a.textureId);
+    EXPECT_EQ(sceneLoadPicture("data/gfx/no-such-picture.png").textureId, 0u);
+    EXPECT_EQ(sceneLoadPicture(nullptr).textureId, 0u);
+}
+
 TEST(SharedEffects, TypewriterText) {
     struct Case {
         const char* text;

@@ -420,6 +420,17 @@ TEST_F(TextPathsTest, CacheFollowsTheFontTheWindowAndManyStrings) {
     }
     EXPECT_TRUE(matches("Hg"));
     EXPECT_TRUE(matches("line 3"));
+    // Making a string's texture leaves the caller's texture bound.
+    enter(SHOW_STATE);
+    EXPECT_TRUE(drawText2dCached(0, 0, "a string not drawn before"));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ((GLuint)bound, pentagram.textureId);
+    // A string wider than the largest texture stays with the points.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    EXPECT_FALSE(drawText2dCached(0, 0, std::string((size_t)largest / 40, 'W').c_str()));
+    leave();
     fontDeinit();
     fontInitPath(SHOW_FONT);
 }

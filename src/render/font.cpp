@@ -93,6 +93,11 @@ static bool makeCachedText(CachedText* c, const char* text, bool smooth, SDL_Sur
     int grow = smooth ? 1 : 0;
     int lw = w + grow, lh = h + grow;
     int tw = nextpoweroftwo(lw), th = nextpoweroftwo(lh);
+    // A string too long for one texture stays with the points.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (tw > largest || th > largest)
+        return false;
     uint8_t* lit = (uint8_t*)calloc((size_t)tw * (size_t)th, 1);
     char* copy = strdup(text);
     if (!lit || !copy) {
@@ -113,6 +118,8 @@ static bool makeCachedText(CachedText* c, const char* text, bool smooth, SDL_Sur
     }
     GLuint id = 0;
     if (any) {
+        GLint bound = 0; // the caller's texture stays bound
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);
         GLint alignment = 4;
@@ -125,6 +132,7 @@ static bool makeCachedText(CachedText* c, const char* text, bool smooth, SDL_Sur
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     }
     free(lit);
     c->text = copy;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/font.h"
+#include "render/gl.h"
 #include "render/graphics.h"
 #include "render/image.h"
 #include "scenes/money_globe.h"
@@ -225,6 +226,7 @@ class TextPathsTest : public ::testing::Test {
 
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(W, H));
+        openGlExtensionsInit();
         fontInitPath(SHOW_FONT);
         picture = imageLoadImage("data/gfx/vek2.png");
         pentagram = imageLoadImage("data/gfx/pentagram.png");
@@ -378,6 +380,19 @@ TEST_F(TextPathsTest, StatesTheQuadCannotMatchFallBackToThePoints) {
         size_t where = 0;
         EXPECT_EQ(largestDifference(points, benchReadRegion(0, 0, W, H), &where), 0);
     }
+    // Texturing on another unit than the active one textures the points too.
+    ASSERT_NE(glActiveTextureARB_ptr, nullptr);
+    drawBackground(BLACK);
+    enter(SHOW_STATE);
+    glActiveTextureARB_ptr(GL_TEXTURE1);
+    glEnable(GL_TEXTURE_2D);
+    glActiveTextureARB_ptr(GL_TEXTURE0);
+    EXPECT_FALSE(drawText2dCached(350, 50, "TRUMBLEX"));
+    glActiveTextureARB_ptr(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTextureARB_ptr(GL_TEXTURE0);
+    EXPECT_TRUE(drawText2dCached(350, 50, "TRUMBLEX"));
+    leave();
     // A viewport smaller than the window, mapped one to one: a smoothed point on its left edge
     // lights a pixel outside it, which a quad clipped to the viewport would miss, so text crossing
     // the edge falls back; text inside it does not.

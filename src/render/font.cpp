@@ -15,6 +15,7 @@
 
 #include "core/window.h"
 #include "core/windowSdl.h" // context generation: cached textures die with their context
+#include "render/gl.h"      // texture units, to see that none textures the points
 
 static const char* const FONT_PATH = "data/gfx/ZivezOdar.ttf";
 static const int FONT_POINT_SIZE = 100;
@@ -180,6 +181,26 @@ static CachedText* cachedText(const char* text, bool smooth) {
     return slot;
 }
 
+// Whether any texture unit textures what is drawn (the points would take its colours).
+static bool anyTexturingEnabled(void) {
+    static const GLenum targets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP};
+    GLint units = 1, active = GL_TEXTURE0;
+    if (glActiveTextureARB_ptr) {
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    }
+    bool any = false;
+    for (GLint unit = 0; unit < units && !any; unit++) {
+        if (glActiveTextureARB_ptr)
+            glActiveTextureARB_ptr(GL_TEXTURE0 + unit);
+        for (GLenum target : targets)
+            any = any || glIsEnabled(target);
+    }
+    if (glActiveTextureARB_ptr)
+        glActiveTextureARB_ptr(active);
+    return any;
+}
+
 // Whether one quad drawn where the points go gives the points' picture under the current state:
 // untextured, unlit white points of size 1 whose fragments all come out opaque white however
 // often a pixel is hit, fragments that pass the caller's alpha test, no per-fragment operation
@@ -187,14 +208,18 @@ static CachedText* cachedText(const char* text, bool smooth) {
 // pixels with the origin on a pixel corner. On success *windowX, *windowY is where the text's
 // origin lands, in window pixels.
 static bool quadMatchesPoints(float originX, float originY, int* windowX, int* windowY) {
-    static const GLenum offStates[] = {GL_TEXTURE_2D,      GL_LIGHTING,       GL_FOG,
-                                       GL_STENCIL_TEST,    GL_CULL_FACE,      GL_POLYGON_SMOOTH,
-                                       GL_POLYGON_STIPPLE, GL_COLOR_LOGIC_OP, GL_CLIP_PLANE0,
-                                       GL_CLIP_PLANE1,     GL_CLIP_PLANE2,    GL_CLIP_PLANE3,
-                                       GL_CLIP_PLANE4,     GL_CLIP_PLANE5};
+    static const GLenum offStates[] = {GL_LIGHTING,       GL_FOG,
+                                       GL_STENCIL_TEST,   GL_CULL_FACE,
+                                       GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE,
+                                       GL_COLOR_LOGIC_OP, GL_CLIP_PLANE0,
+                                       GL_CLIP_PLANE1,    GL_CLIP_PLANE2,
+                                       GL_CLIP_PLANE3,    GL_CLIP_PLANE4,
+                                       GL_CLIP_PLANE5};
     for (GLenum state : offStates)
         if (glIsEnabled(state))
             return false;
+    if (anyTexturingEnabled())
+        return false;
     GLfloat pointSize = 0;
     glGetFloatv(GL_POINT_SIZE, &pointSize);
     if (pointSize != 1.0f)

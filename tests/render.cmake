@@ -3,6 +3,9 @@ plovnik_test(test_image test_image.cpp)
 # The PNG fixtures the test writes are kept as the seed corpus of the PNG fuzzer.
 target_compile_definitions(test_image PRIVATE PNG_FIXTURE_DIR="${CMAKE_BINARY_DIR}/fuzz-seeds/fuzz_png")
 plovnik_test(test_font test_font.cpp)
+if(TARGET plovnik_data)
+    add_dependencies(test_font plovnik_data) # the show's font and pictures
+endif()
 plovnik_test(test_gl test_gl.cpp)
 plovnik_test(test_datatypes test_datatypes.cpp)
 plovnik_test(test_general test_general.cpp)

@@ -1,6 +1,8 @@
 // TrueType text read back from the frame: truncated origin, upright glyphs, the colour left behind,
-// empty strings, the textured quad of drawText3d, a missing font, and nextpoweroftwo.
-// A DejaVu font of the system stands in for the show's font.
+// empty strings, the textured quad of drawText3d, a missing font, and nextpoweroftwo; then the
+// cached one-quad text against the points it stands for, over the backgrounds and in the states
+// the show draws text in. A DejaVu font of the system stands in for the show's font in the first
+// group; the second uses the show's font.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -9,7 +11,10 @@
 #include <vector>
 
 #include "render/font.h"
+#include "render/gl.h"
 #include "render/graphics.h"
+#include "render/image.h"
+#include "scenes/money_globe.h"
 #include "support/testbench.h"
 
 namespace {
@@ -189,6 +194,260 @@ TEST_F(FontTest, MissingFontDrawsNothing) {
     EXPECT_EQ(bounds(drawn(10, 10, "Text")).count, 0);
     fontInitPath(TEST_FONT);
     EXPECT_GT(bounds(drawn(10, 10, "Text")).count, 100);
+}
+
+// ---- The cached text against the points
+
+const char* const SHOW_FONT = "data/gfx/ZivezOdar.ttf";
+const int W = 1280, H = 720;
+
+enum Background { BLACK, WHITE, PICTURE, BLENDED_GRID };
+const char* const BACKGROUND_NAMES[] = {"black", "white", "picture", "blended grid"};
+
+// GL state a caller may draw text in.
+struct TextState {
+    const char* name;
+    bool smooth;          // smoothed points
+    bool blend;           // blending on
+    GLenum src, dst;      // its factors
+    bool alphaTest;       // alpha test dropping alpha 0.1 or less
+    float shiftX, shiftY; // modelview translation (pixels)
+    float scale;          // modelview scale
+    float pointSize;
+    bool textured; // two-dimensional texturing left on by the caller
+};
+
+const TextState SHOW_STATE = {"show", true, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, 0,
+                              0,      1,    1,     false};
+
+class TextPathsTest : public ::testing::Test {
+  protected:
+    static Texture picture, pentagram;
+
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(benchOpenWindow(W, H));
+        openGlExtensionsInit();
+        fontInitPath(SHOW_FONT);
+        picture = imageLoadImage("data/gfx/vek2.png");
+        pentagram = imageLoadImage("data/gfx/pentagram.png");
+        ASSERT_NE(picture.textureId, 0u);
+        setTextureSizeToScreenSize(&picture);
+    }
+    static void TearDownTestSuite() {
+        fontDeinit();
+        benchCloseWindow();
+    }
+
+    static void drawBackground(Background b) {
+        glViewport(0, 0, W, H);
+        glClearColor(b == WHITE ? 1.0f : 0.0f, b == WHITE ? 1.0f : 0.0f, b == WHITE ? 1.0f : 0.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.1f);
+        viewReset();
+        glColor4f(1, 1, 1, 1);
+        if (b == PICTURE) {
+            showImage(picture);
+        } else if (b == BLENDED_GRID) {
+            static GridPoint grid[GRID_SIZE][GRID_SIZE];
+            moneyGlobeComputeGrid(0.3f, grid);
+            drawScreenGrid(grid, pentagram.textureId, true);
+        }
+    }
+
+    static void enter(const TextState& s) {
+        perspective2dBegin(W, H);
+        glTranslatef(s.shiftX, s.shiftY, 0);
+        glScalef(s.scale, s.scale, 1);
+        s.smooth ? glEnable(GL_POINT_SMOOTH) : glDisable(GL_POINT_SMOOTH);
+        glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+        if (s.blend) {
+            glEnable(GL_BLEND);
+            glBlendFunc(s.src, s.dst);
+        } else {
+            glDisable(GL_BLEND);
+        }
+        s.alphaTest ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+        glPointSize(s.pointSize);
+        glBindTexture(GL_TEXTURE_2D, pentagram.textureId);
+        s.textured ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
+        glColor4f(0.2f, 0.4f, 0.6f, 0.8f);
+    }
+    static void leave() {
+        glPointSize(1);
+        glDisable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glEnable(GL_POINT_SMOOTH);
+        perspective2dEnd();
+    }
+
+    // The whole window after drawing the text one way over the background.
+    static std::vector<BenchPixel> frame(Background b, const TextState& s, float x, float y, const char* text,
+                                         bool cached, bool* cachedDrew = nullptr) {
+        drawBackground(b);
+        enter(s);
+        if (cached) {
+            bool drew = drawText2dCached(x, y, text);
+            if (cachedDrew)
+                *cachedDrew = drew;
+        } else {
+            drawText2dPoints(x, y, text);
+        }
+        leave();
+        return benchReadRegion(0, 0, W, H);
+    }
+
+    // Largest difference of one channel between two frames, and where.
+    static int largestDifference(const std::vector<BenchPixel>& a, const std::vector<BenchPixel>& b,
+                                 size_t* where) {
+        int largest = 0;
+        for (size_t i = 0; i < a.size(); i++) {
+            int d = std::max({abs(a[i].r - b[i].r), abs(a[i].g - b[i].g), abs(a[i].b - b[i].b)});
+            if (d > largest) {
+                largest = d;
+                *where = i;
+            }
+        }
+        return largest;
+    }
+
+    static int countWhite(const std::vector<BenchPixel>& f) {
+        int n = 0;
+        for (const BenchPixel& p : f)
+            n += p.r == 255 && p.g == 255 && p.b == 255;
+        return n;
+    }
+};
+Texture TextPathsTest::picture, TextPathsTest::pentagram;
+
+struct TextCase {
+    const char* text;
+    float x, y;
+};
+// The show's three lines where it draws them, a fractional and a negative origin, and text running
+// off the right and top edges.
+const TextCase TEXT_CASES[] = {{"TRUMBLEX", 350, 50}, {"CODE  ZORVIK", 0, 620}, {"MUSIC MELQUOD", 0, 520},
+                               {"Hg", 10.9f, 20.9f},  {"Hg", -3.5f, 0},         {"Ayq", 1200, 660}};
+
+TEST_F(TextPathsTest, CachedQuadMatchesThePointsWithinTwoLevels) {
+    const TextState states[] = {
+        SHOW_STATE,
+        {"blended", true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, 0, 0, 1, 1, false},
+        {"added, no alpha test", true, true, GL_ONE, GL_ONE, false, 0, 0, 1, 1, false},
+        {"unsmoothed, no alpha test", false, false, GL_ONE, GL_ZERO, false, 0, 0, 1, 1, false},
+        {"shifted by whole pixels", true, false, GL_ONE, GL_ZERO, true, 13, -7, 1, 1, false},
+    };
+    for (const TextState& s : states)
+        for (const TextCase& c : TEXT_CASES)
+            for (Background b : {BLACK, WHITE, PICTURE, BLENDED_GRID}) {
+                SCOPED_TRACE(std::string(s.name) + ", \"" + c.text + "\" at " + std::to_string(c.x) + ", " +
+                             std::to_string(c.y) + " over " + BACKGROUND_NAMES[b]);
+                std::vector<BenchPixel> points = frame(b, s, c.x, c.y, c.text, false);
+                bool drew = false;
+                std::vector<BenchPixel> quad = frame(b, s, c.x, c.y, c.text, true, &drew);
+                ASSERT_TRUE(drew);
+                size_t where = 0;
+                int d = largestDifference(points, quad, &where);
+                EXPECT_LE(d, 2) << "at x " << where % W << ", y " << where / W;
+                if (b == BLACK) {
+                    EXPECT_GT(countWhite(points), 300); // the text is there to compare
+                }
+                GLfloat colour[4];
+                glGetFloatv(GL_CURRENT_COLOR, colour);
+                EXPECT_EQ(std::vector<GLfloat>(colour, colour + 4), std::vector<GLfloat>({1, 1, 1, 1}));
+            }
+}
+
+TEST_F(TextPathsTest, StatesTheQuadCannotMatchFallBackToThePoints) {
+    const TextState states[] = {
+        {"scaled", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1.5f, 1, false},
+        {"half-pixel shift", true, false, GL_ONE, GL_ZERO, true, 0.5f, 0, 1, 1, false},
+        {"point size 3", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1, 3, false},
+        {"textured", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1, 1, true},
+        {"subtracting blend", true, true, GL_ZERO, GL_ONE_MINUS_SRC_COLOR, true, 0, 0, 1, 1, false},
+    };
+    for (const TextState& s : states) {
+        SCOPED_TRACE(s.name);
+        bool drew = true;
+        frame(PICTURE, s, 350, 50, "TRUMBLEX", true, &drew);
+        EXPECT_FALSE(drew);
+        // drawText2d then draws the points themselves.
+        std::vector<BenchPixel> points = frame(PICTURE, s, 350, 50, "TRUMBLEX", false);
+        drawBackground(PICTURE);
+        enter(s);
+        drawText2d(350, 50, "TRUMBLEX");
+        leave();
+        size_t where = 0;
+        EXPECT_EQ(largestDifference(points, benchReadRegion(0, 0, W, H), &where), 0);
+    }
+    // Texturing on another unit than the active one textures the points too.
+    ASSERT_NE(glActiveTextureARB_ptr, nullptr);
+    drawBackground(BLACK);
+    enter(SHOW_STATE);
+    glActiveTextureARB_ptr(GL_TEXTURE1);
+    glEnable(GL_TEXTURE_2D);
+    glActiveTextureARB_ptr(GL_TEXTURE0);
+    EXPECT_FALSE(drawText2dCached(350, 50, "TRUMBLEX"));
+    glActiveTextureARB_ptr(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glActiveTextureARB_ptr(GL_TEXTURE0);
+    EXPECT_TRUE(drawText2dCached(350, 50, "TRUMBLEX"));
+    leave();
+    // A viewport smaller than the window, mapped one to one: a smoothed point on its left edge
+    // lights a pixel outside it, which a quad clipped to the viewport would miss, so text crossing
+    // the edge falls back; text inside it does not.
+    drawBackground(BLACK);
+    glDisable(GL_BLEND);
+    glViewport(100, 100, 1000, 500);
+    perspective2dBegin(1000, 500);
+    EXPECT_FALSE(drawText2dCached(0, 20, "Hg"));
+    EXPECT_TRUE(drawText2dCached(300, 200, "Hg"));
+    perspective2dEnd();
+    glViewport(0, 0, W, H);
+}
+
+TEST_F(TextPathsTest, CacheFollowsTheFontTheWindowAndManyStrings) {
+    auto matches = [&](const char* text) {
+        std::vector<BenchPixel> points = frame(PICTURE, SHOW_STATE, 40, 300, text, false);
+        bool drew = false;
+        std::vector<BenchPixel> quad = frame(PICTURE, SHOW_STATE, 40, 300, text, true, &drew);
+        size_t where = 0;
+        return drew && largestDifference(points, quad, &where) <= 2;
+    };
+    EXPECT_TRUE(matches("Hg"));
+    // Another font: the string is drawn in it, not from the first font's texture.
+    fontDeinit();
+    fontInitPath(TEST_FONT);
+    EXPECT_TRUE(matches("Hg"));
+    // A new window has a new context: textures of the old one are not used.
+    benchCloseWindow();
+    ASSERT_TRUE(benchOpenWindow(W, H));
+    picture = imageLoadImage("data/gfx/vek2.png");
+    pentagram = imageLoadImage("data/gfx/pentagram.png");
+    setTextureSizeToScreenSize(&picture);
+    EXPECT_TRUE(matches("Hg"));
+    // More strings than the cache holds, then the first again.
+    for (int i = 0; i < 40; i++) {
+        std::string text = "line " + std::to_string(i);
+        enter(SHOW_STATE);
+        drawText2dCached(0, 0, text.c_str());
+        leave();
+    }
+    EXPECT_TRUE(matches("Hg"));
+    EXPECT_TRUE(matches("line 3"));
+    // Making a string's texture leaves the caller's texture bound.
+    enter(SHOW_STATE);
+    EXPECT_TRUE(drawText2dCached(0, 0, "a string not drawn before"));
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ((GLuint)bound, pentagram.textureId);
+    // A string wider than the largest texture stays with the points.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    EXPECT_FALSE(drawText2dCached(0, 0, std::string((size_t)largest / 40, 'W').c_str()));
+    leave();
+    fontDeinit();
+    fontInitPath(SHOW_FONT);
 }
 
 TEST(NextPowerOfTwo, Table) {

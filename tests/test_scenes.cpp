@@ -217,13 +217,40 @@ TEST(SharedEffects, CoverAlphaByTime) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         viewReset();
         scene.time = c.t;
+        glDisable(GL_BLEND);
+        glDisable(GL_DEPTH_TEST);
+        glTranslatef(1, 2, 3);
         drawWhiteScreen(&scene, c.startFade, c.endFade);
         BenchPixel p = benchReadPixel(640, 360);
         EXPECT_NEAR(p.r, c.red, 2) << "t=" << c.t;
         EXPECT_EQ(p.g, 0);
+        // Drawn or left out as invisible, the cover leaves the same state for what follows:
+        // blending and the depth test on, its red as the colour, the standard view.
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        GLfloat colour[4], modelview[16];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_EQ(colour[0], 1.0f);
+        EXPECT_EQ(colour[1], 0.0f);
+        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        EXPECT_EQ(modelview[12], 0.0f);
+        EXPECT_EQ(modelview[14], 0.0f);
     }
     glColor4f(1, 1, 1, 1);
     glDisable(GL_BLEND);
+}
+
+TEST(SharedEffects, PicturesAreLoadedOncePerContext) {
+    // The show's scenes have loaded the pentagram already: asking again gives the same texture.
+    Texture a = sceneLoadPicture("data/gfx/pentagram.png");
+    Texture b = sceneLoadPicture("data/gfx/pentagram.png");
+    ASSERT_NE(a.textureId, 0u);
+    EXPECT_EQ(a.textureId, b.textureId);
+    EXPECT_EQ(a.width, 256u);
+    EXPECT_TRUE(glIsTexture(a.textureId));
+    EXPECT_NE(sceneLoadPicture("data/gfx/devil.png").textureId, a.textureId);
+    EXPECT_EQ(sceneLoadPicture("data/gfx/no-such-picture.png").textureId, 0u);
+    EXPECT_EQ(sceneLoadPicture(nullptr).textureId, 0u);
 }
 
 TEST(SharedEffects, TypewriterText) {

@@ -14,6 +14,9 @@ static const int TIMER_TITLE_SIZE = 292; // caption with a suffix: 291 character
 static uint32_t options = 0;          // SDL video flags for SDL_SetVideoMode
 static SDL_Surface* screen = nullptr; // the window's surface
 static char title[TITLE_SIZE] = "";   // the caption
+// Counts the OpenGL contexts made and ended: SDL makes a new context with every video mode and
+// ends it with SDL_Quit, and names of GL objects from an ended context mean nothing in the next.
+static unsigned contextGeneration = 0;
 
 void windowInitSdl(void) {
     options = SDL_OPENGL;
@@ -25,6 +28,7 @@ void windowInitSdl(void) {
 
 int windowShow(void) {
     screen = SDL_SetVideoMode(getWindowWidth(), getWindowHeight(), 0, options);
+    contextGeneration++;
     return screen ? 1 : -1;
 }
 
@@ -47,7 +51,12 @@ uint32_t windowGetSdlOptions(void) {
     return options;
 }
 
+unsigned windowGetContextGeneration(void) {
+    return contextGeneration;
+}
+
 void windowDeinit(void) {
     SDL_Quit();
     screen = nullptr;
+    contextGeneration++;
 }

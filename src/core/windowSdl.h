@@ -15,5 +15,7 @@ void windowSetTitleTimer(const char* text);
 const char* windowGetTitle(void);
 // SDL video flags chosen by windowInitSdl.
 uint32_t windowGetSdlOptions(void);
+// A number that changes whenever the OpenGL context is made anew or ended, for caches of GL objects.
+unsigned windowGetContextGeneration(void);
 // Shuts SDL down.
 void windowDeinit(void);

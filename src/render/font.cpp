@@ -1,23 +1,48 @@
-// TrueType text through SDL_ttf: the show's one font at 100 points, rendered afresh on every call
-// and drawn either as one white OpenGL point per covered pixel or as a temporary texture.
-// Depends on SDL 1.2, SDL_ttf 2.0 and OpenGL.
+// TrueType text through SDL_ttf: the show's one font at 100 points, drawn as white OpenGL points,
+// one per covered pixel, or as a temporary texture. The points have a faster twin: the pixels a
+// string's points light are worked out once, kept as a texture per string, and drawn as one quad.
+// Depends on SDL 1.2, SDL_ttf 2.0, OpenGL and the window module (drawable size, context changes).
 #include "render/font.h"
 
+#include <math.h>
 #include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "core/window.h"
+#include "core/windowSdl.h" // context generation: cached textures die with their context
+#include "render/gl.h"      // texture units, to see that none textures the points
+
 static const char* const FONT_PATH = "data/gfx/ZivezOdar.ttf";
 static const int FONT_POINT_SIZE = 100;
+static const int TEXT_CACHE_SIZE = 32; // strings kept as textures; the least recently drawn goes first
+// How far from exact the text's mapping to window pixels may be and still count as one to one.
+static const float PIXEL_EPSILON = 1e-3f;
 
-static TTF_Font* font = NULL;            // the open font; null when missing or SDL_ttf would not start
-static bool ttfStarted = false;          // whether this module started SDL_ttf and must stop it
-static SDL_Color color = {0, 0, 0, 0};   // text colour, white once fontInit ran
-static float textWidth = 1.0f;           // horizontal text scale, stored only
-static float textHeight = 1.0f;          // vertical text scale, stored only
-static SDL_Rect position = {0, 0, 0, 0}; // origin (pixels) and rendered size of the last drawText2d
+// One string's lit pixels, as the points of drawText2dPoints leave them.
+struct CachedText {
+    char* text;                      // heap copy of the string; null marks a free slot
+    bool smooth;                     // made for smoothed points (each lights 2 x 2 pixels)
+    GLuint texture;                  // lit pixels as alpha 1, the rest 0; 0 when nothing is lit
+    int width, height;               // the string's rendered size (pixels)
+    int litWidth, litHeight;         // the lit area: the rendered size, one more for smoothed points
+    int textureWidth, textureHeight; // powers of two holding the lit area
+    unsigned lastUse;                // cacheClock at the last draw
+};
+
+static TTF_Font* font = NULL;             // the open font; null when missing or SDL_ttf would not start
+static bool ttfStarted = false;           // whether this module started SDL_ttf and must stop it
+static SDL_Color color = {0, 0, 0, 0};    // text colour, white once fontInit ran
+static float textWidth = 1.0f;            // horizontal text scale, stored only
+static float textHeight = 1.0f;           // vertical text scale, stored only
+static SDL_Rect position = {0, 0, 0, 0};  // origin (pixels) and rendered size of the last drawText2d
+static CachedText cache[TEXT_CACHE_SIZE]; // strings drawn lately, for the one-quad path
+static unsigned cacheClock = 0;           // counts cached draws, for least-recently-used eviction
+static unsigned cacheGeneration = 0;      // window context generation the cached textures belong to
 
 // ---- Helpers
 
@@ -49,6 +74,220 @@ static SDL_Surface* renderText(const char* text) {
     return surface;
 }
 
+// Forgets every cached string; the textures are deleted only while their context lives.
+static void freeCache(void) {
+    bool contextAlive = cacheGeneration == windowGetContextGeneration();
+    for (CachedText& c : cache) {
+        if (c.text && c.texture && contextAlive)
+            glDeleteTextures(1, &c.texture);
+        free(c.text);
+        c = CachedText();
+    }
+}
+
+// The lit pixels of a rendered string as an alpha texture, rows bottom first. A smoothed point of
+// size 1 sits on the corner between four pixels and lights all four fully, so each covered pixel
+// (j, i) lights (j, i) to (j + 1, i + 1) of an area one pixel wider and higher whose origin is one
+// pixel below and left of the text's; an unsmoothed point lights its own pixel only.
+static bool makeCachedText(CachedText* c, const char* text, bool smooth, SDL_Surface* surface) {
+    int w = surface->w, h = surface->h;
+    int grow = smooth ? 1 : 0;
+    int lw = w + grow, lh = h + grow;
+    int tw = nextpoweroftwo(lw), th = nextpoweroftwo(lh);
+    // A string too long for one texture stays with the points.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (tw > largest || th > largest)
+        return false;
+    uint8_t* lit = (uint8_t*)calloc((size_t)tw * (size_t)th, 1);
+    char* copy = strdup(text);
+    if (!lit || !copy) {
+        free(lit);
+        free(copy);
+        return false;
+    }
+    bool any = false;
+    for (int i = 0; i < h; i++) {
+        for (int j = 0; j < w; j++) {
+            if (pixelAlpha(surface, h - 1 - i, j) == 0)
+                continue;
+            any = true;
+            for (int di = 0; di <= grow; di++)
+                for (int dj = 0; dj <= grow; dj++)
+                    lit[(size_t)(i + di) * tw + (j + dj)] = 255;
+        }
+    }
+    GLuint id = 0;
+    if (any) {
+        GLint bound = 0; // the caller's texture stays bound
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        GLint alignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows of single bytes
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, tw, th, 0, GL_ALPHA, GL_UNSIGNED_BYTE, lit);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        // Nearest, and drawn texel for pixel: the lit pixels come out exactly, without filtering.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+    }
+    free(lit);
+    c->text = copy;
+    c->smooth = smooth;
+    c->texture = id;
+    c->width = w;
+    c->height = h;
+    c->litWidth = lw;
+    c->litHeight = lh;
+    c->textureWidth = tw;
+    c->textureHeight = th;
+    return true;
+}
+
+// The cached entry for the string, made (evicting the least recently drawn) when missing; null
+// when the string renders to nothing or memory runs out.
+static CachedText* cachedText(const char* text, bool smooth) {
+    if (cacheGeneration != windowGetContextGeneration()) {
+        freeCache(); // a new context: the old names are gone with the old one
+        cacheGeneration = windowGetContextGeneration();
+    }
+    CachedText* slot = &cache[0];
+    for (CachedText& c : cache) {
+        if (c.text && c.smooth == smooth && strcmp(c.text, text) == 0) {
+            c.lastUse = ++cacheClock;
+            return &c;
+        }
+        if (!c.text || (slot->text && c.lastUse < slot->lastUse))
+            slot = &c;
+    }
+    SDL_Surface* surface = renderText(text);
+    if (!surface)
+        return nullptr;
+    if (slot->text) {
+        if (slot->texture)
+            glDeleteTextures(1, &slot->texture);
+        free(slot->text);
+        *slot = CachedText();
+    }
+    bool made = makeCachedText(slot, text, smooth, surface);
+    SDL_FreeSurface(surface);
+    if (!made)
+        return nullptr;
+    slot->lastUse = ++cacheClock;
+    return slot;
+}
+
+// Whether any texture unit textures what is drawn (the points would take its colours).
+static bool anyTexturingEnabled(void) {
+    static const GLenum targets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP};
+    GLint units = 1, active = GL_TEXTURE0;
+    if (glActiveTextureARB_ptr) {
+        glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    }
+    bool any = false;
+    for (GLint unit = 0; unit < units && !any; unit++) {
+        if (glActiveTextureARB_ptr)
+            glActiveTextureARB_ptr(GL_TEXTURE0 + unit);
+        for (GLenum target : targets)
+            any = any || glIsEnabled(target);
+    }
+    if (glActiveTextureARB_ptr)
+        glActiveTextureARB_ptr(active);
+    return any;
+}
+
+// Whether one quad drawn where the points go gives the points' picture under the current state:
+// untextured, unlit white points of size 1 whose fragments all come out opaque white however
+// often a pixel is hit, fragments that pass the caller's alpha test, no per-fragment operation
+// that counts or stipples, and a mapping that takes the text's units one to one onto window
+// pixels with the origin on a pixel corner. On success *windowX, *windowY is where the text's
+// origin lands, in window pixels.
+static bool quadMatchesPoints(float originX, float originY, int* windowX, int* windowY) {
+    static const GLenum offStates[] = {GL_LIGHTING,       GL_FOG,
+                                       GL_STENCIL_TEST,   GL_CULL_FACE,
+                                       GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE,
+                                       GL_COLOR_LOGIC_OP, GL_CLIP_PLANE0,
+                                       GL_CLIP_PLANE1,    GL_CLIP_PLANE2,
+                                       GL_CLIP_PLANE3,    GL_CLIP_PLANE4,
+                                       GL_CLIP_PLANE5};
+    for (GLenum state : offStates)
+        if (glIsEnabled(state))
+            return false;
+    if (anyTexturingEnabled())
+        return false;
+    GLfloat pointSize = 0;
+    glGetFloatv(GL_POINT_SIZE, &pointSize);
+    if (pointSize != 1.0f)
+        return false;
+    GLint polygonMode[2] = {0, 0};
+    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
+    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL)
+        return false;
+    if (glIsEnabled(GL_BLEND)) {
+        // White at alpha 1 blended once or four times gives white, for these factors only.
+        GLint src = 0, dst = 0, equation = 0;
+        glGetIntegerv(GL_BLEND_SRC, &src);
+        glGetIntegerv(GL_BLEND_DST, &dst);
+        glGetIntegerv(GL_BLEND_EQUATION, &equation);
+        if (equation != GL_FUNC_ADD || (src != GL_SRC_ALPHA && src != GL_ONE) ||
+            (dst != GL_ONE_MINUS_SRC_ALPHA && dst != GL_ZERO && dst != GL_ONE))
+            return false;
+    }
+    if (glIsEnabled(GL_ALPHA_TEST)) {
+        GLint func = 0;
+        GLfloat ref = 0;
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+        glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+        bool passesOne = func == GL_ALWAYS || (func == GL_GREATER && ref < 1.0f) ||
+                         (func == GL_GEQUAL && ref <= 1.0f) || (func == GL_NOTEQUAL && ref != 1.0f) ||
+                         (func == GL_LEQUAL && ref >= 1.0f) || (func == GL_EQUAL && ref == 1.0f);
+        if (!passesOne)
+            return false;
+    }
+
+    // m = projection x modelview, column-major; the text's vertices have z 0 and w 1.
+    GLfloat mv[16], pr[16], m[16];
+    GLint viewport[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int col = 0; col < 4; col++)
+        for (int row = 0; row < 4; row++) {
+            float sum = 0;
+            for (int k = 0; k < 4; k++)
+                sum += pr[k * 4 + row] * mv[col * 4 + k];
+            m[col * 4 + row] = sum;
+        }
+    float w = m[15];
+    if (fabsf(m[3]) > PIXEL_EPSILON * fabsf(w) || fabsf(m[7]) > PIXEL_EPSILON * fabsf(w) || !(w > 0))
+        return false;
+    float halfW = 0.5f * (float)viewport[2], halfH = 0.5f * (float)viewport[3];
+    float scaleX = m[0] / w * halfW, scaleY = m[5] / w * halfH;
+    float shearX = m[4] / w * halfW, shearY = m[1] / w * halfH;
+    if (fabsf(scaleX - 1) > PIXEL_EPSILON || fabsf(scaleY - 1) > PIXEL_EPSILON ||
+        fabsf(shearX) > PIXEL_EPSILON || fabsf(shearY) > PIXEL_EPSILON)
+        return false;
+    // Depth must not vary across the text, and the text must lie between the near and far planes.
+    float depth = m[14] / w;
+    if (fabsf(m[2] / w) > PIXEL_EPSILON || fabsf(m[6] / w) > PIXEL_EPSILON || depth < -1 || depth > 1)
+        return false;
+    float x = (float)viewport[0] + (m[12] / w + 1) * halfW + originX;
+    float y = (float)viewport[1] + (m[13] / w + 1) * halfH + originY;
+    if (!(fabsf(x) < 1e6f && fabsf(y) < 1e6f))
+        return false;
+    float roundX = floorf(x + 0.5f), roundY = floorf(y + 0.5f);
+    if (fabsf(x - roundX) > PIXEL_EPSILON || fabsf(y - roundY) > PIXEL_EPSILON)
+        return false;
+    *windowX = (int)roundX;
+    *windowY = (int)roundY;
+    return true;
+}
+
 // ---- Font life cycle
 
 void fontInitPath(const char* path) {
@@ -68,6 +307,7 @@ void fontInit(void) {
 }
 
 void fontDeinit(void) {
+    freeCache();
     if (font)
         TTF_CloseFont(font);
     font = NULL;
@@ -83,7 +323,7 @@ void setTextSize(float width, float height) {
 
 // ---- Drawing
 
-void drawText2d(float x, float y, const char* text) {
+void drawText2dPoints(float x, float y, const char* text) {
     // Truncated, not rounded: text placed at 10.9 starts at pixel 10, as callers laying out by
     // whole pixels expect.
     position.x = truncateToInt16(x);
@@ -107,6 +347,83 @@ void drawText2d(float x, float y, const char* text) {
     position.w = (Uint16)w;
     position.h = (Uint16)h;
     SDL_FreeSurface(surface);
+}
+
+bool drawText2dCached(float x, float y, const char* text) {
+    if (!font || !text || text[0] == '\0') {
+        position.x = truncateToInt16(x);
+        position.y = truncateToInt16(y);
+        return true; // nothing to draw either way
+    }
+    Sint16 px = truncateToInt16(x), py = truncateToInt16(y);
+    bool smooth = glIsEnabled(GL_POINT_SMOOTH);
+    int grow = smooth ? 1 : 0;
+    int windowX = 0, windowY = 0;
+    if (!quadMatchesPoints((float)px, (float)py, &windowX, &windowY))
+        return false;
+    CachedText* c = cachedText(text, smooth);
+    if (!c)
+        return false;
+    // Points outside the viewport can still light pixels inside the window next to it, which a
+    // quad clipped to the viewport would not: unless the viewport is the whole window, the lit
+    // area must lie inside it.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    bool wholeWindow = viewport[0] == 0 && viewport[1] == 0 && viewport[2] == getWindowWidth() &&
+                       viewport[3] == getWindowHeight();
+    int left = windowX - grow, bottom = windowY - grow;
+    if (!wholeWindow &&
+        (left < viewport[0] || bottom < viewport[1] || left + c->litWidth > viewport[0] + viewport[2] ||
+         bottom + c->litHeight > viewport[1] + viewport[3]))
+        return false;
+
+    position.x = px;
+    position.y = py;
+    position.w = (Uint16)c->width;
+    position.h = (Uint16)c->height;
+    if (!c->texture)
+        return true; // the string lights no pixel: no point, and the colour stays
+
+    // The caller's state comes back as it was, except the colour the points leave: opaque white.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glDisable(GL_TEXTURE_GEN_Q);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, c->texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Texels outside the lit pixels have alpha 0 and must leave the frame alone even where the
+    // caller has no alpha test or no blending.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor4ub(255, 255, 255, 255);
+    float x0 = (float)(px - grow), y0 = (float)(py - grow);
+    float x1 = x0 + (float)c->litWidth, y1 = y0 + (float)c->litHeight;
+    float s1 = (float)c->litWidth / (float)c->textureWidth,
+          t1 = (float)c->litHeight / (float)c->textureHeight;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(x0, y0);
+    glTexCoord2f(s1, 0);
+    glVertex2f(x1, y0);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x1, y1);
+    glTexCoord2f(0, t1);
+    glVertex2f(x0, y1);
+    glEnd();
+    glPopMatrix(); // the texture matrix; the matrix mode comes back with the attributes
+    glPopAttrib();
+    glColor4ub(255, 255, 255, 255);
+    return true;
+}
+
+void drawText2d(float x, float y, const char* text) {
+    if (!drawText2dCached(x, y, text))
+        drawText2dPoints(x, y, text);
 }
 
 void drawText3d(const char* text) {

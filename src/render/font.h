@@ -1,5 +1,5 @@
-// TrueType text: one font opened through SDL_ttf at 100 points, drawn as white pixel points or as a
-// temporary textured quad.
+// TrueType text: one font opened through SDL_ttf at 100 points, drawn as white pixel points (or
+// the same picture from a cached texture) or as a temporary textured quad.
 #pragma once
 
 // Starts SDL_ttf and opens "data/gfx/ZivezOdar.ttf"; without it no text is drawn.
@@ -10,8 +10,15 @@ void fontInitPath(const char* path);
 void fontDeinit(void);
 // Stores a text scale (kept only; the drawing functions do not apply it).
 void setTextSize(float width, float height);
-// Draws the text as white points with its lower-left corner at (x, y) pixels, origin truncated.
+// Draws the text as white points with its lower-left corner at (x, y) pixels, origin truncated:
+// through drawText2dCached where the current state allows, else through drawText2dPoints.
 void drawText2d(float x, float y, const char* text);
+// The reference: renders the text afresh and draws one white point per covered pixel.
+void drawText2dPoints(float x, float y, const char* text);
+// The same picture as drawText2dPoints from the string's lit pixels, cached per string (freed with
+// the font) and drawn as one textured quad; false, drawing nothing, when the current state or
+// mapping to the window is one where that quad would not match the points.
+bool drawText2dCached(float x, float y, const char* text);
 // Draws the text as one textured quad from the current origin, one unit per pixel, y up.
 void drawText3d(const char* text);
 // Smallest power of two not below x (0 for x below 1).

@@ -12,6 +12,7 @@
 #include "render/graphics.h"
 #include "render/image.h"
 #include "scenes/money_globe.h"
+#include "scenes/scene_globals.h"
 
 static PlayerScene* self = nullptr;           // the scene's record
 static float time_ = 0.0f;                    // the scene's progress at the last run
@@ -22,7 +23,7 @@ static GridPoint items[GRID_SIZE][GRID_SIZE]; // the pattern's texture coordinat
 void creditInit(PlayerScene* scene) {
     self = scene;
     pc_texture = imageLoadImage("data/gfx/credits.png");
-    money_texture = imageLoadImage("data/gfx/pentagram.png");
+    money_texture = sceneLoadPicture("data/gfx/pentagram.png");
 }
 
 void creditComputeGrid(float p, GridPoint grid[GRID_SIZE][GRID_SIZE]) {

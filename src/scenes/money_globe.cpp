@@ -26,7 +26,7 @@ void moneyGlobeInit(PlayerScene* scene) {
     self = scene;
     grave_texture = imageLoadImage("data/gfx/amiga_stone.png");
     devil_texture = imageLoadImage("data/gfx/devil.png");
-    money_texture = imageLoadImage("data/gfx/pentagram.png");
+    money_texture = sceneLoadPicture("data/gfx/pentagram.png");
 }
 
 void moneyGlobeComputeGrid(float p, GridPoint grid[GRID_SIZE][GRID_SIZE]) {

@@ -37,7 +37,7 @@ static MoneyParticle particle_currency[SPRITE_COUNT]; // the sprites
 
 void moneyOrvetInit(PlayerScene* scene) {
     self = scene;
-    star_texture = imageLoadImage("data/gfx/pentagram.png");
+    star_texture = sceneLoadPicture("data/gfx/pentagram.png");
     money_texture[0] = imageLoadImage("data/lut_dollar.png");
     money_texture[1] = imageLoadImage("data/lut_euro.png");
     money_texture[2] = imageLoadImage("data/lut_pound.png");

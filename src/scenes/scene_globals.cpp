@@ -9,13 +9,22 @@
 #include <string.h>
 
 #include "core/window.h"
+#include "core/windowSdl.h" // context generation: shared textures belong to one context
 #include "player/player.h"
 #include "render/font.h"
 #include "render/graphics.h"
+#include "render/image.h"
 
 static const int WRITER_BUFFER_SIZE = 512;         // typed text, cursor and terminator
 static const float LABEL_X = 0.1f, LABEL_Y = 0.9f; // the label and the typed text (fractions of the screen)
 static const float TEXT_FADE_SECONDS = 2.0f;
+static const int SHARED_PICTURES = 16; // pictures loaded once for every scene that asks
+
+// A picture file some scene loaded, kept so the next scene asking for it gets the same texture.
+struct SharedPicture {
+    char path[256];
+    Texture texture;
+};
 
 static PlayerScene* self = nullptr;      // the GLOBALS scene's record
 static Sync* text_shake_sync = nullptr;  // paces the jitter (period 0.05 s)
@@ -24,6 +33,9 @@ static float leaders_pos_x = 0.0f;       // shaking line position (fractions of 
 static float leaders_pos_y = 0.0f;
 static int write_sync = 0;             // typewriter ticks seen; the lowest bit blinks the cursor
 static unsigned current_character = 0; // characters typed so far
+static SharedPicture sharedPictures[SHARED_PICTURES]; // pictures loaded so far in this context
+static int sharedPictureCount = 0;
+static unsigned sharedGeneration = 0; // window context generation the shared textures belong to
 
 void sceneGlobalsInit(PlayerScene* scene) {
     self = scene;
@@ -105,6 +117,24 @@ void globalTextWriter(PlayerScene* scene, const char* text) {
     glColor3f(1, 1, 1);
 }
 
+// Whether the current alpha test drops every fragment of alpha a. A margin of one 8-bit step
+// keeps alphas the driver may round up past the reference on the drawing side.
+static bool alphaTestDropsAll(float a) {
+    if (!glIsEnabled(GL_ALPHA_TEST))
+        return false;
+    GLint func = GL_ALWAYS;
+    GLfloat ref = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    if (func == GL_NEVER)
+        return true;
+    if (func == GL_GREATER)
+        return a <= 0 ? ref >= 0 : a + 1.0f / 255 < ref;
+    if (func == GL_GEQUAL)
+        return a + 1.0f / 255 < ref;
+    return false;
+}
+
 void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
     float elapsed = scene->time - scene->sceneStart;
     float remaining = scene->sceneEnd - scene->time;
@@ -118,6 +148,13 @@ void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
     glEnable(GL_BLEND);
     glColor4f(1, 0, 0, cover);
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (alphaTestDropsAll(cover)) {
+        // Most frames: the cover is clear and the alpha test would drop the whole screen's
+        // fragments one by one. Leave the state the drawn quad would leave, without the quad.
+        glEnable(GL_DEPTH_TEST);
+        viewReset();
+        return;
+    }
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();
     perspective2dBegin((int)w, (int)h);
     glBegin(GL_QUADS);
@@ -127,4 +164,26 @@ void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
     glVertex2f(w, 0);
     glEnd();
     perspective2dEnd();
+}
+
+// ---- Pictures shared by scenes
+
+Texture sceneLoadPicture(const char* path) {
+    if (sharedGeneration != windowGetContextGeneration()) {
+        sharedPictureCount = 0; // a new context: the textures went with the old one
+        sharedGeneration = windowGetContextGeneration();
+    }
+    if (!path || strlen(path) >= sizeof sharedPictures[0].path)
+        return imageLoadImage(path);
+    for (int i = 0; i < sharedPictureCount; i++)
+        if (strcmp(sharedPictures[i].path, path) == 0)
+            return sharedPictures[i].texture;
+    Texture t = imageLoadImage(path);
+    // A failed load is not kept, so a later scene tries the file again.
+    if (t.textureId != 0 && sharedPictureCount < SHARED_PICTURES) {
+        SharedPicture& shared = sharedPictures[sharedPictureCount++];
+        strcpy(shared.path, path);
+        shared.texture = t;
+    }
+    return t;
 }

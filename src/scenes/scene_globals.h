@@ -1,6 +1,9 @@
 // The GLOBALS scene and the effects every scene may call: a shaking text line, a typewriter text
-// with a cursor, and a red cover that fades in at a scene's end and out at its start.
+// with a cursor, a red cover that fades in at a scene's end and out at its start, and pictures
+// loaded once for all scenes.
 #pragma once
+
+#include "render/image.h"
 
 struct PlayerScene;
 
@@ -20,3 +23,6 @@ void globalTypedText(const char* text, unsigned typed, int ticks, char out[512])
 void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade);
 // Current position of the shaking text line, as fractions of the screen.
 void globalGetShakePosition(float* x, float* y);
+// The picture as imageLoadImage gives it, decoded and uploaded once per OpenGL context: scenes
+// asking for the same file get a record of the same texture, with their own placement.
+Texture sceneLoadPicture(const char* path);

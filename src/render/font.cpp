@@ -3,16 +3,24 @@
 // Depends on SDL 1.2, SDL_ttf 2.0 and OpenGL.
 #include "render/font.h"
 
+#include <ctype.h>
+#include <errno.h>
 #include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "core/debugPrint.h"
+
 static const char* const FONT_PATH = "data/gfx/ZivezOdar.ttf";
 static const int FONT_POINT_SIZE = 100;
 
 static TTF_Font* font = NULL;            // the open font; null when missing or SDL_ttf would not start
+static void* fontData = NULL;            // the bytes of a font opened from memory, owned here
 static bool ttfStarted = false;          // whether this module started SDL_ttf and must stop it
 static SDL_Color color = {0, 0, 0, 0};   // text colour, white once fontInit ran
 static float textWidth = 1.0f;           // horizontal text scale, stored only
@@ -51,16 +59,55 @@ static SDL_Surface* renderText(const char* text) {
 
 // ---- Font life cycle
 
-void fontInitPath(const char* path) {
+// Starts SDL_ttf (once) after closing any open font; false when SDL_ttf will not start.
+static bool startTtf(void) {
     color.r = 255;
     color.g = 255;
     color.b = 255;
     fontDeinit();
     if (TTF_Init() != 0)
-        return;
+        return false;
     ttfStarted = true;
-    // A missing or unreadable file leaves the font null; every drawing call then draws nothing.
-    font = path ? TTF_OpenFont(path, FONT_POINT_SIZE) : NULL;
+    return true;
+}
+
+void fontInitPath(const char* path) {
+    bool started = startTtf();
+    if (!path)
+        return;
+    if (!started) {
+        debugReportFile(path, "cannot load %s (SDL_ttf will not start: %s); the text will not be drawn", path,
+                        TTF_GetError());
+        return;
+    }
+    // A missing or unreadable file leaves the font null; every drawing call then draws nothing, and
+    // the viewer is told once why the text is missing. The file is tried first for the system's reason.
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        char reason[128];
+        snprintf(reason, sizeof reason, "%s", strerror(errno));
+        reason[0] = (char)tolower((unsigned char)reason[0]);
+        debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, reason);
+        return;
+    }
+    fclose(file);
+    font = TTF_OpenFont(path, FONT_POINT_SIZE);
+    if (!font)
+        debugReportFile(path, "cannot load %s (not a font SDL_ttf can read); the text will not be drawn",
+                        path);
+}
+
+bool fontInitMemory(const void* data, size_t size) {
+    if (!startTtf() || !data || size == 0 || size > INT32_MAX)
+        return false;
+    // SDL_ttf reads the font lazily while glyphs are rendered, so the bytes must outlive the font.
+    fontData = malloc(size);
+    if (!fontData)
+        return false;
+    memcpy(fontData, data, size);
+    SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)size);
+    font = stream ? TTF_OpenFontRW(stream, 1, FONT_POINT_SIZE) : NULL;
+    return font != NULL;
 }
 
 void fontInit(void) {
@@ -71,6 +118,8 @@ void fontDeinit(void) {
     if (font)
         TTF_CloseFont(font);
     font = NULL;
+    free(fontData);
+    fontData = NULL;
     if (ttfStarted)
         TTF_Quit();
     ttfStarted = false;
@@ -107,6 +156,18 @@ void drawText2d(float x, float y, const char* text) {
     position.w = (Uint16)w;
     position.h = (Uint16)h;
     SDL_FreeSurface(surface);
+}
+
+int fontCoveredPixels(const char* text) {
+    SDL_Surface* surface = renderText(text);
+    if (!surface)
+        return 0;
+    int covered = 0;
+    for (int row = 0; row < surface->h; row++)
+        for (int column = 0; column < surface->w; column++)
+            covered += pixelAlpha(surface, row, column) != 0;
+    SDL_FreeSurface(surface);
+    return covered;
 }
 
 void drawText3d(const char* text) {

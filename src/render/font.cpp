@@ -18,6 +18,10 @@
 
 static const char* const FONT_PATH = "data/gfx/ZivezOdar.ttf";
 static const int FONT_POINT_SIZE = 100;
+// Largest rendered text, pixels a side. A damaged font can claim any line height or advance (even
+// negative ones), and SDL_ttf would size its surface from them unchecked; the show's longest line
+// is about 1300 pixels wide and 101 high.
+static const int MAX_TEXT_SIDE = 8192;
 
 static TTF_Font* font = NULL;            // the open font; null when missing or SDL_ttf would not start
 static void* fontData = NULL;            // the bytes of a font opened from memory, owned here
@@ -45,9 +49,19 @@ static Uint8 pixelAlpha(const SDL_Surface* surface, int row, int column) {
     return (Uint8)((pixel & surface->format->Amask) >> surface->format->Ashift);
 }
 
+// Whether an opened font's line height is one SDL_ttf can render surfaces of.
+static bool fontSizesUsable(TTF_Font* f) {
+    int height = TTF_FontHeight(f);
+    return height > 0 && height <= MAX_TEXT_SIDE;
+}
+
 // The string rendered in white, or null when there is no font or nothing to draw.
 static SDL_Surface* renderText(const char* text) {
     if (!font || !text || text[0] == '\0')
+        return NULL;
+    // The surface is as wide as the text measures and as high as the font's line.
+    int width = 0, height = 0;
+    if (TTF_SizeText(font, text, &width, &height) != 0 || width <= 0 || width > MAX_TEXT_SIDE)
         return NULL;
     SDL_Surface* surface = TTF_RenderText_Blended(font, text, color);
     if (surface && surface->format->BytesPerPixel != 4) {
@@ -92,9 +106,15 @@ void fontInitPath(const char* path) {
     }
     fclose(file);
     font = TTF_OpenFont(path, FONT_POINT_SIZE);
-    if (!font)
+    if (!font) {
         debugReportFile(path, "cannot load %s (not a font SDL_ttf can read); the text will not be drawn",
                         path);
+    } else if (!fontSizesUsable(font)) {
+        TTF_CloseFont(font);
+        font = NULL;
+        debugReportFile(path, "cannot load %s (its line height is out of range); the text will not be drawn",
+                        path);
+    }
 }
 
 bool fontInitMemory(const void* data, size_t size) {
@@ -107,6 +127,10 @@ bool fontInitMemory(const void* data, size_t size) {
     memcpy(fontData, data, size);
     SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)size);
     font = stream ? TTF_OpenFontRW(stream, 1, FONT_POINT_SIZE) : NULL;
+    if (font && !fontSizesUsable(font)) {
+        TTF_CloseFont(font);
+        font = NULL;
+    }
     return font != NULL;
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/capture.h"
 #include "support/program.h"
 
 namespace {
@@ -52,6 +53,61 @@ TEST(Capture, BadOptionsAreReported) {
         ProgramResult r = capture(args);
         EXPECT_EQ(r.exitStatus, 1) << args[0];
         EXPECT_NE(r.output.find("plovnik-capture: "), std::string::npos) << args[0] << ": " << r.output;
+    }
+}
+
+TEST(Capture, OneFrameOrASpanNeverBoth) {
+    // The option reader alone: --at is one frame, and combined with a span or given twice it is
+    // refused rather than guessed at.
+    struct Case {
+        std::vector<std::string> args;
+        CaptureOptionsResult result;
+        const char* error; // part of the message, for refusals
+        float from, to;
+        bool single;
+    };
+    const char* combined = "--at takes one frame and cannot be combined with --from or --to";
+    const Case cases[] = {
+        {{"--at", "0:50"}, CAPTURE_OPTIONS_OK, "", 50, -1, true},
+        {{"--from", "0:10", "--to", "0:20"}, CAPTURE_OPTIONS_OK, "", 10, 20, false},
+        {{"--from", "0:10", "--from", "0:12"}, CAPTURE_OPTIONS_OK, "", 12, -1, false},
+        {{"--at", "0:50", "--to", "1:00"}, CAPTURE_OPTIONS_BAD, combined, 0, 0, false},
+        {{"--at", "0:50", "--from", "0:40"}, CAPTURE_OPTIONS_BAD, combined, 0, 0, false},
+        {{"--to", "1:00", "--at", "0:50"}, CAPTURE_OPTIONS_BAD, combined, 0, 0, false},
+        {{"--from", "0:40", "--at", "0:50"}, CAPTURE_OPTIONS_BAD, combined, 0, 0, false},
+        {{"--at", "0:50", "--at", "0:51"}, CAPTURE_OPTIONS_BAD, "--at may be given once", 0, 0, false},
+        {{"--fps", "30", "--help"}, CAPTURE_OPTIONS_HELP, "", 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv = {(char*)"plovnik-capture"};
+        for (const std::string& a : c.args)
+            argv.push_back((char*)a.c_str());
+        std::string all;
+        for (const std::string& a : c.args)
+            all += a + " ";
+        SCOPED_TRACE(all);
+        CaptureOptions o;
+        std::string error;
+        ASSERT_EQ(captureReadOptions((int)argv.size(), argv.data(), &o, &error), c.result);
+        if (c.result == CAPTURE_OPTIONS_BAD) {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(o.from, c.from);
+        EXPECT_EQ(o.to, c.to);
+        EXPECT_EQ(o.single, c.single);
+    }
+}
+
+TEST(Capture, NothingToCapturePastTheEnd) {
+    // A frame at or past the end of the show, like a span starting there, writes nothing.
+    for (const char* at : {"1:22", "2:00"}) {
+        std::string dir = tempDir();
+        ProgramResult r = capture({"--at", at, "--out", dir, "--size", "160x90"});
+        EXPECT_EQ(r.exitStatus, 1) << at;
+        EXPECT_NE(r.output.find("plovnik-capture: nothing to capture"), std::string::npos)
+            << at << ": " << r.output;
+        EXPECT_EQ(pngSize(dir + "/frame_00000.png"), std::make_pair(0u, 0u)) << at;
     }
 }
 

@@ -179,21 +179,29 @@ TEST_F(FontTest, Text3dDrawsAnUprightTexturedQuad) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
-TEST_F(FontTest, MissingFontDrawsNothing) {
-    fontDeinit();
-    fontInitPath("data/gfx/no-such-font.ttf");
-    glColor4f(0.5f, 0.5f, 0.5f, 1);
-    EXPECT_EQ(bounds(drawn(10, 10, "Text")).count, 0);
-    drawText3d("Text");
-    EXPECT_EQ(bounds(litArea()).count, 0);
-    GLfloat c[4];
-    currentColour(c);
-    EXPECT_FLOAT_EQ(c[0], 0.5f);
+TEST_F(FontTest, MissingOrDamagedFontDrawsNothing) {
+    // A missing file, and a damaged font whose line height is negative (SDL_ttf would size its
+    // surfaces from it; found by the font fuzzer).
+    for (const char* path :
+         {"data/gfx/no-such-font.ttf", PLOVNIK_SOURCE_DIR "/fuzz/seeds/fuzz_font/negative_line_height.ttf"}) {
+        SCOPED_TRACE(path);
+        fontDeinit();
+        fontInitPath(path);
+        glColor4f(0.5f, 0.5f, 0.5f, 1);
+        EXPECT_EQ(bounds(drawn(10, 10, "Text")).count, 0);
+        EXPECT_EQ(fontCoveredPixels("Text"), 0);
+        drawText3d("Text");
+        EXPECT_EQ(bounds(litArea()).count, 0);
+        GLfloat c[4];
+        currentColour(c);
+        EXPECT_FLOAT_EQ(c[0], 0.5f);
+    }
     fontDeinit();
     fontDeinit(); // twice is harmless
     EXPECT_EQ(bounds(drawn(10, 10, "Text")).count, 0);
     fontInitPath(TEST_FONT);
     EXPECT_GT(bounds(drawn(10, 10, "Text")).count, 100);
+    EXPECT_EQ(fontCoveredPixels("Text"), bounds(drawn(10, 10, "Text")).count);
 }
 
 // ---- The cached text against the points

@@ -33,6 +33,7 @@ struct PngSpec {
     std::vector<std::vector<uint8_t>> rows;
     std::vector<png_color> palette;
     std::vector<uint8_t> paletteAlpha; // tRNS entries for a palette picture
+    int interlace = PNG_INTERLACE_NONE;
 };
 
 void writePng(const std::string& path, const PngSpec& spec) {
@@ -45,15 +46,17 @@ void writePng(const std::string& path, const PngSpec& spec) {
         return;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, spec.interlace,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty())
         png_set_PLTE(png, info, spec.palette.data(), (int)spec.palette.size());
     if (!spec.paletteAlpha.empty())
         png_set_tRNS(png, info, spec.paletteAlpha.data(), (int)spec.paletteAlpha.size(), NULL);
     png_write_info(png, info);
-    for (const auto& row : spec.rows)
-        png_write_row(png, row.data());
+    int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; pass++)
+        for (const auto& row : spec.rows)
+            png_write_row(png, row.data());
     png_write_end(png, NULL);
     png_destroy_write_struct(&png, &info);
     fclose(f);
@@ -89,6 +92,11 @@ PngSpec rgbPicture(uint32_t w, uint32_t h) {
         s.rows.push_back(row);
     }
     return s;
+}
+
+PngSpec interlaced(PngSpec spec) {
+    spec.interlace = PNG_INTERLACE_ADAM7;
+    return spec;
 }
 
 struct DecodeCase {
@@ -152,6 +160,14 @@ std::vector<DecodeCase> decodeCases() {
          4,
          0,
          {200, 100, 0, 255}},
+        // Interlaced (Adam7): the passes come together into the same words.
+        {"interlaced.png",
+         interlaced(rgbPicture(300, 200)),
+         300,
+         200,
+         3,
+         189 * 300 + 299,
+         {299 % 256, 10, 7, 0}},
         // 1-bit grey: 1 is white.
         {"grey1.png", {2, 1, 1, PNG_COLOR_TYPE_GRAY, {{0x40}}, {}, {}}, 2, 1, 1, 1, {255, 255, 255, 0}},
     };
@@ -195,38 +211,70 @@ TEST(ImageLoadPNG, RefusesBrokenFilesWithoutLeakOrCrash) {
     std::vector<char> badCrc = bytes;
     badCrc[30] ^= 0x55; // the CRC of the header chunk
 
+    // The reason is libpng's own message or the loader's, for the one line a viewer reads.
     struct {
         const char* file;
         std::vector<char> data;
+        const char* reason;
     } cases[] = {
-        {"truncated.png", std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2)},
-        {"header_only.png", std::vector<char>(bytes.begin(), bytes.begin() + 8)},
-        {"no_iend.png", std::vector<char>(bytes.begin(), bytes.end() - 12)},
-        {"bad_crc.png", badCrc},
-        {"garbage.png", std::vector<char>(garbage.begin(), garbage.end())},
-        {"empty.png", {}},
+        {"truncated.png", std::vector<char>(bytes.begin(), bytes.begin() + bytes.size() / 2),
+         "the file ends early"},
+        {"header_only.png", std::vector<char>(bytes.begin(), bytes.begin() + 8), "the file ends early"},
+        {"no_iend.png", std::vector<char>(bytes.begin(), bytes.end() - 12), "the file ends early"},
+        {"bad_crc.png", badCrc, "IHDR: CRC error"},
+        {"garbage.png", std::vector<char>(garbage.begin(), garbage.end()), "not a PNG file"},
+        {"short.png", std::vector<char>(bytes.begin(), bytes.begin() + 4), "not a PNG file"},
+        {"empty.png", {}, "the file is empty"},
     };
     size_t descriptorsBefore = openDescriptors();
     for (auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::string path = fixture(c.file);
         writeBytes(path, c.data.data(), c.data.size());
-        EXPECT_EQ(imageLoadPNG(path.c_str()), nullptr);
+        char reason[256] = "unchanged";
+        EXPECT_EQ(imageLoadPNGReason(path.c_str(), reason, sizeof reason), nullptr);
+        EXPECT_STREQ(reason, c.reason);
     }
     // Every failed load closed its file.
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 
-    EXPECT_EQ(imageLoadPNG("data/no/such/picture.png"), nullptr);
-    EXPECT_EQ(imageLoadPNG(PNG_FIXTURE_DIR), nullptr); // a directory
+    char reason[256];
+    EXPECT_EQ(imageLoadPNGReason("data/no/such/picture.png", reason, sizeof reason), nullptr);
+    EXPECT_STREQ(reason, "no such file or directory");
+    EXPECT_EQ(imageLoadPNGReason(PNG_FIXTURE_DIR, reason, sizeof reason), nullptr);
+    EXPECT_STREQ(reason, "is a directory");
     EXPECT_EQ(imageLoadPNG(nullptr), nullptr);
 }
 
-TEST(ImageLoadPNG, RefusesPicturesWiderThanTheLimit) {
-    // A tiny file may claim a huge picture; it is refused before rows are allocated.
-    PngSpec wide{20000, 1, 1, PNG_COLOR_TYPE_GRAY, {std::vector<uint8_t>(2500, 0xFF)}, {}, {}};
-    std::string path = fixture("too_wide.png");
-    writePng(path, wide);
-    EXPECT_EQ(imageLoadPNG(path.c_str()), nullptr);
+TEST(ImageLoadPNG, RefusesPicturesLargerThanTheBound) {
+    // A small file may claim a huge picture: more than 4096 pixels a side or 16 million in all is
+    // refused from the header, before any pixel is allocated; the largest accepted ones load.
+    struct {
+        uint32_t width, height;
+        bool loads;
+    } cases[] = {
+        {4097, 1, false}, {1, 4097, false}, {20000, 1, false},  {4096, 3907, false}, // 16 003 072 pixels
+        {4096, 2, true},  {2, 4096, true},  {4000, 4000, true},                      // exactly 16 000 000
+    };
+    for (const auto& c : cases) {
+        std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
+        SCOPED_TRACE(name);
+        PngSpec spec{c.width, c.height, 1, PNG_COLOR_TYPE_GRAY, {}, {}, {}};
+        spec.rows.assign(c.height, std::vector<uint8_t>((c.width + 7) / 8, 0xFF));
+        std::string path = fixture("bound_" + name + ".png");
+        writePng(path, spec);
+        char reason[256] = "";
+        Image* image = imageLoadPNGReason(path.c_str(), reason, sizeof reason);
+        EXPECT_EQ(image != nullptr, c.loads) << reason;
+        if (image) {
+            EXPECT_EQ(word(image, (size_t)c.width * c.height - 1), (std::vector<int>{255, 255, 255, 0}));
+        } else {
+            EXPECT_NE(std::string(reason).find(name.substr(0, name.find('x')) + " x "), std::string::npos)
+                << reason;
+        }
+        imageFree(image);
+        fs::remove(path); // too big to keep as a fuzzer seed
+    }
 }
 
 // ---- Textures (need the window's OpenGL context)

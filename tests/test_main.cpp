@@ -4,11 +4,17 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "support/program.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const double START_TIMEOUT = 60.0; // generous: the sanitizer build under a software renderer is slow
 
@@ -139,4 +145,45 @@ TEST(Program, CaptionAndSoundFollowMuteSound) {
         }
         unlink(soundFile.c_str());
     }
+}
+
+TEST(Program, BadDataIsNamedOnceAndTheShowPlaysOn) {
+    // A copy of the data folder with a missing font, an empty picture that three scenes load, a cut
+    // picture and a module of random bytes.
+    char pattern[] = "/tmp/plovnik-baddata-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    std::string dir = pattern;
+    fs::copy(std::string(PLOVNIK_SOURCE_DIR) + "/data", dir + "/data", fs::copy_options::recursive);
+    fs::remove(dir + "/data/gfx/ZivezOdar.ttf");
+    fs::resize_file(dir + "/data/gfx/pentagram.png", 0);
+    fs::resize_file(dir + "/data/gfx/devil.png", fs::file_size(dir + "/data/gfx/devil.png") / 2);
+    {
+        std::ofstream module(dir + "/data/music/TRUMBLEX.mod", std::ios::binary | std::ios::trunc);
+        unsigned state = 12345;
+        for (int i = 0; i < 20000; i++)
+            module.put((char)((state = state * 1103515245u + 12345u) >> 24));
+    }
+
+    Program p = programStart(programShowPath(), {"--noMenu", "--fullscreen", "0", "--changePosition", "1:20"},
+                             {}, dir);
+    ProgramResult r = programWait(p, START_TIMEOUT);
+    fs::remove_all(dir);
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    const char* expected[] = {
+        "plovnik: cannot load data/gfx/ZivezOdar.ttf (no such file or directory); the text will not be "
+        "drawn\n",
+        "plovnik: cannot load data/gfx/pentagram.png (the file is empty); it will not be drawn\n",
+        "plovnik: cannot load data/gfx/devil.png (the file ends early); it will not be drawn\n",
+        "plovnik: cannot load data/music/TRUMBLEX.mod (not a module this player knows); the music will not "
+        "play\n",
+    };
+    std::string rest = r.output;
+    for (const char* line : expected) {
+        size_t at = rest.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "in:\n" << r.output;
+        if (at != std::string::npos)
+            rest.erase(at, strlen(line));
+    }
+    // Each file once, and nothing else (libpng's own messages included).
+    EXPECT_EQ(rest, "");
 }

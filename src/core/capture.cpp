@@ -31,28 +31,16 @@
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/showcase.h"
+#include "sound/sound.h"
 #include "sound/tracker.h"
 
 static const int SAMPLE_RATE = 44100;
 static const int MAX_FPS = 1000;
 static const int MAX_SIZE = 8192; // pixels per side
 static const int PROGRESS_WIDTH = 40;
-static const int PNG_LEVEL =
-    1; // zlib's fastest level: frames are written for a video encoder, not kept small
+// zlib's fastest level: frames are written for a video encoder or a viewer, not for keeping small.
+static const int PNG_LEVEL = 1;
 static const int MAX_WORKERS = 4; // PNG encoding threads
-
-struct CaptureOptions {
-    int fps = 60;
-    float from = 0.0f;   // show seconds
-    float to = -1.0f;    // show seconds; -1: the end of the show
-    bool single = false; // --at: one frame at `from`
-    std::string out = "capture";
-    bool outGiven = false; // --out was given (with --video, PNG frames are written only then)
-    int width = 1280, height = 720;
-    std::string audio; // WAV file, or empty
-    std::string video; // MP4 file, or empty
-    const Timeline* timeline = nullptr;
-};
 
 static double captureClock = 0.0; // tick time (s) the show clock reads
 
@@ -77,49 +65,76 @@ static bool fail(const char* format, const char* detail) {
     return false;
 }
 
-static bool parseOptions(int argc, char** argv, CaptureOptions* o) {
+// Sets the option reader's one-line error; always false.
+static bool refuse(std::string* error, const char* format, const char* detail) {
+    char text[512];
+    snprintf(text, sizeof text, format, detail);
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Reads the options; false, with the reason in error, on the first bad one.
+static bool readOptions(int argc, char** argv, CaptureOptions* o, std::string* error, bool* help) {
+    bool spanGiven = false; // --from or --to seen
+    bool atGiven = false;   // --at seen
     for (int i = 1; i < argc; i++) {
         std::string name = argv[i];
         if (name == "--help" || name == "-h") {
-            usage(stdout);
-            exit(0);
+            *help = true;
+            return true;
         }
         if (name == "--showcase") {
             o->timeline = getShowcaseTimeline();
             continue;
         }
         if (i + 1 >= argc)
-            return fail("%s needs a value (see --help)", argv[i]);
+            return refuse(error, "%s needs a value (see --help)", argv[i]);
         const char* value = argv[++i];
         char end = 0;
         if (name == "--fps") {
             if (sscanf(value, "%d%c", &o->fps, &end) != 1 || o->fps < 1 || o->fps > MAX_FPS)
-                return fail("--fps takes a whole number from 1 to 1000, not \"%s\"", value);
+                return refuse(error, "--fps takes a whole number from 1 to 1000, not \"%s\"", value);
         } else if (name == "--from" || name == "--to" || name == "--at") {
             float t = 0;
             if (!parseStartTime(value, &t))
-                return fail("not a time such as 1:03 or 0:47.5: \"%s\"", value);
+                return refuse(error, "not a time such as 1:03 or 0:47.5: \"%s\"", value);
+            // One frame and a span are two different requests; which one was meant is not guessed.
+            bool at = name == "--at";
+            if (at ? atGiven || spanGiven : atGiven)
+                return refuse(error, "%s",
+                              at && atGiven
+                                  ? "--at may be given once"
+                                  : "--at takes one frame and cannot be combined with --from or --to");
+            (at ? atGiven : spanGiven) = true;
             if (name == "--to")
                 o->to = t;
             else
                 o->from = t;
-            o->single = name == "--at";
+            o->single = at;
         } else if (name == "--out") {
             o->out = value;
             o->outGiven = true;
         } else if (name == "--size") {
             if (sscanf(value, "%dx%d%c", &o->width, &o->height, &end) != 2 || o->width < 1 || o->height < 1 ||
                 o->width > MAX_SIZE || o->height > MAX_SIZE)
-                return fail("--size takes WxH, for example 1920x1080, not \"%s\"", value);
+                return refuse(error, "--size takes WxH, for example 1920x1080, not \"%s\"", value);
         } else if (name == "--audio") {
             o->audio = value;
         } else if (name == "--video") {
             o->video = value;
         } else {
-            return fail("unknown option %s (see --help)", argv[i - 1]);
+            return refuse(error, "unknown option %s (see --help)", argv[i - 1]);
         }
     }
     return true;
+}
+
+CaptureOptionsResult captureReadOptions(int argc, char** argv, CaptureOptions* options, std::string* error) {
+    bool help = false;
+    if (!readOptions(argc, argv, options, error, &help))
+        return CAPTURE_OPTIONS_BAD;
+    return help ? CAPTURE_OPTIONS_HELP : CAPTURE_OPTIONS_OK;
 }
 
 // Writes rows of RGB pixels (bottom row first, as OpenGL reads them) as an 8-bit PNG file.
@@ -408,13 +423,10 @@ static bool writeMusic(const CaptureOptions& o, const std::string& path, int tot
         return fail("cannot write \"%s\"", path.c_str());
     }
     TrackerRender* music = nullptr;
-    if (trackerRenderOpen(o.timeline->music(), SAMPLE_RATE, &music) != TRACKER_OK) {
-        fprintf(stderr, "plovnik-capture: cannot read the music \"%s\"; the sound track is silent\n",
-                o.timeline->music());
-        music = nullptr;
-    } else {
+    TrackerResult result = trackerRenderOpen(o.timeline->music(), SAMPLE_RATE, &music);
+    soundReportLoad(o.timeline->music(), result, "the sound track is silent");
+    if (music)
         trackerRenderSeek(music, (uint32_t)(o.from * 1000.0));
-    }
     bool ok = true;
     long long samplesDone = 0;
     std::vector<int16_t> samples;
@@ -464,8 +476,17 @@ int captureRun(int argc, char** argv) {
     CaptureOptions o;
     o.timeline = getShowTimeline();
     lastStats = CaptureStats{};
-    if (!parseOptions(argc, argv, &o))
+    std::string error;
+    switch (captureReadOptions(argc, argv, &o, &error)) {
+    case CAPTURE_OPTIONS_HELP:
+        usage(stdout);
+        return 0;
+    case CAPTURE_OPTIONS_BAD:
+        fail("%s", error.c_str());
         return 1;
+    case CAPTURE_OPTIONS_OK:
+        break;
+    }
     if (!o.video.empty() && !findInPath("ffmpeg")) {
         fail("%s", "--video needs ffmpeg (Debian package \"ffmpeg\"), which is not installed");
         return 1;
@@ -489,11 +510,13 @@ int captureRun(int argc, char** argv) {
         return 1;
     float length = o.timeline->length();
     float to = o.to < 0 || o.to > length ? length : o.to;
-    int total = o.single ? 1 : (int)((double)(to - o.from) * o.fps + 0.5);
+    // A single frame at or past the end would show a time line that has ended: nothing to capture.
+    int total = o.single ? (o.from < length ? 1 : 0) : (int)((double)(to - o.from) * o.fps + 0.5);
     if (total < 1) {
         mainClose();
         timerSetTickSource(nullptr);
-        fail("%s", "nothing to capture: --from must come before --to and before the end of the time line");
+        fail("%s", "nothing to capture: --from or --at must come before the end of the time line, and --from "
+                   "before --to");
         return 1;
     }
     timerInit(length);

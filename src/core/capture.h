@@ -1,6 +1,30 @@
 // Offline capture of a time line to numbered PNG frames, a WAV file of its music and an MP4 video.
 #pragma once
 
+#include <string>
+
+struct Timeline;
+
+// What a capture run is asked for, from its command line.
+struct CaptureOptions {
+    int fps = 60;
+    float from = 0.0f;   // show seconds
+    float to = -1.0f;    // show seconds; -1: the end of the time line
+    bool single = false; // --at: one frame at `from`
+    std::string out = "capture";
+    bool outGiven = false; // --out was given (with --video, PNG frames are written only then)
+    int width = 1280, height = 720;
+    std::string audio;                  // WAV file, or empty
+    std::string video;                  // MP4 file, or empty
+    const Timeline* timeline = nullptr; // the show unless --showcase
+};
+
+// How reading the capture tool's options ended.
+enum CaptureOptionsResult { CAPTURE_OPTIONS_OK, CAPTURE_OPTIONS_HELP, CAPTURE_OPTIONS_BAD };
+
+// Reads the capture tool's options into options (which hold the defaults); opens nothing. On
+// CAPTURE_OPTIONS_BAD, error says why in one line.
+CaptureOptionsResult captureReadOptions(int argc, char** argv, CaptureOptions* options, std::string* error);
 // The capture tool's whole run over its command line (see its --help); the exit status.
 int captureRun(int argc, char** argv);
 

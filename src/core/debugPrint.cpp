@@ -1,17 +1,32 @@
 // The engine's log: messages formatted into a growing buffer and written to standard output with a
-// prefix by style. Depends on the show clock for the time string.
+// prefix by style. Also the reports about data files that cannot be used, which a viewer must see
+// whatever the log style: on standard error, named by the program, once per file.
+// Depends on the show clock for the time string.
 #include "core/debugPrint.h"
 
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <set>
+#include <string>
+
 #include "core/timer.h"
 
 static const int FIRST_BUFFER_SIZE = 128; // most messages fit the first try
 static const int TIME_STRING_SIZE = 32;   // caller's buffer for __debugTimeString
 
-static int debugStyle = 0; // line format, see setDebugStyle
+static const int PROGRAM_NAME_SIZE = 64; // longest program name kept, with its terminator
+static const int REPORT_SIZE = 1024;     // longest data file report, longer ones are cut
+
+static int debugStyle = 0;                              // line format, see setDebugStyle
+static char programName[PROGRAM_NAME_SIZE] = "plovnik"; // prefix of the data file reports
+
+// Paths already reported; several scenes load the same picture and each file is named once.
+static std::set<std::string>& reportedPaths(void) {
+    static std::set<std::string> paths;
+    return paths;
+}
 
 void setDebugStyle(int style) {
     debugStyle = style;
@@ -56,4 +71,23 @@ void __debugTimeString(char* out) {
     while (*point && *point != '.')
         point++;
     snprintf(out, TIME_STRING_SIZE, "%d:%02d.%s", whole / 60, whole % 60, *point ? point + 1 : "000");
+}
+
+// ---- Data file reports
+
+void debugSetProgramName(const char* name) {
+    if (name && name[0])
+        snprintf(programName, sizeof programName, "%s", name);
+}
+
+void debugReportFile(const char* path, const char* format, ...) {
+    if (!reportedPaths().insert(path ? path : "").second)
+        return;
+    char message[REPORT_SIZE];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    fprintf(stderr, "%s: %s\n", programName, message);
+    fflush(stderr);
 }

@@ -1,5 +1,6 @@
 // The engine's printf-style log: one line per message on standard output, with a prefix chosen
-// by the current style.
+// by the current style; and the one-line reports on standard error about data files that cannot
+// be used.
 #pragma once
 
 // Chooses the line format: 0 plain, 1 "ERROR: ", 2 "WARNING: ", 3 "NOTE: ", other values silence the log.
@@ -8,3 +9,8 @@ void setDebugStyle(int style);
 void __debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the current show time as minutes, seconds and milliseconds ("1:23.500"); out holds 32 bytes.
 void __debugTimeString(char* out);
+// Names the program in the data file reports ("plovnik" until set); the text is copied.
+void debugSetProgramName(const char* name);
+// Writes "<program>: <message>" as one line on standard error, the first time this path is
+// reported in the run; later reports of the same path are dropped.
+void debugReportFile(const char* path, const char* format, ...) __attribute__((format(printf, 2, 3)));

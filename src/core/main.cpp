@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/debugPrint.h"
 #include "core/inputSdl.h"
 #include "core/timer.h"
 #include "core/window.h"
@@ -117,7 +118,8 @@ static void reportNoWindow(const char* programName) {
 }
 
 bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName) {
-    timerReset(); // a program may play a second time line after the first
+    timerReset();                     // a program may play a second time line after the first
+    debugSetProgramName(programName); // the scenes' data file reports name the program
     windowInit(settings->width, settings->height, settings->fullscreen);
     if (windowShow() == -1) {
         reportNoWindow(programName);

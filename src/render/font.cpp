@@ -4,8 +4,11 @@
 // Depends on SDL 1.2, SDL_ttf 2.0, OpenGL and the window module (drawable size, context changes).
 #include "render/font.h"
 
+#include <ctype.h>
+#include <errno.h>
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -13,12 +16,17 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "core/debugPrint.h"
 #include "core/window.h"
 #include "core/windowSdl.h" // context generation: cached textures die with their context
 #include "render/gl.h"      // texture units, to see that none textures the points
 
 static const char* const FONT_PATH = "data/gfx/ZivezOdar.ttf";
 static const int FONT_POINT_SIZE = 100;
+// Largest rendered text, pixels a side. A damaged font can claim any line height or advance (even
+// negative ones), and SDL_ttf would size its surface from them unchecked; the show's longest line
+// is about 1300 pixels wide and 101 high.
+static const int MAX_TEXT_SIDE = 8192;
 static const int TEXT_CACHE_SIZE = 32; // strings kept as textures; the least recently drawn goes first
 // How far from exact the text's mapping to window pixels may be and still count as one to one.
 static const float PIXEL_EPSILON = 1e-3f;
@@ -35,6 +43,7 @@ struct CachedText {
 };
 
 static TTF_Font* font = NULL;             // the open font; null when missing or SDL_ttf would not start
+static void* fontData = NULL;             // the bytes of a font opened from memory, owned here
 static bool ttfStarted = false;           // whether this module started SDL_ttf and must stop it
 static SDL_Color color = {0, 0, 0, 0};    // text colour, white once fontInit ran
 static float textWidth = 1.0f;            // horizontal text scale, stored only
@@ -62,9 +71,19 @@ static Uint8 pixelAlpha(const SDL_Surface* surface, int row, int column) {
     return (Uint8)((pixel & surface->format->Amask) >> surface->format->Ashift);
 }
 
+// Whether an opened font's line height is one SDL_ttf can render surfaces of.
+static bool fontSizesUsable(TTF_Font* f) {
+    int height = TTF_FontHeight(f);
+    return height > 0 && height <= MAX_TEXT_SIDE;
+}
+
 // The string rendered in white, or null when there is no font or nothing to draw.
 static SDL_Surface* renderText(const char* text) {
     if (!font || !text || text[0] == '\0')
+        return NULL;
+    // The surface is as wide as the text measures and as high as the font's line.
+    int width = 0, height = 0;
+    if (TTF_SizeText(font, text, &width, &height) != 0 || width <= 0 || width > MAX_TEXT_SIDE)
         return NULL;
     SDL_Surface* surface = TTF_RenderText_Blended(font, text, color);
     if (surface && surface->format->BytesPerPixel != 4) {
@@ -290,16 +309,65 @@ static bool quadMatchesPoints(float originX, float originY, int* windowX, int* w
 
 // ---- Font life cycle
 
-void fontInitPath(const char* path) {
+// Starts SDL_ttf (once) after closing any open font; false when SDL_ttf will not start.
+static bool startTtf(void) {
     color.r = 255;
     color.g = 255;
     color.b = 255;
     fontDeinit();
     if (TTF_Init() != 0)
-        return;
+        return false;
     ttfStarted = true;
-    // A missing or unreadable file leaves the font null; every drawing call then draws nothing.
-    font = path ? TTF_OpenFont(path, FONT_POINT_SIZE) : NULL;
+    return true;
+}
+
+void fontInitPath(const char* path) {
+    bool started = startTtf();
+    if (!path)
+        return;
+    if (!started) {
+        debugReportFile(path, "cannot load %s (SDL_ttf will not start: %s); the text will not be drawn", path,
+                        TTF_GetError());
+        return;
+    }
+    // A missing or unreadable file leaves the font null; every drawing call then draws nothing, and
+    // the viewer is told once why the text is missing. The file is tried first for the system's reason.
+    FILE* file = fopen(path, "rb");
+    if (!file) {
+        char reason[128];
+        snprintf(reason, sizeof reason, "%s", strerror(errno));
+        reason[0] = (char)tolower((unsigned char)reason[0]);
+        debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, reason);
+        return;
+    }
+    fclose(file);
+    font = TTF_OpenFont(path, FONT_POINT_SIZE);
+    if (!font) {
+        debugReportFile(path, "cannot load %s (not a font SDL_ttf can read); the text will not be drawn",
+                        path);
+    } else if (!fontSizesUsable(font)) {
+        TTF_CloseFont(font);
+        font = NULL;
+        debugReportFile(path, "cannot load %s (its line height is out of range); the text will not be drawn",
+                        path);
+    }
+}
+
+bool fontInitMemory(const void* data, size_t size) {
+    if (!startTtf() || !data || size == 0 || size > INT32_MAX)
+        return false;
+    // SDL_ttf reads the font lazily while glyphs are rendered, so the bytes must outlive the font.
+    fontData = malloc(size);
+    if (!fontData)
+        return false;
+    memcpy(fontData, data, size);
+    SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)size);
+    font = stream ? TTF_OpenFontRW(stream, 1, FONT_POINT_SIZE) : NULL;
+    if (font && !fontSizesUsable(font)) {
+        TTF_CloseFont(font);
+        font = NULL;
+    }
+    return font != NULL;
 }
 
 void fontInit(void) {
@@ -311,6 +379,8 @@ void fontDeinit(void) {
     if (font)
         TTF_CloseFont(font);
     font = NULL;
+    free(fontData);
+    fontData = NULL;
     if (ttfStarted)
         TTF_Quit();
     ttfStarted = false;
@@ -424,6 +494,18 @@ bool drawText2dCached(float x, float y, const char* text) {
 void drawText2d(float x, float y, const char* text) {
     if (!drawText2dCached(x, y, text))
         drawText2dPoints(x, y, text);
+}
+
+int fontCoveredPixels(const char* text) {
+    SDL_Surface* surface = renderText(text);
+    if (!surface)
+        return 0;
+    int covered = 0;
+    for (int row = 0; row < surface->h; row++)
+        for (int column = 0; column < surface->w; column++)
+            covered += pixelAlpha(surface, row, column) != 0;
+    SDL_FreeSurface(surface);
+    return covered;
 }
 
 void drawText3d(const char* text) {

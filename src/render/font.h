@@ -2,10 +2,14 @@
 // the same picture from a cached texture) or as a temporary textured quad.
 #pragma once
 
+#include <stddef.h>
+
 // Starts SDL_ttf and opens "data/gfx/ZivezOdar.ttf"; without it no text is drawn.
 void fontInit(void);
 // Starts SDL_ttf and opens the font file at the given path instead of the show's font.
 void fontInitPath(const char* path);
+// Starts SDL_ttf and opens a font from bytes in memory (copied); false when they are not a font.
+bool fontInitMemory(const void* data, size_t size);
 // Closes the font and stops SDL_ttf; safe to call twice or without fontInit.
 void fontDeinit(void);
 // Stores a text scale (kept only; the drawing functions do not apply it).
@@ -19,6 +23,8 @@ void drawText2dPoints(float x, float y, const char* text);
 // the font) and drawn as one textured quad; false, drawing nothing, when the current state or
 // mapping to the window is one where that quad would not match the points.
 bool drawText2dCached(float x, float y, const char* text);
+// Pixels the text covers when drawn with drawText2d (0 without a font); renders it without drawing.
+int fontCoveredPixels(const char* text);
 // Draws the text as one textured quad from the current origin, one unit per pixel, y up.
 void drawText3d(const char* text);
 // Smallest power of two not below x (0 for x below 1).

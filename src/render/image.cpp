@@ -3,24 +3,33 @@
 #include "render/image.h"
 
 #include <assert.h>
+#include <ctype.h>
+#include <errno.h>
 #include <setjmp.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <png.h>
 
-// Largest picture side accepted, in pixels: the header is checked before any row is allocated, so a
-// tiny file claiming a huge picture cannot exhaust memory.
-static const png_uint_32 PNG_MAX_SIDE = 8192;
+#include "core/debugPrint.h"
 
-// Every picture comes out as 8-bit samples: palettes become RGB (RGBA with transparency), grey below
-// 8 bits is widened and 16-bit samples are scaled down.
-static const int PNG_TRANSFORMS = PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_SCALE_16;
+// Largest picture accepted: at most this many pixels a side and in all. The header is checked
+// before any pixel is allocated, so a small file claiming a huge picture costs nothing; the show's
+// own pictures are at most 512 pixels a side.
+static const png_uint_32 PNG_MAX_SIDE = 4096;
+static const uint64_t PNG_MAX_PIXELS = 16000000;
+static const size_t PNG_SIGNATURE_SIZE = 8;
+static const size_t REASON_SIZE = 256; // longest reason kept for a failed load
 
-// The file being decoded, open only while imageLoadPNG runs; read by the libpng read callback.
-static FILE* pngFile = NULL;
+// One load in progress: the open file for the read callback and the first problem libpng or the
+// loader met, reached through libpng's io and error pointers.
+struct PngLoad {
+    FILE* file;
+    char reason[REASON_SIZE]; // why the load failed; empty while it goes well
+};
 
 // ---- Helpers
 
@@ -52,81 +61,93 @@ static void setFilter(int filter) {
 // libpng's read callback: exactly the bytes asked for, or a decoding error (which unwinds to the
 // setjmp in decodePNG) when the file ends early or cannot be read.
 static void loadPNG_read_data(png_structp png, png_bytep data, png_size_t length) {
-    if (!pngFile || fread(data, 1, length, pngFile) != length)
-        png_error(png, "Read Error");
+    PngLoad* load = (PngLoad*)png_get_io_ptr(png);
+    if (fread(data, 1, length, load->file) != length)
+        png_error(png, ferror(load->file) ? "the file cannot be read" : "the file ends early");
 }
 
-// Converts libpng's rows (top row first, 8-bit samples) into RGBA words, bottom row first.
-static void convertRows(Image* image, png_bytepp rows) {
-    uint32_t width = image->width;
-    uint32_t height = image->height;
-    int channels = image->channels;
-    for (uint32_t r = 0; r < height; r++) {
-        const png_byte* src = rows[r];
-        uint8_t* dst = (uint8_t*)&image->pixels[(size_t)(height - 1 - r) * width];
-        for (uint32_t c = 0; c < width; c++, src += channels, dst += 4) {
-            switch (channels) {
-            case 1: // grey; alpha stays 0, the texture is built without it
-                dst[0] = dst[1] = dst[2] = src[0];
-                dst[3] = 0;
-                break;
-            case 2: // grey and alpha
-                dst[0] = dst[1] = dst[2] = src[0];
-                dst[3] = src[1];
-                break;
-            case 3:
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-                dst[3] = 0;
-                break;
-            default:
-                dst[0] = src[0];
-                dst[1] = src[1];
-                dst[2] = src[2];
-                dst[3] = src[3];
-                break;
-            }
-        }
-    }
+// libpng's error callback: keeps the first reason for the loader's report instead of printing it,
+// and unwinds to the setjmp in decodePNG.
+static void pngError(png_structp png, png_const_charp message) {
+    PngLoad* load = (PngLoad*)png_get_error_ptr(png);
+    if (load && load->reason[0] == '\0')
+        snprintf(load->reason, sizeof load->reason, "%s", message);
+    png_longjmp(png, 1);
 }
 
-// Decodes the open file; every libpng error lands at the setjmp, which releases all that was made.
-static Image* decodePNG(FILE* file, const char* path) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
-    if (!png)
+// libpng's warning callback: a warning alone does not stop the load and a picture that loads is
+// drawn, so warnings are not shown.
+static void pngWarning(png_structp, png_const_charp) {}
+
+// Samples per pixel of the picture as stored, once palettes and transparency chunks are expanded:
+// 1 grey, 2 grey and alpha, 3 RGB, 4 RGBA.
+static int storedChannels(png_structp png, png_infop info) {
+    int type = png_get_color_type(png, info);
+    int channels = (type & PNG_COLOR_MASK_COLOR) ? 3 : 1; // a palette holds colours
+    if ((type & PNG_COLOR_MASK_ALPHA) || png_get_valid(png, info, PNG_INFO_tRNS))
+        channels++;
+    return channels;
+}
+
+// Decodes the open file, whose signature has been read, straight into the picture's RGBA words:
+// libpng's transformations give 8-bit RGBA rows, which are read into the words bottom row first,
+// so the decoded picture is held once. Every libpng error lands at the setjmp, which releases all
+// that was made.
+static Image* decodePNG(PngLoad* load, const char* path) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, load, pngError, pngWarning);
+    if (!png) {
+        snprintf(load->reason, sizeof load->reason, "out of memory");
         return NULL;
+    }
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, NULL, NULL);
+        snprintf(load->reason, sizeof load->reason, "out of memory");
         return NULL;
     }
-    // Assigned after setjmp and read after a longjmp, so it must live in memory.
+    // Assigned after setjmp and read after a longjmp, so they must live in memory.
     Image* volatile image = NULL;
+    png_bytep* volatile rows = NULL;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, NULL);
-        pngFile = NULL;
+        free(rows);
         imageFree(image);
         return NULL;
     }
 
-    pngFile = file;
-    png_set_read_fn(png, NULL, loadPNG_read_data);
-    png_set_user_limits(png, PNG_MAX_SIDE, PNG_MAX_SIDE);
-    png_read_png(png, info, PNG_TRANSFORMS, NULL);
-
+    png_set_read_fn(png, load, loadPNG_read_data);
+    png_set_sig_bytes(png, (int)PNG_SIGNATURE_SIZE);
+    png_read_info(png, info);
+    // Checked before the first row is read: libpng allocates its row buffers only from here on.
     png_uint_32 width = png_get_image_width(png, info);
     png_uint_32 height = png_get_image_height(png, info);
-    int channels = png_get_channels(png, info);
-    png_bytepp rows = png_get_rows(png, info);
-    // The transformations guarantee 8-bit samples; anything else would make the conversion read
-    // past the rows, so it is refused.
-    if (png_get_bit_depth(png, info) != 8 || channels < 1 || channels > 4 || !rows ||
-        png_get_rowbytes(png, info) < (size_t)width * channels)
+    if (width > PNG_MAX_SIDE || height > PNG_MAX_SIDE || (uint64_t)width * height > PNG_MAX_PIXELS) {
+        snprintf(load->reason, sizeof load->reason,
+                 "%u x %u pixels; a picture may have at most %u a side and %llu in all", (unsigned)width,
+                 (unsigned)height, (unsigned)PNG_MAX_SIDE, (unsigned long long)PNG_MAX_PIXELS);
+        png_error(png, load->reason);
+    }
+    int channels = storedChannels(png, info);
+
+    // 8-bit samples whatever the file holds (palettes become RGB, with alpha from a transparency
+    // chunk; grey below 8 bits is widened; 16-bit samples are scaled down), then grey is repeated
+    // into red, green and blue, and pictures without alpha get an alpha byte of 0 (their textures
+    // are built without it, so that byte is never seen).
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    if (channels == 1 || channels == 3)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    // Anything but 4 bytes a pixel would make the rows overrun the words, so it is refused.
+    if (png_get_bit_depth(png, info) != 8 || png_get_channels(png, info) != 4 ||
+        png_get_rowbytes(png, info) != (size_t)width * 4)
         png_error(png, "unsupported sample layout");
 
     image = (Image*)calloc(1, sizeof(Image));
-    if (!image)
+    rows = (png_bytep*)malloc((size_t)height * sizeof(png_bytep));
+    if (!image || !rows)
         png_error(png, "out of memory");
     image->name = path;
     image->path = path;
@@ -136,23 +157,63 @@ static Image* decodePNG(FILE* file, const char* path) {
     image->pixels = (uint32_t*)malloc((size_t)width * height * sizeof(uint32_t));
     if (!image->pixels)
         png_error(png, "out of memory");
-    convertRows(image, rows);
+    // The PNG's top row is the last row of words: OpenGL's texture origin is the bottom row.
+    for (png_uint_32 r = 0; r < height; r++)
+        rows[r] = (png_bytep)&image->pixels[(size_t)(height - 1 - r) * width];
+    png_read_image(png, rows);
+    // The end of the file is read too, so a cut or damaged file is refused rather than drawn.
+    png_read_end(png, NULL);
 
     png_destroy_read_struct(&png, &info, NULL);
-    pngFile = NULL;
+    free(rows);
+    return image;
+}
+
+// Opens and decodes a PNG file; on failure the reason is in load->reason.
+static Image* loadPNG(const char* path, PngLoad* load) {
+    load->reason[0] = '\0';
+    if (!path) {
+        snprintf(load->reason, sizeof load->reason, "no file name");
+        return NULL;
+    }
+    load->file = fopen(path, "rb");
+    if (!load->file) {
+        snprintf(load->reason, sizeof load->reason, "%s", strerror(errno));
+        load->reason[0] = (char)tolower((unsigned char)load->reason[0]);
+        return NULL;
+    }
+    png_byte signature[PNG_SIGNATURE_SIZE];
+    size_t got = fread(signature, 1, sizeof signature, load->file);
+    Image* image = NULL;
+    if (got == 0 && ferror(load->file)) {
+        snprintf(load->reason, sizeof load->reason, "%s", strerror(errno));
+        load->reason[0] = (char)tolower((unsigned char)load->reason[0]);
+    } else if (got == 0) {
+        snprintf(load->reason, sizeof load->reason, "the file is empty");
+    } else if (got < sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        snprintf(load->reason, sizeof load->reason, "not a PNG file");
+    } else {
+        image = decodePNG(load, path);
+        if (!image && load->reason[0] == '\0')
+            snprintf(load->reason, sizeof load->reason, "damaged PNG file");
+    }
+    fclose(load->file);
+    load->file = NULL;
     return image;
 }
 
 // ---- Loading pictures
 
 Image* imageLoadPNG(const char* path) {
-    if (!path)
-        return NULL;
-    FILE* file = fopen(path, "rb");
-    if (!file)
-        return NULL;
-    Image* image = decodePNG(file, path);
-    fclose(file);
+    PngLoad load;
+    return loadPNG(path, &load);
+}
+
+Image* imageLoadPNGReason(const char* path, char* reason, size_t reasonSize) {
+    PngLoad load;
+    Image* image = loadPNG(path, &load);
+    if (reason && reasonSize > 0)
+        snprintf(reason, reasonSize, "%s", image ? "" : load.reason);
     return image;
 }
 
@@ -181,9 +242,14 @@ Texture imageCreateTextureByImageData(const Image* image) {
 }
 
 Texture imageLoadImage(const char* path) {
-    Image* image = imageLoadPNG(path);
-    if (!image)
+    PngLoad load;
+    Image* image = loadPNG(path, &load);
+    if (!image) {
+        // Once per file, however many scenes load it; the show goes on without the picture.
+        debugReportFile(path, "cannot load %s (%s); it will not be drawn", path ? path : "(no name)",
+                        load.reason);
         return textureRecord(0, 0, 0, 0);
+    }
     Texture texture = imageCreateTextureByImageData(image);
     imageFree(image);
     return texture;

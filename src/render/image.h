@@ -1,6 +1,7 @@
 // PNG pictures as OpenGL textures, and the empty square textures that effects render into.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "render/graphics.h"
@@ -15,10 +16,14 @@ struct Image {
     uint32_t* pixels; // width x height words, bytes R, G, B, A in memory order, bottom row first
 };
 
-// Texture of the PNG file at the path; a safe empty record (texture 0, sizes 0) when it cannot be loaded.
+// Texture of the PNG file at the path; a safe empty record (texture 0, sizes 0) when it cannot be
+// loaded, with one line on standard error naming the file and the reason.
 Texture imageLoadImage(const char* path);
-// Decodes the PNG file at the path into a new Image, or null when it cannot be opened or decoded.
+// Decodes the PNG file at the path into a new Image, or null when it cannot be opened or decoded or
+// is larger than 4096 pixels a side or 16 million pixels in all.
 Image* imageLoadPNG(const char* path);
+// As imageLoadPNG; on failure writes why into reason ("not a PNG file", "the file ends early", ...).
+Image* imageLoadPNGReason(const char* path, char* reason, size_t reasonSize);
 // Releases an Image and its pixels; null is ignored.
 void imageFree(Image* image);
 // Texture built from the image with mipmaps and nearest filtering; the image stays the caller's.

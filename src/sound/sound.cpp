@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/debugPrint.h"
 #include "core/timer.h"
 #include "core/windowSdl.h"
 #include "sound/tracker.h"
@@ -132,13 +133,24 @@ void soundClearPlaylist(void) {
 
 // ---- playback
 
+void soundReportLoad(const char* path, TrackerResult result, const char* missing) {
+    const char* message = trackerLoadMessage();
+    if (result == TRACKER_ERR_FILE_NOT_FOUND || result == TRACKER_ERR_FORMAT || result == TRACKER_ERR_MEMORY)
+        debugReportFile(path, "cannot load %s (%s); %s", path, message, missing);
+    else if (result == TRACKER_OK && message[0])
+        debugReportFile(path, "%s: %s; the music may not play as written", path, message);
+}
+
 void soundLoadSong(int index) {
     if (song_i <= 0)
         return;
     int i = wrapIndex(index, song_i);
     songs[i].sound = nullptr;
-    // A missing or unreadable file leaves the sound null; playing it then does nothing.
-    trackerSystemCreateSound(tracker_system, songs[i].filename ? songs[i].filename : "", &songs[i].sound);
+    // A missing or unreadable file leaves the sound null; playing it then does nothing, and the
+    // listener is told once why the music is missing.
+    const char* file = songs[i].filename ? songs[i].filename : "";
+    TrackerResult result = trackerSystemCreateSound(tracker_system, file, &songs[i].sound);
+    soundReportLoad(file, result, "the music will not play");
 }
 
 void soundPlaySong(int index) {

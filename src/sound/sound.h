@@ -3,7 +3,7 @@
 // row; and the song list file reader.
 #pragma once
 
-struct TrackerSound;
+#include "sound/tracker.h"
 
 // One entry of the song list.
 struct Song {
@@ -27,6 +27,9 @@ void soundClearPlaylist(void);
 void soundLoadPlaylist(const char* path);
 // Loads the song at index modulo the list size (nothing on an empty list).
 void soundLoadSong(int index);
+// Tells the listener once, on standard error, why the module at path did not load (naming what is
+// missing) or what its decoder warned about; nothing for a clean load or a failure that is not the file's.
+void soundReportLoad(const char* path, TrackerResult result, const char* missing);
 // Plays the song at index modulo the list size from its beginning and shows its caption (nothing on an empty
 // list).
 void soundPlaySong(int index);

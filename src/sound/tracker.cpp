@@ -4,6 +4,8 @@
 #include "sound/tracker.h"
 
 #include <SDL.h>
+#include <ctype.h>
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -43,6 +45,7 @@ static TrackerSystem* liveSystems = nullptr; // every created, not yet released 
 static TrackerSystem* outputOwner = nullptr; // the system that holds SDL's audio output
 static int (*positionOrder)(void) = nullptr; // test stand-ins for every channel's order and row
 static int (*positionRow)(void) = nullptr;
+static char loadMessage[256] = ""; // why the last load failed, or its first warning
 
 static const char* const errorTexts[TRACKER_RESULT_COUNT] = {
     "No error.",
@@ -132,22 +135,51 @@ static void seekModule(openmpt_module* module, double seconds) {
     }
 }
 
+// Keeps a reason or warning for trackerLoadMessage, first letter in lower case.
+static void setLoadMessage(const char* text, size_t length) {
+    if (length >= sizeof loadMessage)
+        length = sizeof loadMessage - 1;
+    memcpy(loadMessage, text, length);
+    loadMessage[length] = '\0';
+    loadMessage[0] = (char)tolower((unsigned char)loadMessage[0]);
+}
+
+// Takes a newly created module (or the error that kept it from being made) and keeps the first load
+// warning, if any, for trackerLoadMessage.
+static TrackerResult acceptModule(openmpt_module* module, int error, openmpt_module** out) {
+    if (!module) {
+        const char* reason =
+            error == OPENMPT_ERROR_OUT_OF_MEMORY ? "out of memory" : "not a module this player knows";
+        setLoadMessage(reason, strlen(reason));
+        return error == OPENMPT_ERROR_OUT_OF_MEMORY ? TRACKER_ERR_MEMORY : TRACKER_ERR_FORMAT;
+    }
+    // Warnings come one a line; the first says what is wrong with the file.
+    const char* warnings = openmpt_module_get_metadata(module, "warnings");
+    if (warnings) {
+        setLoadMessage(warnings, strcspn(warnings, "\n"));
+        openmpt_free_string(warnings);
+    }
+    // A seek into the middle of a note should sound that note, not wait for the next one.
+    openmpt_module_ctl_set_boolean(module, "seek.sync_samples", 1);
+    *out = module;
+    return TRACKER_OK;
+}
+
 // Opens a module file for decoding.
 static TrackerResult loadModule(const char* path, openmpt_module** out) {
+    loadMessage[0] = '\0';
     FILE* file = fopen(path, "rb");
-    if (!file)
+    if (!file) {
+        const char* reason = strerror(errno);
+        setLoadMessage(reason, strlen(reason));
         return TRACKER_ERR_FILE_NOT_FOUND;
+    }
     int error = OPENMPT_ERROR_OK;
     openmpt_module* module =
         openmpt_module_create2(openmpt_stream_get_file_callbacks(), file, openmpt_log_func_silent, nullptr,
                                openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
     fclose(file);
-    if (!module)
-        return error == OPENMPT_ERROR_OUT_OF_MEMORY ? TRACKER_ERR_MEMORY : TRACKER_ERR_FORMAT;
-    // A seek into the middle of a note should sound that note, not wait for the next one.
-    openmpt_module_ctl_set_boolean(module, "seek.sync_samples", 1);
-    *out = module;
-    return TRACKER_OK;
+    return acceptModule(module, error, out);
 }
 
 // ---- mixing (SDL's audio thread)
@@ -444,6 +476,10 @@ TrackerResult trackerChannelStop(TrackerChannel* channel) {
 
 // ---- diagnostics and tests
 
+const char* trackerLoadMessage(void) {
+    return loadMessage;
+}
+
 const char* trackerErrorString(TrackerResult result) {
     if ((int)result < 0 || result >= TRACKER_RESULT_COUNT)
         return "Unknown result code.";
@@ -462,14 +498,8 @@ struct TrackerRender {
     int sampleRate; // frames per second of the rendered sound
 };
 
-TrackerResult trackerRenderOpen(const char* path, int sampleRate, TrackerRender** render) {
-    if (!path || !render || sampleRate < 8000 || sampleRate > 192000)
-        return TRACKER_ERR_INVALID_PARAM;
-    *render = nullptr;
-    openmpt_module* module = nullptr;
-    TrackerResult result = loadModule(path, &module);
-    if (result != TRACKER_OK)
-        return result;
+// A rendering of an opened module; the module is closed when this fails.
+static TrackerResult wrapRender(openmpt_module* module, int sampleRate, TrackerRender** render) {
     TrackerRender* r = (TrackerRender*)calloc(1, sizeof(TrackerRender));
     if (!r) {
         openmpt_module_destroy(module);
@@ -479,6 +509,32 @@ TrackerResult trackerRenderOpen(const char* path, int sampleRate, TrackerRender*
     r->sampleRate = sampleRate;
     *render = r;
     return TRACKER_OK;
+}
+
+TrackerResult trackerRenderOpen(const char* path, int sampleRate, TrackerRender** render) {
+    if (!path || !render || sampleRate < 8000 || sampleRate > 192000)
+        return TRACKER_ERR_INVALID_PARAM;
+    *render = nullptr;
+    openmpt_module* module = nullptr;
+    TrackerResult result = loadModule(path, &module);
+    if (result != TRACKER_OK)
+        return result;
+    return wrapRender(module, sampleRate, render);
+}
+
+TrackerResult trackerRenderOpenMemory(const void* data, size_t size, int sampleRate, TrackerRender** render) {
+    if (!data || !render || sampleRate < 8000 || sampleRate > 192000)
+        return TRACKER_ERR_INVALID_PARAM;
+    *render = nullptr;
+    loadMessage[0] = '\0';
+    int error = OPENMPT_ERROR_OK;
+    openmpt_module* module =
+        openmpt_module_create_from_memory2(data, size, openmpt_log_func_silent, nullptr,
+                                           openmpt_error_func_ignore, nullptr, &error, nullptr, nullptr);
+    TrackerResult result = acceptModule(module, error, &module);
+    if (result != TRACKER_OK)
+        return result;
+    return wrapRender(module, sampleRate, render);
 }
 
 TrackerResult trackerRenderSeek(TrackerRender* render, uint32_t position) {

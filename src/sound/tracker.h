@@ -4,6 +4,7 @@
 // returns a TrackerResult; trackerErrorString gives its text.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 struct TrackerSystem;
@@ -70,12 +71,17 @@ TrackerResult trackerChannelGetPosition(TrackerChannel* channel, uint32_t* posit
 TrackerResult trackerChannelStop(TrackerChannel* channel);
 // Text of a result code.
 const char* trackerErrorString(TrackerResult result);
+// Why the last module load failed ("no such file or directory", "not a module this player knows"),
+// or after a load that worked, the first warning the decoder gave about the file; empty when none.
+const char* trackerLoadMessage(void);
 // Replaces every channel's order and row with the given functions (null and null restores the channels); for
 // tests.
 void trackerSetPositionSource(int (*order)(void), int (*row)(void));
 
 // Opens a module file for rendering to memory, without an audio device (offline capture).
 TrackerResult trackerRenderOpen(const char* path, int sampleRate, TrackerRender** render);
+// Opens a module held in memory for rendering (the bytes may be freed once this returns).
+TrackerResult trackerRenderOpenMemory(const void* data, size_t size, int sampleRate, TrackerRender** render);
 // Moves the rendering to a time in milliseconds from the beginning.
 TrackerResult trackerRenderSeek(TrackerRender* render, uint32_t position);
 // Renders the next frames as interleaved 16-bit stereo; past the end of the song they are silence.

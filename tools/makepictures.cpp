@@ -207,46 +207,136 @@ static void glow(cairo_t* cr, double cx, double cy, double r, int hex, double a)
 // ---------------------------------------------------------------------------------------------------------
 // Occult and money pictures
 
-// The pentagram: a glowing inverted star in a double ring, on transparency. Its red channel is strong so
-// the red-tinted patterns of the show stay bright; the glow is dark so that drawn without blending it
-// reads as a dim halo.
+// The pentagram tile: an inverted star in a lettered ring, filling a disc as large as the tile. The globe
+// shows a small part of one repeat enlarged many times, so the whole disc is covered with bold lines and
+// filled shapes in red levels that stay distinct when only the red channel is kept. The corners stay
+// transparent: the ring scene draws the tile small with the depth test on, and a visible corner would
+// both square off its outline and hide rings behind it. Sides are a power of two, since the texture
+// is sampled as it is.
 static void drawPentagram() {
-    const int size = 256;
+    const int size = 1024;
     cairo_surface_t* s;
     cairo_t* cr = begin(size, size, &s);
-    double c = size / 2.0;
-    glow(cr, c, c, 126, 0x801008, 0.55);
+    const double c = size / 2.0;
+    const double starR = 392;                        // circumradius of the star and its circle
+    const double innerR = starR * 0.381966011250105; // the star's inner corners
+    const double SPIKE_HALF_ANGLE = 0.3;             // radians of the disc's rim under each corner spike
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    for (int pass = 0; pass < 2; pass++) {
-        // First a wide dark stroke as an outline, then the bright lines over it.
-        double extra = pass == 0 ? 8 : 0;
-        if (pass == 0)
-            rgb(cr, 0x200000, 0.9);
-        else
-            rgb(cr, 0xff4020);
-        cairo_set_line_width(cr, 7 + extra);
-        cairo_arc(cr, c, c, 112, 0, 2 * PI);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, 3 + extra);
-        cairo_arc(cr, c, c, 98, 0, 2 * PI);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, 9 + extra);
-        pentagramPath(cr, c, c, 98, true);
+
+    // Four spikes from the disc into the corners, so the repeats meet in a four-pointed star instead of
+    // leaving a black hole between four discs.
+    for (int corner = 0; corner < 4; corner++) {
+        double a = PI / 4 + corner * PI / 2;
+        double x = c + c * std::sqrt(2.0) * std::cos(a), y = c + c * std::sqrt(2.0) * std::sin(a);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, c + 500 * std::cos(a - SPIKE_HALF_ANGLE), c + 500 * std::sin(a - SPIKE_HALF_ANGLE));
+        cairo_line_to(cr, c + 500 * std::cos(a + SPIKE_HALF_ANGLE), c + 500 * std::sin(a + SPIKE_HALF_ANGLE));
+        cairo_close_path(cr);
+    }
+    cairo_path_t* spikes = cairo_copy_path(cr);
+    rgb(cr, 0x180202);
+    cairo_set_line_width(cr, 22);
+    cairo_stroke_preserve(cr);
+    rgb(cr, 0x6c0e08);
+    cairo_fill(cr);
+    cairo_append_path(cr, spikes);
+    rgb(cr, 0xff4020);
+    cairo_set_line_width(cr, 10);
+    cairo_stroke(cr);
+    cairo_path_destroy(spikes);
+    for (int corner = 0; corner < 4; corner++) {
+        double a = PI / 4 + corner * PI / 2;
+        rgb(cr, 0xffc080);
+        cairo_set_line_width(cr, 12);
+        cairo_move_to(cr, c + 480 * std::cos(a), c + 480 * std::sin(a));
+        cairo_line_to(cr, c + c * std::sqrt(2.0) * std::cos(a), c + c * std::sqrt(2.0) * std::sin(a));
         cairo_stroke(cr);
     }
-    // Hot cores on the lines.
-    rgb(cr, 0xffc080, 0.9);
-    cairo_set_line_width(cr, 2.5);
-    pentagramPath(cr, c, c, 98, true);
-    cairo_stroke(cr);
-    cairo_arc(cr, c, c, 112, 0, 2 * PI);
-    cairo_stroke(cr);
-    // Rivets between the rings at the star's points.
+
+    // The disc: a dark rim, a bright lettered band, a dark gap, then the star's field.
+    rgb(cr, 0x180202);
+    cairo_arc(cr, c, c, 511, 0, 2 * PI);
+    cairo_fill(cr);
+    rgb(cr, 0xa41408);
+    cairo_arc(cr, c, c, 500, 0, 2 * PI);
+    cairo_arc_negative(cr, c, c, 426, 2 * PI, 0);
+    cairo_fill(cr);
+    rgb(cr, 0x200404);
+    font(cr, gothicFont, 62);
+    const char* words[5] = {"VEK", "MMXIV", "TRUMBLEX", "PLOVNIK", "DCLXVI"};
+    for (int i = 0; i < 5; i++)
+        arcText(cr, words[i], c, c, 440, i * 2 * PI / 5); // over the gaps between the points
+    cairo_fill(cr);
+    // Small solid stars between the words, under the star's points.
     for (int i = 0; i < 5; i++) {
-        double a = PI / 2 + i * 2 * PI / 5 + PI / 5;
-        rgb(cr, 0xff6030);
-        cairo_arc(cr, c + 105 * std::cos(a), c + 105 * std::sin(a), 5, 0, 2 * PI);
+        double a = PI / 5 + i * 2 * PI / 5; // clockwise from the top
+        starPath(cr, c + 461 * std::sin(a), c - 461 * std::cos(a), 30, 30 * 0.381966, a + PI);
+    }
+    cairo_fill(cr);
+    rgb(cr, 0xffc080);
+    cairo_set_line_width(cr, 8);
+    cairo_arc(cr, c, c, 500, 0, 2 * PI);
+    cairo_stroke(cr);
+    cairo_arc(cr, c, c, 426, 0, 2 * PI);
+    cairo_stroke(cr);
+
+    // The star's field: dark red between the points, brighter inside the points, the middle pentagon
+    // between the two.
+    rgb(cr, 0x4c0806);
+    cairo_arc(cr, c, c, starR, 0, 2 * PI);
+    cairo_fill(cr);
+    rgb(cr, 0x901610);
+    starPath(cr, c, c, starR, innerR, PI);
+    cairo_fill(cr);
+    rgb(cr, 0x6c0e08);
+    for (int i = 0; i < 5; i++) {
+        double a = PI / 2 + PI / 5 + i * 2 * PI / 5;
+        if (i == 0)
+            cairo_move_to(cr, c + innerR * std::cos(a), c + innerR * std::sin(a));
+        else
+            cairo_line_to(cr, c + innerR * std::cos(a), c + innerR * std::sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    // Engraved rings across the field, so that its flat colours carry a texture when enlarged.
+    rgb(cr, 0x000000, 0.3);
+    cairo_set_line_width(cr, 9);
+    for (double r = 36; r < starR; r += 30) {
+        cairo_arc(cr, c, c, r, 0, 2 * PI);
+        cairo_stroke(cr);
+    }
+    // A small solid star in each space between the points, and one in the middle.
+    for (int i = 0; i < 5; i++) {
+        double a = PI / 2 + PI / 5 + i * 2 * PI / 5; // towards an inner corner
+        double x = c + 282 * std::cos(a), y = c + 282 * std::sin(a);
+        rgb(cr, 0x200404);
+        cairo_arc(cr, x, y, 62, 0, 2 * PI);
         cairo_fill(cr);
+        rgb(cr, 0xff5030);
+        cairo_set_line_width(cr, 10);
+        cairo_arc(cr, x, y, 58, 0, 2 * PI);
+        cairo_stroke(cr);
+        starPath(cr, x, y, 50, 50 * 0.381966, a + PI / 2 + PI);
+        cairo_fill(cr);
+    }
+    rgb(cr, 0x200404);
+    starPath(cr, c, c, 120, 120 * 0.381966, PI);
+    cairo_set_line_width(cr, 16);
+    cairo_stroke_preserve(cr);
+    rgb(cr, 0xff5030);
+    cairo_fill(cr);
+
+    // The lines: a dark outline, the bright stroke, a hot core.
+    const int lineColour[3] = {0x200202, 0xff4020, 0xffc080};
+    const double starWidth[3] = {72, 48, 14}, circleWidth[3] = {50, 32, 10};
+    for (int pass = 0; pass < 3; pass++) {
+        rgb(cr, lineColour[pass]);
+        cairo_set_line_width(cr, circleWidth[pass]);
+        cairo_arc(cr, c, c, starR, 0, 2 * PI);
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, starWidth[pass]);
+        pentagramPath(cr, c, c, starR, true);
+        cairo_stroke(cr);
     }
     finish(cr, s, "data/gfx/pentagram.png", true);
 }

@@ -211,6 +211,36 @@ TEST(Data, PentagramShowsShapesWhereverTheGlobeEnlargesIt) {
     EXPECT_GE(shares[shares.size() / 2], 0.35) << "the median window";
 }
 
+TEST(Data, CurrencyPicturesStayLightInRed) {
+    // A currency sprite is red times its symbol times a banknote, so only their red channels reach the
+    // screen: dark ink there gives dark blobs and dark rims black halos.
+    for (const char* symbol : {"data/lut_dollar.png", "data/lut_euro.png", "data/lut_pound.png"}) {
+        SCOPED_TRACE(symbol);
+        DecodedPng png = decodePng(symbol);
+        ASSERT_TRUE(png.ok);
+        ASSERT_EQ(png.colorType, PNG_COLOR_TYPE_RGB_ALPHA);
+        int dark = 0;
+        for (const auto& row : png.rows)
+            for (int x = 0; x < png.width; x++)
+                dark += row[x * 4 + 3] >= 128 && row[x * 4] < 128;
+        EXPECT_EQ(dark, 0) << "texels of the shape with a dark red";
+    }
+    for (const char* note : {"data/1_dollar.png", "data/5_dollar.png", "data/100_euro.png",
+                             "data/500_euro.png", "data/5_pound.png", "data/20_pound.png"}) {
+        SCOPED_TRACE(note);
+        DecodedPng png = decodePng(note);
+        ASSERT_TRUE(png.ok);
+        int channels = png.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+        std::vector<int> reds;
+        for (const auto& row : png.rows)
+            for (int x = 0; x < png.width; x++)
+                reds.push_back(row[x * channels]);
+        std::sort(reds.begin(), reds.end());
+        EXPECT_GE(reds[reds.size() / 2], 200) << "the paper is light";
+        EXPECT_GE(reds[reds.size() / 100], 64) << "no more than 1 % near-black ink";
+    }
+}
+
 TEST(Data, FontHoldsEveryGlyphOfTheShowsTexts) {
     std::vector<uint8_t> bytes = readFile("data/gfx/ZivezOdar.ttf");
     ASSERT_GE(bytes.size(), 12u);

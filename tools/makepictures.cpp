@@ -552,10 +552,9 @@ struct NoteStyle {
 // time and enlarged, so everything is light in red (paper near white, inks of middle tone), the lines
 // are bold enough to survive enlargement, and there is no small print to turn into noise.
 static void drawBanknote(const NoteStyle& n) {
-    const int w = 512, h = 256; // drawing units; the picture has twice as many pixels each way
+    const int w = 512, h = 256;
     cairo_surface_t* s;
-    cairo_t* cr = begin(2 * w, 2 * h, &s);
-    cairo_scale(cr, 2, 2);
+    cairo_t* cr = begin(w, h, &s);
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, w, h);
     stop(p, 0, n.light);
     stop(p, 0.5, n.paper);

@@ -1,8 +1,9 @@
 // The currency scene (23 to 47 s). Ten rings of twelve pentagrams and fifty currency sprites move
 // towards the camera in steps of 12 ms of show time (the frame the show paces to) and fade in as
-// they come; until 80 % of the scene whatever reaches the camera starts again at the back. A sprite's colour
-// is red times its symbol picture times a banknote picture on a second texture unit, whose coordinates follow
-// the eye-space position so the note slides across the symbol as it turns.
+// they come; until 80 % of the scene whatever reaches the camera starts again at the back. A
+// sprite's colour is red times its symbol picture times a banknote picture on a second texture
+// unit, whose coordinates follow the eye-space position so the note slides across the symbol as it
+// turns.
 #include "scenes/money_orvet.h"
 
 #include <GL/gl.h>

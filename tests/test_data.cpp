@@ -76,34 +76,42 @@ DecodedPng decodePng(const std::string& path) {
     return out;
 }
 
-// Where a picture is drawn on the 1280 x 720 screen: lower-left corner and scale, and whether its alpha
-// must cut a shape. fitsBelow bounds the top edge (credits lines stand from y 520 up).
+// Where a picture is drawn on the 1280 x 720 screen: lower-left corner and scale, or only as a texture;
+// and whether its alpha must cut a shape. fitsBelow bounds the top edge (credits lines stand from y 520
+// up).
 struct PictureCase {
     const char* path;
     bool alpha;
+    // Placed at its own size with its lower-left corner at (x, y), scaled, its top below fitsBelow; or,
+    // when not placed, only the texture of quads and grids, sampled as it is: sides powers of two.
+    bool placed;
     int x, y;
     double scale;
     int fitsBelow;
 };
 
 const PictureCase PICTURES[] = {
-    {"data/gfx/vek.png", true, 384, 144, 1.0, 720},
-    {"data/gfx/vek2.png", true, 384, 144, 1.0, 720},
-    {"data/gfx/pentagram.png", true, 0, 0, 1.0, 720},
-    {"data/lut_dollar.png", true, 0, 0, 1.0, 720},
-    {"data/lut_euro.png", true, 0, 0, 1.0, 720},
-    {"data/lut_pound.png", true, 0, 0, 1.0, 720},
-    {"data/1_dollar.png", false, 0, 0, 1.0, 720},
-    {"data/5_dollar.png", false, 0, 0, 1.0, 720},
-    {"data/100_euro.png", false, 0, 0, 1.0, 720},
-    {"data/500_euro.png", false, 0, 0, 1.0, 720},
-    {"data/5_pound.png", false, 0, 0, 1.0, 720},
-    {"data/20_pound.png", false, 0, 0, 1.0, 720},
-    {"data/gfx/amiga_stone.png", true, -64, -36, 1.0, 720},
-    {"data/gfx/devil.png", true, 1024, 0, 1.5, 720},
-    {"data/gfx/credits.png", true, 320, 0, 1.5, 520},
-    {"data/transparencya.png", true, 0, 0, 1.0, 720},
+    {"data/gfx/vek.png", true, true, 384, 144, 1.0, 720},
+    {"data/gfx/vek2.png", true, true, 384, 144, 1.0, 720},
+    {"data/gfx/pentagram.png", true, false, 0, 0, 0, 0},
+    {"data/lut_dollar.png", true, false, 0, 0, 0, 0},
+    {"data/lut_euro.png", true, false, 0, 0, 0, 0},
+    {"data/lut_pound.png", true, false, 0, 0, 0, 0},
+    {"data/1_dollar.png", false, false, 0, 0, 0, 0},
+    {"data/5_dollar.png", false, false, 0, 0, 0, 0},
+    {"data/100_euro.png", false, false, 0, 0, 0, 0},
+    {"data/500_euro.png", false, false, 0, 0, 0, 0},
+    {"data/5_pound.png", false, false, 0, 0, 0, 0},
+    {"data/20_pound.png", false, false, 0, 0, 0, 0},
+    {"data/gfx/amiga_stone.png", true, true, -64, -36, 1.0, 720},
+    {"data/gfx/devil.png", true, true, 1024, 0, 1.5, 720},
+    {"data/gfx/credits.png", true, true, 320, 0, 1.5, 520},
+    {"data/transparencya.png", true, true, 0, 0, 1.0, 720},
 };
+
+bool powerOfTwo(int n) {
+    return n > 0 && (n & (n - 1)) == 0;
+}
 
 TEST(Data, PicturesDecodeWithEightBitSamplesAlphaAndFittingSizes) {
     for (const PictureCase& c : PICTURES) {
@@ -125,6 +133,11 @@ TEST(Data, PicturesDecodeWithEightBitSamplesAlphaAndFittingSizes) {
             EXPECT_GT(solid, 0);
         } else {
             EXPECT_TRUE(png.colorType == PNG_COLOR_TYPE_RGB || png.colorType == PNG_COLOR_TYPE_RGB_ALPHA);
+        }
+        if (!c.placed) {
+            // Other sides would be resampled on upload, blurring what the picture draws crisply.
+            EXPECT_TRUE(powerOfTwo(png.width) && powerOfTwo(png.height)) << png.width << " x " << png.height;
+            continue;
         }
         // On screen: the right edge stays on the 1280 x 720 screen and the top below its limit, and at
         // least part of the picture is visible.
@@ -168,6 +181,65 @@ TEST(Data, PicturesFitTheirPlacements) {
     for (int x = 0; x < mask.width; x++)
         levels.insert(middle[x * 4 + 3]);
     EXPECT_GT(levels.size(), 6u);
+}
+
+TEST(Data, PentagramShowsShapesWhereverTheGlobeEnlargesIt) {
+    // The globe's grid shows about an eighth of one repeat beside the ball, enlarged many times, and
+    // sways and scrolls over the whole picture. Wherever such a window falls, red strokes or fills
+    // must show: texels whose red, drawn in red over black with their alpha, is above 40 of 255.
+    DecodedPng png = decodePng("data/gfx/pentagram.png");
+    ASSERT_TRUE(png.ok);
+    ASSERT_EQ(png.colorType, PNG_COLOR_TYPE_RGB_ALPHA);
+    const int n = png.width, window = n / 8, step = n / 32;
+    ASSERT_EQ(png.height, n);
+    // Summed lit texels over two repeats each way, so a window may cross the picture's edges.
+    std::vector<int> sum((size_t)(2 * n + 1) * (2 * n + 1), 0);
+    auto at = [&](int x, int y) -> int& { return sum[(size_t)y * (2 * n + 1) + x]; };
+    for (int y = 0; y < 2 * n; y++)
+        for (int x = 0, row = 0; x < 2 * n; x++) {
+            const uint8_t* texel = &png.rows[y % n][(x % n) * 4];
+            row += texel[0] * texel[3] > 40 * 255;
+            at(x + 1, y + 1) = at(x + 1, y) + row;
+        }
+    std::vector<double> shares;
+    for (int y = 0; y < n; y += step)
+        for (int x = 0; x < n; x += step) {
+            int lit = at(x + window, y + window) - at(x, y + window) - at(x + window, y) + at(x, y);
+            shares.push_back(lit / (double)(window * window));
+        }
+    std::sort(shares.begin(), shares.end());
+    EXPECT_GE(shares.front(), 0.10) << "a window with almost nothing lit";
+    EXPECT_GE(shares[shares.size() / 2], 0.35) << "the median window";
+}
+
+TEST(Data, CurrencyPicturesStayLightInRed) {
+    // A currency sprite is red times its symbol times a banknote, so only their red channels reach the
+    // screen: dark ink there gives dark blobs and dark rims black halos.
+    for (const char* symbol : {"data/lut_dollar.png", "data/lut_euro.png", "data/lut_pound.png"}) {
+        SCOPED_TRACE(symbol);
+        DecodedPng png = decodePng(symbol);
+        ASSERT_TRUE(png.ok);
+        ASSERT_EQ(png.colorType, PNG_COLOR_TYPE_RGB_ALPHA);
+        int dark = 0;
+        for (const auto& row : png.rows)
+            for (int x = 0; x < png.width; x++)
+                dark += row[x * 4 + 3] >= 128 && row[x * 4] < 128;
+        EXPECT_EQ(dark, 0) << "texels of the shape with a dark red";
+    }
+    for (const char* note : {"data/1_dollar.png", "data/5_dollar.png", "data/100_euro.png",
+                             "data/500_euro.png", "data/5_pound.png", "data/20_pound.png"}) {
+        SCOPED_TRACE(note);
+        DecodedPng png = decodePng(note);
+        ASSERT_TRUE(png.ok);
+        int channels = png.colorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+        std::vector<int> reds;
+        for (const auto& row : png.rows)
+            for (int x = 0; x < png.width; x++)
+                reds.push_back(row[x * channels]);
+        std::sort(reds.begin(), reds.end());
+        EXPECT_GE(reds[reds.size() / 2], 200) << "the paper is light";
+        EXPECT_GE(reds[reds.size() / 100], 64) << "no more than 1 % near-black ink";
+    }
 }
 
 TEST(Data, FontHoldsEveryGlyphOfTheShowsTexts) {

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "core/timer.h"
@@ -161,14 +162,69 @@ TEST(Show, CurrencyFlightEmptiesAfterEightyPercent) {
     // In flight the screen is busy with red; once nothing starts again it empties.
     benchDrawFrame(30.0);
     EXPECT_GT(countPixels({0, 0, W, H}, lit), W * H / 20);
-    // Rings move 0.06 and sprites 0.1 a frame: 200 frames take everything from the back past the camera.
-    for (int frame = 0; frame < 200; frame++)
-        benchDrawFrame(42.5 + frame * 0.02);
+    // Rings move 0.06 and sprites 0.1 every 12 ms: by 46.7 s everything has flown past the camera,
+    // also in a 30 fps capture, which takes two or three steps a frame.
+    for (int frame = 0; frame <= 126; frame++)
+        benchDrawFrame(42.5 + frame / 30.0);
     for (int k = 0; k < 50; k++)
         EXPECT_GT(moneyOrvetParticle(true, k)->z, 0.0f) << "sprite " << k << " has flown past the camera";
     for (int k = 0; k < 10; k++)
         EXPECT_GT(moneyOrvetParticle(false, k)->z, 0.0f) << "ring " << k << " has flown past the camera";
     EXPECT_EQ(countPixels({0, 0, W, H}, lit), 0);
+}
+
+// The depths of every ring and sprite, and the places and turning rates of the sprites.
+std::vector<float> currencyMotionState(void) {
+    std::vector<float> state;
+    for (int k = 0; k < 10; k++)
+        state.push_back(moneyOrvetParticle(false, k)->z);
+    for (int k = 0; k < 50; k++) {
+        const MoneyParticle* m = moneyOrvetParticle(true, k);
+        state.insert(state.end(), {m->x, m->y, m->z, m->spin});
+    }
+    return state;
+}
+
+TEST(Show, CurrencyMotionFollowsShowTimeNotFrameCount) {
+    // Frames at the show's own 12 ms pace take one step each: sprites 0.1 nearer, rings 0.06.
+    benchDrawFrame(40.0);
+    std::vector<float> before = currencyMotionState();
+    benchDrawFrame(40.012);
+    std::vector<float> after = currencyMotionState();
+    for (int k = 0; k < 10; k++)
+        if (before[k] < -0.06f) {
+            EXPECT_NEAR(after[k] - before[k], 0.06f, 1e-4f) << "ring " << k;
+        }
+    for (int k = 0; k < 50; k++) {
+        size_t z = 10 + (size_t)k * 4 + 2;
+        if (before[z] < -0.1f) {
+            EXPECT_NEAR(after[z] - before[z], 0.1f, 1e-4f) << "sprite " << k;
+        }
+    }
+
+    // The same show times reached at other frame rates find the same state, before 42.2 s, while
+    // objects still start again at the back, and after it, when they no longer do.
+    const double checkTimes[] = {41.0, 43.0};
+    std::vector<float> expected[2];
+    const double rates[] = {1 / 0.012, 24, 30, 60};
+    for (double fps : rates) {
+        SCOPED_TRACE(fps);
+        int checked = 0;
+        for (int frame = 0; checked < 2; frame++) {
+            double t = 40.0 + frame / fps;
+            if (t > checkTimes[checked] - 1e-6)
+                t = checkTimes[checked];
+            benchDrawFrame(t);
+            if (t != checkTimes[checked])
+                continue;
+            std::vector<float> state = currencyMotionState();
+            if (expected[checked].empty())
+                expected[checked] = state;
+            else
+                EXPECT_EQ(state, expected[checked]) << "at " << t << " s";
+            checked++;
+        }
+    }
 }
 
 TEST(Show, GlobeGridBallAndCornerPictures) {

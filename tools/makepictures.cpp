@@ -207,77 +207,170 @@ static void glow(cairo_t* cr, double cx, double cy, double r, int hex, double a)
 // ---------------------------------------------------------------------------------------------------------
 // Occult and money pictures
 
-// The pentagram: a glowing inverted star in a double ring, on transparency. Its red channel is strong so
-// the red-tinted patterns of the show stay bright; the glow is dark so that drawn without blending it
-// reads as a dim halo.
+// The pentagram tile: an inverted star in a lettered ring, filling a disc as large as the tile. The globe
+// shows a small part of one repeat enlarged many times, so the whole disc is covered with bold lines and
+// filled shapes in red levels that stay distinct when only the red channel is kept. The corners stay
+// transparent: the ring scene draws the tile small with the depth test on, and a visible corner would
+// both square off its outline and hide rings behind it. Sides are a power of two, since the texture
+// is sampled as it is.
 static void drawPentagram() {
-    const int size = 256;
+    const int size = 1024;
     cairo_surface_t* s;
     cairo_t* cr = begin(size, size, &s);
-    double c = size / 2.0;
-    glow(cr, c, c, 126, 0x801008, 0.55);
+    const double c = size / 2.0;
+    const double starR = 392;                        // circumradius of the star and its circle
+    const double innerR = starR * 0.381966011250105; // the star's inner corners
+    const double SPIKE_HALF_ANGLE = 0.3;             // radians of the disc's rim under each corner spike
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-    for (int pass = 0; pass < 2; pass++) {
-        // First a wide dark stroke as an outline, then the bright lines over it.
-        double extra = pass == 0 ? 8 : 0;
-        if (pass == 0)
-            rgb(cr, 0x200000, 0.9);
-        else
-            rgb(cr, 0xff4020);
-        cairo_set_line_width(cr, 7 + extra);
-        cairo_arc(cr, c, c, 112, 0, 2 * PI);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, 3 + extra);
-        cairo_arc(cr, c, c, 98, 0, 2 * PI);
-        cairo_stroke(cr);
-        cairo_set_line_width(cr, 9 + extra);
-        pentagramPath(cr, c, c, 98, true);
+
+    // Four spikes from the disc into the corners, so the repeats meet in a four-pointed star instead of
+    // leaving a black hole between four discs.
+    for (int corner = 0; corner < 4; corner++) {
+        double a = PI / 4 + corner * PI / 2;
+        double x = c + c * std::sqrt(2.0) * std::cos(a), y = c + c * std::sqrt(2.0) * std::sin(a);
+        cairo_move_to(cr, x, y);
+        cairo_line_to(cr, c + 500 * std::cos(a - SPIKE_HALF_ANGLE), c + 500 * std::sin(a - SPIKE_HALF_ANGLE));
+        cairo_line_to(cr, c + 500 * std::cos(a + SPIKE_HALF_ANGLE), c + 500 * std::sin(a + SPIKE_HALF_ANGLE));
+        cairo_close_path(cr);
+    }
+    cairo_path_t* spikes = cairo_copy_path(cr);
+    rgb(cr, 0x180202);
+    cairo_set_line_width(cr, 22);
+    cairo_stroke_preserve(cr);
+    rgb(cr, 0x6c0e08);
+    cairo_fill(cr);
+    cairo_append_path(cr, spikes);
+    rgb(cr, 0xff4020);
+    cairo_set_line_width(cr, 10);
+    cairo_stroke(cr);
+    cairo_path_destroy(spikes);
+    for (int corner = 0; corner < 4; corner++) {
+        double a = PI / 4 + corner * PI / 2;
+        rgb(cr, 0xffc080);
+        cairo_set_line_width(cr, 12);
+        cairo_move_to(cr, c + 480 * std::cos(a), c + 480 * std::sin(a));
+        cairo_line_to(cr, c + c * std::sqrt(2.0) * std::cos(a), c + c * std::sqrt(2.0) * std::sin(a));
         cairo_stroke(cr);
     }
-    // Hot cores on the lines.
-    rgb(cr, 0xffc080, 0.9);
-    cairo_set_line_width(cr, 2.5);
-    pentagramPath(cr, c, c, 98, true);
-    cairo_stroke(cr);
-    cairo_arc(cr, c, c, 112, 0, 2 * PI);
-    cairo_stroke(cr);
-    // Rivets between the rings at the star's points.
+
+    // The disc: a dark rim, a bright lettered band, a dark gap, then the star's field.
+    rgb(cr, 0x180202);
+    cairo_arc(cr, c, c, 511, 0, 2 * PI);
+    cairo_fill(cr);
+    rgb(cr, 0xa41408);
+    cairo_arc(cr, c, c, 500, 0, 2 * PI);
+    cairo_arc_negative(cr, c, c, 426, 2 * PI, 0);
+    cairo_fill(cr);
+    rgb(cr, 0x200404);
+    font(cr, gothicFont, 62);
+    const char* words[5] = {"VEK", "MMXIV", "TRUMBLEX", "PLOVNIK", "DCLXVI"};
+    for (int i = 0; i < 5; i++)
+        arcText(cr, words[i], c, c, 440, i * 2 * PI / 5); // over the gaps between the points
+    cairo_fill(cr);
+    // Small solid stars between the words, under the star's points.
     for (int i = 0; i < 5; i++) {
-        double a = PI / 2 + i * 2 * PI / 5 + PI / 5;
-        rgb(cr, 0xff6030);
-        cairo_arc(cr, c + 105 * std::cos(a), c + 105 * std::sin(a), 5, 0, 2 * PI);
+        double a = PI / 5 + i * 2 * PI / 5; // clockwise from the top
+        starPath(cr, c + 461 * std::sin(a), c - 461 * std::cos(a), 30, 30 * 0.381966, a + PI);
+    }
+    cairo_fill(cr);
+    rgb(cr, 0xffc080);
+    cairo_set_line_width(cr, 8);
+    cairo_arc(cr, c, c, 500, 0, 2 * PI);
+    cairo_stroke(cr);
+    cairo_arc(cr, c, c, 426, 0, 2 * PI);
+    cairo_stroke(cr);
+
+    // The star's field: dark red between the points, brighter inside the points, the middle pentagon
+    // between the two.
+    rgb(cr, 0x4c0806);
+    cairo_arc(cr, c, c, starR, 0, 2 * PI);
+    cairo_fill(cr);
+    rgb(cr, 0x901610);
+    starPath(cr, c, c, starR, innerR, PI);
+    cairo_fill(cr);
+    rgb(cr, 0x6c0e08);
+    for (int i = 0; i < 5; i++) {
+        double a = PI / 2 + PI / 5 + i * 2 * PI / 5;
+        if (i == 0)
+            cairo_move_to(cr, c + innerR * std::cos(a), c + innerR * std::sin(a));
+        else
+            cairo_line_to(cr, c + innerR * std::cos(a), c + innerR * std::sin(a));
+    }
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    // Engraved rings across the field, so that its flat colours carry a texture when enlarged.
+    rgb(cr, 0x000000, 0.3);
+    cairo_set_line_width(cr, 9);
+    for (double r = 36; r < starR; r += 30) {
+        cairo_arc(cr, c, c, r, 0, 2 * PI);
+        cairo_stroke(cr);
+    }
+    // A small solid star in each space between the points, and one in the middle.
+    for (int i = 0; i < 5; i++) {
+        double a = PI / 2 + PI / 5 + i * 2 * PI / 5; // towards an inner corner
+        double x = c + 282 * std::cos(a), y = c + 282 * std::sin(a);
+        rgb(cr, 0x200404);
+        cairo_arc(cr, x, y, 62, 0, 2 * PI);
         cairo_fill(cr);
+        rgb(cr, 0xff5030);
+        cairo_set_line_width(cr, 10);
+        cairo_arc(cr, x, y, 58, 0, 2 * PI);
+        cairo_stroke(cr);
+        starPath(cr, x, y, 50, 50 * 0.381966, a + PI / 2 + PI);
+        cairo_fill(cr);
+    }
+    rgb(cr, 0x200404);
+    starPath(cr, c, c, 120, 120 * 0.381966, PI);
+    cairo_set_line_width(cr, 16);
+    cairo_stroke_preserve(cr);
+    rgb(cr, 0xff5030);
+    cairo_fill(cr);
+
+    // The lines: a dark outline, the bright stroke, a hot core.
+    const int lineColour[3] = {0x200202, 0xff4020, 0xffc080};
+    const double starWidth[3] = {72, 48, 14}, circleWidth[3] = {50, 32, 10};
+    for (int pass = 0; pass < 3; pass++) {
+        rgb(cr, lineColour[pass]);
+        cairo_set_line_width(cr, circleWidth[pass]);
+        cairo_arc(cr, c, c, starR, 0, 2 * PI);
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, starWidth[pass]);
+        pentagramPath(cr, c, c, starR, true);
+        cairo_stroke(cr);
     }
     finish(cr, s, "data/gfx/pentagram.png", true);
 }
 
-// A currency symbol cut out by alpha: bevelled white glyph with a dark rim, so that a banknote shows
-// through it in the show.
+// A currency symbol cut out by alpha: a bevelled white glyph with a mid-tone rim. The show multiplies
+// it by a banknote and tints it red, so it stays light throughout: a dark rim or shade would come out
+// as a black halo around a dark red blob.
 static void drawSymbol(const char* glyph, const char* path) {
-    const int size = 256;
+    const int size = 512;
     cairo_surface_t* s;
     cairo_t* cr = begin(size, size, &s);
+    cairo_scale(cr, 2, 2); // drawn in 256 units, twice as fine, so close sprites keep smooth edges
+    const double unit = 256;
     font(cr, serifFont, 230);
-    inkCentredText(cr, glyph, size / 2.0, size / 2.0);
+    inkCentredText(cr, glyph, unit / 2.0, unit / 2.0);
     cairo_path_t* shape = cairo_copy_path(cr);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    rgb(cr, 0x301010);
-    cairo_set_line_width(cr, 14);
+    rgb(cr, 0x9a4a40);
+    cairo_set_line_width(cr, 10);
     cairo_stroke_preserve(cr);
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, size, size);
+    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, unit, unit);
     stop(p, 0, 0xffffff);
-    stop(p, 0.55, 0xf0e8e0);
-    stop(p, 1, 0x9a8f88);
+    stop(p, 0.55, 0xf8f2ec);
+    stop(p, 1, 0xd8ccc4);
     cairo_set_source(cr, p);
     cairo_fill(cr);
     cairo_pattern_destroy(p);
-    // A light rim on the upper left edges for the bevel.
+    // A soft shade inside the lower right edges for the bevel.
     cairo_append_path(cr, shape);
     cairo_save(cr);
     cairo_clip(cr);
     cairo_append_path(cr, shape);
     cairo_translate(cr, 5, 5);
-    rgb(cr, 0x000000, 0.25);
+    rgb(cr, 0x602020, 0.18);
     cairo_set_line_width(cr, 10);
     cairo_stroke(cr);
     cairo_restore(cr);
@@ -339,25 +432,25 @@ static void medallion(cairo_t* cr, Medallion kind, double cx, double cy, double 
     cairo_fill_preserve(cr);
     cairo_pattern_destroy(p);
     rgb(cr, ink);
-    cairo_set_line_width(cr, 2.5);
+    cairo_set_line_width(cr, 4);
     cairo_stroke(cr);
-    // Fine radial hatching inside the oval.
+    // Radial hatching inside the oval.
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx, ry);
     cairo_arc(cr, 0, 0, 0.96, 0, 2 * PI);
     cairo_restore(cr);
     cairo_clip(cr);
-    rgb(cr, ink, 0.25);
-    cairo_set_line_width(cr, 0.6);
-    for (int i = 0; i < 72; i++) {
-        double a = 2 * PI * i / 72;
+    rgb(cr, ink, 0.3);
+    cairo_set_line_width(cr, 1.6);
+    for (int i = 0; i < 36; i++) {
+        double a = 2 * PI * i / 36;
         cairo_move_to(cr, cx, cy);
         cairo_line_to(cr, cx + 2 * rx * std::cos(a), cy + 2 * ry * std::sin(a));
     }
     cairo_stroke(cr);
     rgb(cr, ink);
-    cairo_set_line_width(cr, 2);
+    cairo_set_line_width(cr, 3.5);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     if (kind == EYE) {
         double h = ry * 1.2, w = rx * 1.2;
@@ -382,7 +475,7 @@ static void medallion(cairo_t* cr, Medallion kind, double cx, double cy, double 
         cairo_stroke(cr);
         cairo_arc(cr, cx, ey, h * 0.045, 0, 2 * PI);
         cairo_fill(cr);
-        cairo_set_line_width(cr, 1);
+        cairo_set_line_width(cr, 2.2);
         for (int i = 0; i < 16; i++) {
             double a = -PI / 2 + (i - 7.5) * 0.12;
             cairo_move_to(cr, cx + w * 0.28 * std::cos(a), cy - h * 0.6 + h * 0.2 * std::sin(a) + h * 0.05);
@@ -450,14 +543,14 @@ struct NoteStyle {
     const char* value;  // large numeral
     const char* symbol; // currency sign
     const char* bank;   // issuer line
-    const char* motto;  // small line under the medallion
-    const char* words;  // value in words
     int paper, ink, light, accent;
     Medallion medallion;
 };
 
-// An invented banknote: tinted paper with fine waves, a guilloche rosette, borders, a medallion, large
-// numerals.
+// An invented banknote: pale paper with bold waves, guilloche rosettes, borders, a medallion and large
+// numerals. The show sees it only through a red-tinted currency symbol, a quarter of the note at a
+// time and enlarged, so everything is light in red (paper near white, inks of middle tone), the lines
+// are bold enough to survive enlargement, and there is no small print to turn into noise.
 static void drawBanknote(const NoteStyle& n) {
     const int w = 512, h = 256;
     cairo_surface_t* s;
@@ -469,11 +562,11 @@ static void drawBanknote(const NoteStyle& n) {
     cairo_set_source(cr, p);
     cairo_paint(cr);
     cairo_pattern_destroy(p);
-    // Fine background waves over the whole note.
-    rgb(cr, n.ink, 0.16);
-    cairo_set_line_width(cr, 0.7);
-    for (int k = 0; k < 40; k++) {
-        double y0 = k * 7.0 - 10;
+    // Bold background waves over the whole note.
+    rgb(cr, n.ink, 0.22);
+    cairo_set_line_width(cr, 2.2);
+    for (int k = 0; k < 22; k++) {
+        double y0 = k * 13.0 - 10;
         for (int x = 0; x <= w; x += 2) {
             double y = y0 + 5 * std::sin(x / 23.0 + k * 0.4) + 3 * std::sin(x / 61.0);
             if (x == 0)
@@ -485,62 +578,57 @@ static void drawBanknote(const NoteStyle& n) {
     }
     // Frame: outer rule, guilloche bands top and bottom, inner rule.
     rgb(cr, n.ink);
-    cairo_set_line_width(cr, 3);
+    cairo_set_line_width(cr, 5);
     cairo_rectangle(cr, 8, 8, w - 16, h - 16);
     cairo_stroke(cr);
-    cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, 14, 14, w - 28, h - 28);
+    cairo_set_line_width(cr, 2.5);
+    cairo_rectangle(cr, 16, 16, w - 32, h - 32);
     cairo_stroke(cr);
-    rgb(cr, n.accent, 0.9);
-    cairo_set_line_width(cr, 0.8);
-    waveBand(cr, 16, w - 16, 17, 33, 7, 24);
-    waveBand(cr, 16, w - 16, h - 33, h - 17, 7, 24);
-    // The rosette behind the value on the left.
-    cairo_set_line_width(cr, 0.6);
-    rgb(cr, n.accent, 0.8);
-    rosette(cr, 96, 128, 60, 22, 30, 18, 1.05);
-    rgb(cr, n.ink, 0.6);
-    rosette(cr, 96, 128, 50, 15, 24, 12, 0.9);
+    rgb(cr, n.accent);
+    cairo_set_line_width(cr, 2.2);
+    waveBand(cr, 18, w - 18, 19, 37, 4, 28);
+    waveBand(cr, 18, w - 18, h - 37, h - 19, 4, 28);
+    // Rosettes: behind the symbol on the left, and large and faint behind the value on the right.
+    rgb(cr, n.accent, 0.45);
+    cairo_set_line_width(cr, 2.2);
+    rosette(cr, 418, 128, 90, 30, 40, 10, 1.0);
+    rgb(cr, n.accent);
+    cairo_set_line_width(cr, 2.4);
+    rosette(cr, 96, 128, 60, 22, 30, 12, 1.05);
+    rgb(cr, n.ink, 0.8);
+    cairo_set_line_width(cr, 2.0);
+    rosette(cr, 96, 128, 50, 15, 24, 8, 0.9);
     // Medallion in the middle.
-    medallion(cr, n.medallion, 262, 122, 58, 70, n.ink, n.light);
-    // Issuer and motto.
+    medallion(cr, n.medallion, 262, 142, 60, 66, n.ink, n.light);
+    // Issuer, large enough to stay letters when enlarged.
     rgb(cr, n.ink);
-    font(cr, gothicFont, 24);
-    centredText(cr, n.bank, 262, 58);
+    font(cr, gothicFont, 30);
+    centredText(cr, n.bank, 262, 66);
     cairo_fill(cr);
-    font(cr, sansFont, 10);
-    centredText(cr, n.motto, 262, 212);
-    cairo_fill(cr);
-    font(cr, sansFont, 11);
-    centredText(cr, n.words, 262, 228);
-    cairo_fill(cr);
-    // Values: large on the right, smaller over the rosette and in the corners.
+    // Values: large on the right, in the corners, and the symbol over the rosette; light halos keep
+    // them apart from the lines behind.
     font(cr, serifFont, strlen(n.value) > 2 ? 70 : strlen(n.value) > 1 ? 96 : 132);
     inkCentredText(cr, n.value, 418, 132);
     rgb(cr, n.light);
-    cairo_set_line_width(cr, 6);
-    cairo_stroke_preserve(cr);
-    rgb(cr, n.ink);
-    cairo_fill(cr);
-    font(cr, serifFont, 58);
-    inkCentredText(cr, n.symbol, 96, 128);
-    rgb(cr, n.light);
-    cairo_set_line_width(cr, 5);
+    cairo_set_line_width(cr, 8);
     cairo_stroke_preserve(cr);
     rgb(cr, n.accent);
-    cairo_fill(cr);
-    font(cr, serifFont, 20);
+    cairo_fill_preserve(cr);
     rgb(cr, n.ink);
-    centredText(cr, n.value, 40, 52);
-    centredText(cr, n.value, w - 40, h - 36);
+    cairo_set_line_width(cr, 3);
+    cairo_stroke(cr);
+    font(cr, serifFont, 64);
+    inkCentredText(cr, n.symbol, 96, 128);
+    rgb(cr, n.light);
+    cairo_set_line_width(cr, 7);
+    cairo_stroke_preserve(cr);
+    rgb(cr, n.ink);
     cairo_fill(cr);
-    // Serial numbers.
-    font(cr, sansFont, 12);
-    rgb(cr, 0x8a1010);
-    cairo_move_to(cr, 392, 56);
-    cairo_show_text(cr, "VK 666 013");
-    cairo_move_to(cr, 40, h - 40);
-    cairo_show_text(cr, "VK 666 013");
+    font(cr, serifFont, 34);
+    rgb(cr, n.ink);
+    centredText(cr, n.value, 48, 58);
+    centredText(cr, n.value, w - 52, h - 30);
+    cairo_fill(cr);
     finish(cr, s, n.path, false);
 }
 
@@ -1333,19 +1421,17 @@ int main(int argc, char** argv) {
     drawSymbol("$", "data/lut_dollar.png");
     drawSymbol("\xe2\x82\xac", "data/lut_euro.png");
     drawSymbol("\xc2\xa3", "data/lut_pound.png");
+    // Paper near white and inks of middle tone in red, since the show keeps only the red channel.
     const NoteStyle notes[6] = {
-        {"data/1_dollar.png", "1", "$", "Infernal Reserve Note", "IN HELL WE TRUST", "ONE DOLLAR", 0xc8d4b8,
-         0x1e3a24, 0xeef2e0, 0x3a6a3a, EYE},
-        {"data/5_dollar.png", "5", "$", "Infernal Reserve Note", "IN HELL WE TRUST", "FIVE DOLLARS", 0xc8c0d8,
-         0x2a2040, 0xf0ecf6, 0x5a3a8a, EYE},
-        {"data/100_euro.png", "100", "\xe2\x82\xac", "Banca Infernale", "EVRO - EYPQ - EURO", "CENTO EURO",
-         0xb8d8d0, 0x103a34, 0xe8f6f2, 0x1a7a6a, PORTAL},
-        {"data/500_euro.png", "500", "\xe2\x82\xac", "Banca Infernale", "EVRO - EYPQ - EURO",
-         "CINQUECENTO EURO", 0xd8b8d0, 0x3a1034, 0xf6e8f2, 0x8a2a7a, PORTAL},
-        {"data/5_pound.png", "5", "\xc2\xa3", "Bank of Hades", "I PROMISE TO PAY THE BEARER ONE SOUL",
-         "FIVE POUNDS", 0xb8c8e0, 0x102040, 0xe8eef8, 0x2a4a9a, CROWN},
-        {"data/20_pound.png", "20", "\xc2\xa3", "Bank of Hades", "I PROMISE TO PAY THE BEARER ONE SOUL",
-         "TWENTY POUNDS", 0xe8cca8, 0x402008, 0xfaf0e2, 0xa85a18, CROWN},
+        {"data/1_dollar.png", "1", "$", "Infernal Reserve Note", 0xe6f0dc, 0x6a8e52, 0xf8fbf2, 0x8cb46c, EYE},
+        {"data/5_dollar.png", "5", "$", "Infernal Reserve Note", 0xeae4f4, 0x6e5a9e, 0xfaf8fd, 0x9a84cc, EYE},
+        {"data/100_euro.png", "100", "\xe2\x82\xac", "Banca Infernale", 0xe2f2ee, 0x6a948a, 0xf6fcfa,
+         0x84bcae, PORTAL},
+        {"data/500_euro.png", "500", "\xe2\x82\xac", "Banca Infernale", 0xf4e4ee, 0x98488a, 0xfdf6fa,
+         0xbe6aae, PORTAL},
+        {"data/5_pound.png", "5", "\xc2\xa3", "Bank of Hades", 0xe4eaf6, 0x6a74a2, 0xf6f8fd, 0x8a9cd2, CROWN},
+        {"data/20_pound.png", "20", "\xc2\xa3", "Bank of Hades", 0xf8ecdc, 0x946432, 0xfdf8f0, 0xc8863c,
+         CROWN},
     };
     for (const NoteStyle& n : notes)
         drawBanknote(n);

@@ -1,13 +1,15 @@
 // The currency scene (23 to 47 s). Ten rings of twelve pentagrams and fifty currency sprites move
-// towards the camera each frame and fade in as they come; until 80 % of the scene whatever reaches
-// the camera starts again at the back. A sprite's colour is red times its symbol picture times a
-// banknote picture on a second texture unit, whose coordinates follow the eye-space position so the
-// note slides across the symbol as it turns.
+// towards the camera in steps of 12 ms of show time (the frame the show paces to) and fade in as
+// they come; until 80 % of the scene whatever reaches the camera starts again at the back. A
+// sprite's colour is red times its symbol picture times a banknote picture on a second texture
+// unit, whose coordinates follow the eye-space position so the note slides across the symbol as it
+// turns.
 #include "scenes/money_orvet.h"
 
 #include <GL/gl.h>
 #include <math.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "core/timer.h"
 #include "player/player.h"
@@ -19,8 +21,15 @@
 static const int RING_COUNT = 10;
 static const int STARS_PER_RING = 12;
 static const int SPRITE_COUNT = 50;
-static const float RING_STEP = 0.06f;    // depth units per frame
-static const float SPRITE_STEP = 0.1f;   // depth units per frame
+static const float RING_STEP = 0.06f;  // depth units per motion step
+static const float SPRITE_STEP = 0.1f; // depth units per motion step
+// Seconds of show time per motion step: the 12 ms frame the show paces to, so that at that pace
+// every frame takes exactly one step, and at any other frame rate the same show time finds the
+// same state.
+static const double STEP_SECONDS = 0.012;
+// Share of a step by which a frame may come early and still count it: absorbs the rounding of
+// show times such as 23 + k * 0.012 to float.
+static const double STEP_SLACK = 0.01;
 static const float FAR_DEPTH = -10.0f;   // where objects start again
 static const float RESTART_UNTIL = 0.8f; // share of the scene after which nothing starts again
 static const double PI = 3.14159265358979323846;
@@ -34,6 +43,10 @@ static Texture euro_bill_texture[2];
 static Texture pound_bill_texture[2];
 static MoneyParticle particle[RING_COUNT];            // the rings (only z is used)
 static MoneyParticle particle_currency[SPRITE_COUNT]; // the sprites
+// The placement init made, to start again from when the show time goes back (tests, replays).
+static MoneyParticle placed[RING_COUNT];
+static MoneyParticle placed_currency[SPRITE_COUNT];
+static long stepsTaken = 0; // motion steps applied since the placement
 
 void moneyOrvetInit(PlayerScene* scene) {
     self = scene;
@@ -59,6 +72,9 @@ void moneyOrvetInit(PlayerScene* scene) {
         m.currency = rand() % 3;
         m.note = rand() % 2;
     }
+    memcpy(placed, particle, sizeof placed);
+    memcpy(placed_currency, particle_currency, sizeof placed_currency);
+    stepsTaken = 0;
 }
 
 const MoneyParticle* moneyOrvetParticle(bool sprite, int index) {
@@ -74,11 +90,16 @@ static void drawSpriteQuad(bool multitexture) {
     drawQuadCorners(corners, multitexture);
 }
 
-static void drawRing(MoneyParticle& ring, float p) {
+// One motion step of a ring, taken at progress p.
+static void moveRing(MoneyParticle& ring, float p) {
     float z = (float)(ring.z + RING_STEP * (double)timerGetFpsCorrection());
     if (z >= 0 && p < RESTART_UNTIL)
         z = FAR_DEPTH;
     ring.z = z;
+}
+
+static void drawRing(const MoneyParticle& ring, float p) {
+    float z = ring.z;
     float a = fabsf(z);
     float theta = (a * p / 10) * 10;
     glPushMatrix();
@@ -111,7 +132,8 @@ static const Texture& banknoteFor(const MoneyParticle& m) {
     return dollar_bill_texture[m.note % 2];
 }
 
-static void drawSprite(MoneyParticle& m, float p) {
+// One motion step of a sprite, taken at progress p; one that starts again draws a fresh currency and note.
+static void moveSprite(MoneyParticle& m, float p) {
     float z = (float)(m.z + SPRITE_STEP * (double)timerGetFpsCorrection());
     if (z >= 0 && p < RESTART_UNTIL) {
         z = FAR_DEPTH;
@@ -119,6 +141,10 @@ static void drawSprite(MoneyParticle& m, float p) {
         m.note = rand() % 2;
     }
     m.z = z;
+}
+
+static void drawSprite(const MoneyParticle& m, float p) {
+    float z = m.z;
     float a = fabsf(z);
     float theta = a * p;
     float g = a / 10;
@@ -162,11 +188,37 @@ static void drawSprite(MoneyParticle& m, float p) {
     glPopMatrix();
 }
 
+// Brings the motion up to the show time: step n (counted from 0) is due at n * 12 ms into the scene,
+// so the scene's first frame takes step 0 and each frame at the show's own pace takes one. Each
+// step reads the progress of its own time, so when nothing starts again does not depend on how the
+// steps fall into frames. A show time earlier than the steps taken starts again from the placement.
+static void advanceMotion(const PlayerScene* scene) {
+    double elapsed = (double)scene->time - (double)scene->sceneStart;
+    double length = (double)scene->sceneEnd - (double)scene->sceneStart;
+    // After its window the scene keeps the state of its end, which also bounds the work.
+    double last = length > 0 ? floor(length / STEP_SECONDS) + 1 : 1;
+    double wanted = elapsed < 0 ? 0 : floor(elapsed / STEP_SECONDS + STEP_SLACK) + 1;
+    long due = (long)(wanted < last ? wanted : last);
+    if (due < stepsTaken) {
+        memcpy(particle, placed, sizeof particle);
+        memcpy(particle_currency, placed_currency, sizeof particle_currency);
+        stepsTaken = 0;
+    }
+    for (; stepsTaken < due; stepsTaken++) {
+        float p = length > 0 ? (float)(stepsTaken * STEP_SECONDS / length) : 0.0f;
+        for (int k = 0; k < RING_COUNT; k++)
+            moveRing(particle[k], p);
+        for (int k = 0; k < SPRITE_COUNT; k++)
+            moveSprite(particle_currency[k], p);
+    }
+}
+
 void moneyOrvetRun(PlayerScene* scene) {
     self = scene;
     updateSceneVariables(self);
     time_ = scene->progress;
     float p = time_;
+    advanceMotion(scene);
     for (int k = 0; k < RING_COUNT; k++)
         drawRing(particle[k], p);
     for (int k = 0; k < SPRITE_COUNT; k++)

@@ -16,7 +16,7 @@ struct MoneyParticle {
 
 // Remembers the scene, loads the pictures and places the rings and sprites.
 void moneyOrvetInit(PlayerScene* scene);
-// Moves and draws everything for one frame.
+// Moves everything on to the show time in 12 ms steps and draws the frame.
 void moneyOrvetRun(PlayerScene* scene);
 // Does nothing (the pictures live as long as the context).
 void moneyOrvetDeinit(PlayerScene* scene);

@@ -302,7 +302,7 @@ TEST(SharedEffects, PicturesAreLoadedOncePerContext) {
     Texture b = sceneLoadPicture("data/gfx/pentagram.png");
     ASSERT_NE(a.textureId, 0u);
     EXPECT_EQ(a.textureId, b.textureId);
-    EXPECT_EQ(a.width, 256u);
+    EXPECT_EQ(a.width, 1024u);
     EXPECT_TRUE(glIsTexture(a.textureId));
     EXPECT_NE(sceneLoadPicture("data/gfx/devil.png").textureId, a.textureId);
     EXPECT_EQ(sceneLoadPicture("data/gfx/no-such-picture.png").textureId, 0u);

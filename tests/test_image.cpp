@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
@@ -437,8 +438,8 @@ TEST_F(TextureTest, EmptyRenderTexturesFollowTheFilterRule) {
         EXPECT_EQ(textureParameter(t.textureId, GL_TEXTURE_MIN_FILTER), c.minFilter);
         EXPECT_EQ(textureParameter(t.textureId, GL_TEXTURE_MAG_FILTER), c.magFilter);
         EXPECT_EQ(levelParameter(t.textureId, 0, GL_TEXTURE_WIDTH), 256);
-        // Only the alpha texture has mipmaps.
-        EXPECT_EQ(levelParameter(t.textureId, 1, GL_TEXTURE_WIDTH), c.alpha ? 128 : 0);
+        // Mipmaps only where the filter samples them: the alpha texture left at OpenGL's defaults.
+        EXPECT_EQ(levelParameter(t.textureId, 1, GL_TEXTURE_WIDTH), c.alpha && c.filter > 1 ? 128 : 0);
     }
     // Small odd-row sizes upload without reading past the buffer (checked under AddressSanitizer).
     EXPECT_NE(imageCreateTexture(1, 2).textureId, 0u);
@@ -477,6 +478,48 @@ TEST_F(TextureTest, ShowPicturesLoad) {
     }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     RecordProperty("pictures", count);
+}
+
+// The base level the show samples is the one GLU's mipmap builder would make, for every picture of
+// the data, scaled or not.
+TEST_F(TextureTest, ShowPicturesHaveTheMipmapBuildersBaseLevel) {
+    if (!fs::exists("data"))
+        GTEST_SKIP() << "no data folder";
+    for (const auto& entry : fs::recursive_directory_iterator("data")) {
+        if (entry.path().extension() != ".png")
+            continue;
+        std::string path = entry.path().string();
+        SCOPED_TRACE(path);
+        Image* image = imageLoadPNG(path.c_str());
+        ASSERT_NE(image, nullptr);
+        Texture t = imageCreateTextureByImageData(image);
+        GLuint reference = 0;
+        glGenTextures(1, &reference);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, t.hasAlpha ? 4 : 3, (GLint)image->width, (GLint)image->height,
+                          GL_RGBA, GL_UNSIGNED_BYTE, image->pixels);
+        imageFree(image);
+        GLint width = levelParameter(reference, 0, GL_TEXTURE_WIDTH);
+        GLint height = levelParameter(reference, 0, GL_TEXTURE_HEIGHT);
+        ASSERT_EQ(levelParameter(t.textureId, 0, GL_TEXTURE_WIDTH), width);
+        ASSERT_EQ(levelParameter(t.textureId, 0, GL_TEXTURE_HEIGHT), height);
+        std::vector<unsigned char> expected((size_t)width * height * 4), actual(expected.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glBindTexture(GL_TEXTURE_2D, reference);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, expected.data());
+        glBindTexture(GL_TEXTURE_2D, t.textureId);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, actual.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        size_t differ = 0, first = 0;
+        for (size_t i = 0; i < expected.size(); i++)
+            if (expected[i] != actual[i] && differ++ == 0)
+                first = i;
+        EXPECT_EQ(differ, 0u) << "first at byte " << first << " of " << expected.size() << ": "
+                              << (int)expected[first] << " against " << (int)actual[first];
+        glDeleteTextures(1, &reference);
+        glDeleteTextures(1, &t.textureId);
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
 } // namespace

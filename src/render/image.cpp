@@ -1,5 +1,6 @@
 // PNG loading into OpenGL textures, and empty square render textures for the effects.
-// Decoding with libpng through a read callback on the open file; mipmaps with GLU.
+// Decoding with libpng through a read callback on the open file; GLU scales pictures whose sides
+// are not powers of two and builds mipmaps where a texture may be minified through them.
 #include "render/image.h"
 
 #include <assert.h>
@@ -32,6 +33,29 @@ struct PngLoad {
 };
 
 // ---- Helpers
+
+static bool isPowerOfTwo(GLint v) {
+    return v > 0 && (v & (v - 1)) == 0;
+}
+
+// Uploads RGBA bytes as the bound texture's base level alone, when GLU's mipmap builder would
+// upload them unscaled (sides that are powers of two and fit); false, uploading nothing, when it
+// would scale them. Textures sampled without mipmaps need no more, and building the chain cost
+// most of the start-up's uploading time and a third more memory per picture.
+static bool uploadBaseLevel(GLint components, GLint width, GLint height, const void* rgba) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width > largest || height > largest)
+        return false;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); // packed rows, as GLU reads them
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, components, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glPopClientAttrib();
+    return true;
+}
 
 // A record with the default placement: no setter called, drawn at its own size at the lower left.
 static Texture textureRecord(GLuint textureId, uint32_t width, uint32_t height, int hasAlpha) {
@@ -235,8 +259,10 @@ Texture imageCreateTextureByImageData(const Image* image) {
     // sides are not powers of two, and the record keeps the picture's own size for drawing.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, hasAlpha ? 4 : 3, (GLint)image->width, (GLint)image->height, GL_RGBA,
-                      GL_UNSIGNED_BYTE, image->pixels);
+    GLint components = hasAlpha ? 4 : 3;
+    if (!uploadBaseLevel(components, (GLint)image->width, (GLint)image->height, image->pixels))
+        gluBuild2DMipmaps(GL_TEXTURE_2D, components, (GLint)image->width, (GLint)image->height, GL_RGBA,
+                          GL_UNSIGNED_BYTE, image->pixels);
     glBindTexture(GL_TEXTURE_2D, 0);
     return textureRecord(id, image->width, image->height, hasAlpha);
 }
@@ -286,7 +312,10 @@ Texture imageCreateTextureWithAlpha(int filter, int size) {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    gluBuild2DMipmaps(GL_TEXTURE_2D, 4, size, size, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+    // Only a filter left at OpenGL's mipmapping default samples the smaller levels.
+    bool sampledWithoutMipmaps = filter == 0 || filter == 1;
+    if (!sampledWithoutMipmaps || !uploadBaseLevel(4, size, size, clear))
+        gluBuild2DMipmaps(GL_TEXTURE_2D, 4, size, size, GL_RGBA, GL_UNSIGNED_BYTE, clear);
     setFilter(filter);
     free(clear);
     glBindTexture(GL_TEXTURE_2D, 0);

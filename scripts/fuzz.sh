@@ -3,9 +3,14 @@
 # time. Seeds come from fuzz/seeds/<target>/ when present, from the folders the tests fill
 # (build/fuzz-seeds/<target>/) and from the show's own data files; findings fail the run.
 # fuzz_texture needs an X display for its one window and runs under xvfb-run.
+# Usage: scripts/fuzz.sh [TARGET...]   (default: every target)
+# FUZZ_SECONDS (default 20) bounds each target's time; FUZZ_RUNS, when set, also bounds its
+# executions. The long run in the README: FUZZ_SECONDS=1800 FUZZ_RUNS=10000000 scripts/fuzz.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-20}"
+RUNS=()
+[ -n "${FUZZ_RUNS:-}" ] && RUNS=(-runs="$FUZZ_RUNS")
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DPLOVNIK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j2
@@ -27,8 +32,12 @@ dataSeeds() {
     echo "$dir"
 }
 
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(build-fuzz/fuzz/fuzz_*)
+
 status=0
-for target in build-fuzz/fuzz/fuzz_*; do
+for target in "${targets[@]}"; do
+    target="build-fuzz/fuzz/$(basename "$target")"
     [ -x "$target" ] || continue
     name=$(basename "$target")
     corpus="build-fuzz/corpus/$name"
@@ -43,7 +52,7 @@ for target in build-fuzz/fuzz/fuzz_*; do
     [ "$name" = fuzz_texture ] && runner=(xvfb-run -a -s "-screen 0 640x480x24 -noreset")
     echo "-- $name for ${SECONDS_PER_TARGET}s"
     if ! ASAN_OPTIONS="detect_leaks=1" LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-        LIBGL_ALWAYS_SOFTWARE=1 "${runner[@]}" "$target" -max_total_time="$SECONDS_PER_TARGET" -rss_limit_mb=2048 \
+        LIBGL_ALWAYS_SOFTWARE=1 "${runner[@]}" "$target" -max_total_time="$SECONDS_PER_TARGET" "${RUNS[@]}" -rss_limit_mb=2048 \
         -timeout=10 -artifact_prefix="build-fuzz/" "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1; then
         tail -n 40 "build-fuzz/$name.log"
         echo "$name: FAILED"

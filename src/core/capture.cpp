@@ -153,8 +153,8 @@ static bool writePng(const std::string& path, int width, int height, const std::
     png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, PNG_LEVEL);
-    png_set_filter(
-        png, 0, PNG_FILTER_NONE); // trying every filter on each row costs more than it saves on these frames
+    // Trying every filter on each row costs more than it saves on these frames.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
     png_write_info(png, info);
     for (int row = height - 1; row >= 0; row--)
         png_write_row(png, (png_const_bytep)&rgb[(size_t)row * width * 3]);

@@ -154,7 +154,14 @@ static void captureRow(const char* name, int frames, bool video) {
     for (std::string& a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
-    int status = captureRun((int)args.size(), argv.data());
+    // A display server that resets when its last client leaves (Xvfb without -noreset) may refuse
+    // the capture's window for a moment after the benchmark's closed: try again after a pause.
+    int status = 1;
+    for (int attempt = 0; attempt < 3 && status != 0; attempt++) {
+        if (attempt > 0)
+            usleep(500000);
+        status = captureRun((int)args.size(), argv.data());
+    }
     CaptureStats stats = captureGetLastStats();
     removeFolder(out);
     if (status != 0 || stats.seconds <= 0) {
@@ -174,6 +181,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: plovnik-bench [frames per row, default %d]\n", DEFAULT_FRAMES);
         return 1;
     }
+    // Without an X display SDL would fall back to drawing in the terminal, over the tables.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
     MainSettings window;
     window.fullscreen = 0;
     timerSetTickSource(clockSource);

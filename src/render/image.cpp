@@ -19,7 +19,7 @@
 
 // Largest picture accepted: at most this many pixels a side and in all. The header is checked
 // before any pixel is allocated, so a small file claiming a huge picture costs nothing; the show's
-// own pictures are at most 512 pixels a side.
+// own pictures are at most 1024 pixels a side.
 static const png_uint_32 PNG_MAX_SIDE = 4096;
 static const uint64_t PNG_MAX_PIXELS = 16000000;
 static const size_t PNG_SIGNATURE_SIZE = 8;

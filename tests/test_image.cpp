@@ -28,7 +28,7 @@ std::string fixture(const std::string& name) {
 }
 
 // One PNG as libpng writes it: rows of raw samples (16-bit samples big-endian), top row first.
-struct PngSpec {
+struct PngPicture {
     uint32_t width, height;
     int bitDepth, colorType;
     std::vector<std::vector<uint8_t>> rows;
@@ -37,7 +37,7 @@ struct PngSpec {
     int interlace = PNG_INTERLACE_NONE;
 };
 
-void writePng(const std::string& path, const PngSpec& spec) {
+void writePng(const std::string& path, const PngPicture& picture) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
@@ -47,16 +47,16 @@ void writePng(const std::string& path, const PngSpec& spec) {
         return;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, spec.interlace,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), (int)spec.palette.size());
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), (int)spec.paletteAlpha.size(), NULL);
+    png_set_IHDR(png, info, picture.width, picture.height, picture.bitDepth, picture.colorType,
+                 picture.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!picture.palette.empty())
+        png_set_PLTE(png, info, picture.palette.data(), (int)picture.palette.size());
+    if (!picture.paletteAlpha.empty())
+        png_set_tRNS(png, info, picture.paletteAlpha.data(), (int)picture.paletteAlpha.size(), NULL);
     png_write_info(png, info);
     int passes = png_set_interlace_handling(png);
     for (int pass = 0; pass < passes; pass++)
-        for (const auto& row : spec.rows)
+        for (const auto& row : picture.rows)
             png_write_row(png, row.data());
     png_write_end(png, NULL);
     png_destroy_write_struct(&png, &info);
@@ -78,14 +78,14 @@ std::vector<int> word(const Image* image, size_t index) {
     return {b[0], b[1], b[2], b[3]};
 }
 
-PngSpec rgbaTwoByTwo() {
+PngPicture rgbaTwoByTwo() {
     // Top row: (10, 20, 30, 40) then (1, 2, 3, 4); bottom row: (5, 6, 7, 8) then (9, 9, 9, 9).
     return {2, 2, 8, PNG_COLOR_TYPE_RGBA, {{10, 20, 30, 40, 1, 2, 3, 4}, {5, 6, 7, 8, 9, 9, 9, 9}}, {}, {}};
 }
 
-PngSpec rgbPicture(uint32_t w, uint32_t h) {
+PngPicture rgbPicture(uint32_t w, uint32_t h) {
     // Pixel (x, y from the top) is (x mod 256, y mod 256, 7).
-    PngSpec s{w, h, 8, PNG_COLOR_TYPE_RGB, {}, {}, {}};
+    PngPicture s{w, h, 8, PNG_COLOR_TYPE_RGB, {}, {}, {}};
     for (uint32_t y = 0; y < h; y++) {
         std::vector<uint8_t> row;
         for (uint32_t x = 0; x < w; x++)
@@ -95,14 +95,14 @@ PngSpec rgbPicture(uint32_t w, uint32_t h) {
     return s;
 }
 
-PngSpec interlaced(PngSpec spec) {
-    spec.interlace = PNG_INTERLACE_ADAM7;
-    return spec;
+PngPicture interlaced(PngPicture picture) {
+    picture.interlace = PNG_INTERLACE_ADAM7;
+    return picture;
 }
 
 struct DecodeCase {
     const char* file;
-    PngSpec spec;
+    PngPicture picture;
     uint32_t width, height;
     int channels;
     size_t index;              // word checked
@@ -178,7 +178,7 @@ TEST(ImageLoadPNG, DecodesEveryColourTypeToBottomUpRgbaWords) {
     for (const DecodeCase& c : decodeCases()) {
         SCOPED_TRACE(std::string(c.file) + " word " + std::to_string(c.index));
         std::string path = fixture(c.file);
-        writePng(path, c.spec);
+        writePng(path, c.picture);
         Image* image = imageLoadPNG(path.c_str());
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->width, c.width);
@@ -260,10 +260,10 @@ TEST(ImageLoadPNG, RefusesPicturesLargerThanTheBound) {
     for (const auto& c : cases) {
         std::string name = std::to_string(c.width) + "x" + std::to_string(c.height);
         SCOPED_TRACE(name);
-        PngSpec spec{c.width, c.height, 1, PNG_COLOR_TYPE_GRAY, {}, {}, {}};
-        spec.rows.assign(c.height, std::vector<uint8_t>((c.width + 7) / 8, 0xFF));
+        PngPicture picture{c.width, c.height, 1, PNG_COLOR_TYPE_GRAY, {}, {}, {}};
+        picture.rows.assign(c.height, std::vector<uint8_t>((c.width + 7) / 8, 0xFF));
         std::string path = fixture("bound_" + name + ".png");
-        writePng(path, spec);
+        writePng(path, picture);
         char reason[256] = "";
         Image* image = imageLoadPNGReason(path.c_str(), reason, sizeof reason);
         EXPECT_EQ(image != nullptr, c.loads) << reason;
@@ -338,7 +338,7 @@ class TextureTest : public ::testing::Test {
 TEST_F(TextureTest, LoadedPicturesGiveCompleteRecords) {
     struct {
         const char* file;
-        PngSpec spec;
+        PngPicture picture;
         int hasAlpha, components;
     } cases[] = {
         {"rgba.png", rgbaTwoByTwo(), 1, 4},
@@ -349,12 +349,12 @@ TEST_F(TextureTest, LoadedPicturesGiveCompleteRecords) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.file);
         std::string path = fixture(c.file);
-        writePng(path, c.spec);
+        writePng(path, c.picture);
         Texture t = imageLoadImage(path.c_str());
         EXPECT_NE(t.textureId, 0u);
         EXPECT_EQ(boundTexture(), 0);
-        EXPECT_EQ(t.width, c.spec.width); // the picture's size, not the texture's power-of-two size
-        EXPECT_EQ(t.height, c.spec.height);
+        EXPECT_EQ(t.width, c.picture.width); // the picture's size, not the texture's power-of-two size
+        EXPECT_EQ(t.height, c.picture.height);
         EXPECT_EQ(t.hasAlpha, c.hasAlpha);
         expectDefaults(t);
         EXPECT_EQ(textureParameter(t.textureId, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
@@ -398,12 +398,12 @@ TEST_F(TextureTest, LoadedPictureDrawsUprightInItsColours) {
 
     // A picture whose sides are not powers of two keeps its own size on screen.
     std::string solid = fixture("solid_300x200.png");
-    PngSpec spec{300, 200, 8, PNG_COLOR_TYPE_RGB, {}, {}, {}};
-    spec.rows.assign(200, std::vector<uint8_t>(900, 0));
-    for (auto& row : spec.rows)
+    PngPicture picture{300, 200, 8, PNG_COLOR_TYPE_RGB, {}, {}, {}};
+    picture.rows.assign(200, std::vector<uint8_t>(900, 0));
+    for (auto& row : picture.rows)
         for (size_t i = 1; i < row.size(); i += 3)
             row[i] = 255;
-    writePng(solid, spec);
+    writePng(solid, picture);
     Texture s = imageLoadImage(solid.c_str());
     setTexturePositionPixel(&s, 400, 0);
     showImage(s);

@@ -4,9 +4,11 @@
 // Depends on the show clock for the time string.
 #include "core/debugPrint.h"
 
+#include <ctype.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <set>
 #include <string>
@@ -90,4 +92,11 @@ void debugReportFile(const char* path, const char* format, ...) {
     va_end(args);
     fprintf(stderr, "%s: %s\n", programName, message);
     fflush(stderr);
+}
+
+void debugSystemReason(int error, char* out, size_t size) {
+    if (!out || size == 0)
+        return;
+    snprintf(out, size, "%s", strerror(error));
+    out[0] = (char)tolower((unsigned char)out[0]);
 }

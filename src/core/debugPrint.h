@@ -3,6 +3,8 @@
 // be used.
 #pragma once
 
+#include <stddef.h>
+
 // Chooses the line format: 0 plain, 1 "ERROR: ", 2 "WARNING: ", 3 "NOTE: ", other values silence the log.
 void setDebugStyle(int style);
 // Formats a message of any length as printf does and writes it as one line.
@@ -14,3 +16,6 @@ void debugSetProgramName(const char* name);
 // Writes "<program>: <message>" as one line on standard error, the first time this path is
 // reported in the run; later reports of the same path are dropped.
 void debugReportFile(const char* path, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Writes the system's text for an errno value into out (size bytes), first letter in lower case,
+// as it stands inside a report: "no such file or directory".
+void debugSystemReason(int error, char* out, size_t size);

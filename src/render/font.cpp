@@ -4,7 +4,6 @@
 // Depends on SDL 1.2, SDL_ttf 2.0, OpenGL and the window module (drawable size, context changes).
 #include "render/font.h"
 
-#include <ctype.h>
 #include <errno.h>
 #include <math.h>
 #include <stdint.h>
@@ -335,8 +334,7 @@ void fontInitPath(const char* path) {
     FILE* file = fopen(path, "rb");
     if (!file) {
         char reason[128];
-        snprintf(reason, sizeof reason, "%s", strerror(errno));
-        reason[0] = (char)tolower((unsigned char)reason[0]);
+        debugSystemReason(errno, reason, sizeof reason);
         debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, reason);
         return;
     }

@@ -4,7 +4,6 @@
 #include "render/image.h"
 
 #include <assert.h>
-#include <ctype.h>
 #include <errno.h>
 #include <setjmp.h>
 #include <stdio.h>
@@ -202,16 +201,14 @@ static Image* loadPNG(const char* path, PngLoad* load) {
     }
     load->file = fopen(path, "rb");
     if (!load->file) {
-        snprintf(load->reason, sizeof load->reason, "%s", strerror(errno));
-        load->reason[0] = (char)tolower((unsigned char)load->reason[0]);
+        debugSystemReason(errno, load->reason, sizeof load->reason);
         return NULL;
     }
     png_byte signature[PNG_SIGNATURE_SIZE];
     size_t got = fread(signature, 1, sizeof signature, load->file);
     Image* image = NULL;
     if (got == 0 && ferror(load->file)) {
-        snprintf(load->reason, sizeof load->reason, "%s", strerror(errno));
-        load->reason[0] = (char)tolower((unsigned char)load->reason[0]);
+        debugSystemReason(errno, load->reason, sizeof load->reason);
     } else if (got == 0) {
         snprintf(load->reason, sizeof load->reason, "the file is empty");
     } else if (got < sizeof signature || png_sig_cmp(signature, 0, sizeof signature) != 0) {

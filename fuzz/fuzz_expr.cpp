@@ -1,5 +1,6 @@
 // libFuzzer target for the expression evaluator: each input is one expression text (up to its
-// first NUL byte) with x and y bound. It is evaluated twice; the two results must be the same.
+// first NUL byte) with x and y bound. It is evaluated twice; the two results must be the same, and
+// every note must name a part inside the text.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text((const char*)data, size);
+    size_t length = strlen(text.c_str());
     double x = 4.0, y = -0.5;
     Expression* e = exprNewExpression(text.c_str());
     exprAddVariable(e, "x", &x);
@@ -19,6 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     double second = exprCalculateExpression(e);
     if (memcmp(&first, &second, sizeof first) != 0 || firstIncomplete != e->incomplete)
         abort();
+    for (int i = 0; const ExprNote* n = exprGetNote(e, i); i++)
+        if (n->kind < EXPR_NOTE_UNBOUND || n->kind > EXPR_NOTE_MORE || n->offset > length ||
+            n->length > length - n->offset)
+            abort();
     exprFreeExpression(e);
     return 0;
 }

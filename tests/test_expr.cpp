@@ -1,14 +1,19 @@
-// The expression evaluator (results, incomplete texts, variables, hostile input) and the
-// plovnik-calc program run as a person runs it (arguments, -v, --, standard input, exit status).
+// The expression evaluator (results, incomplete texts, variables, notes, memory, hostile input) and
+// the plovnik-calc program run as a person runs it (arguments, -v, --, standard input, explanations,
+// exit status).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <new>
 
 #include <fstream>
 #include <sstream>
@@ -16,6 +21,39 @@
 #include <vector>
 
 #include "expr/expr.h"
+
+// Heap use of the code under test: every operator new of this program is counted while
+// countAllocations is set (the engine is linked in, so its allocations are counted too). The
+// replacements take memory from malloc and give it back with free, which GCC warns of when it
+// inlines them into a standard container.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+static bool countAllocations = false;
+static size_t allocationCount = 0, allocationBytes = 0;
+
+void* operator new(size_t size) {
+    if (countAllocations) {
+        allocationCount++;
+        allocationBytes += size;
+    }
+    if (void* p = malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    free(p);
+}
+void operator delete[](void* p) noexcept {
+    free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    free(p);
+}
+void operator delete[](void* p, size_t) noexcept {
+    free(p);
+}
 
 namespace {
 
@@ -34,6 +72,13 @@ Outcome evaluate(const std::string& text, double x = 4.0) {
     EXPECT_EQ(memcmp(&o.result, &e->result, sizeof o.result), 0); // NaN included
     exprFreeExpression(e);
     return o;
+}
+
+std::string repeat(const std::string& part, int times) {
+    std::string s;
+    for (int i = 0; i < times; i++)
+        s += part;
+    return s;
 }
 
 struct Case {
@@ -95,6 +140,7 @@ TEST(Expr, Results) {
         {"2*pow(x-2, 1+2)+1", 17, 0},
         {"1/0", INFINITY, 0},
         {"-1/0", -INFINITY, 0},
+        {"1/-foo", -INFINITY, 0},
         {"0/0", NAN, 0},
         // texts that do not reduce to one value: the first token's value
         {"pow(2)", 0, 1},
@@ -178,33 +224,134 @@ TEST(Expr, OpenCases) {
     checkCases(cases, sizeof cases / sizeof cases[0]);
 }
 
-// A token fills at most 31 of the buffer's 32 bytes; a longer one refuses the whole text.
-TEST(Expr, LongTokensAreRefused) {
-    const std::string digits31(31, '1'), digits32(32, '1');
-    EXPECT_EQ(evaluate(digits31).result, strtod(digits31.c_str(), nullptr));
-    EXPECT_EQ(evaluate(digits31).incomplete, 0);
-    EXPECT_EQ(evaluate("-" + std::string(30, '1')).result, -strtod(std::string(30, '1').c_str(), nullptr));
-    const char* refused[] = {"1111111111111111111111111111111111111111",
-                             "2+11111111111111111111111111111111"};
-    for (const char* text : refused) {
+// A name bound to nothing counts as 0 with its sign, exactly as a variable holding 0 does.
+TEST(Expr, UnboundNameIsSignedZero) {
+    const char* texts[] = {"1/-NAME",     "1/+NAME",         "1/NAME",        "1/(-NAME)", "1/-(NAME)",
+                           "1/(2*-NAME)", "1/pow(-NAME, 1)", "1/fabs(-NAME)", "-NAME"};
+    for (const char* text : texts) {
         SCOPED_TRACE(text);
-        Outcome o = evaluate(text);
-        EXPECT_EQ(o.result, 0);
-        EXPECT_EQ(o.incomplete, 1);
+        std::string unbound(text), bound(text);
+        unbound.replace(unbound.find("NAME"), 4, "foo");
+        bound.replace(bound.find("NAME"), 4, "x");
+        Outcome u = evaluate(unbound), b = evaluate(bound, 0.0);
+        EXPECT_EQ(memcmp(&u.result, &b.result, sizeof u.result), 0) << u.result << " " << b.result;
+        EXPECT_EQ(u.incomplete, 0);
     }
-    EXPECT_EQ(evaluate(digits32).incomplete, 1);
+    EXPECT_EQ(evaluate("1/-foo").result, -INFINITY);
+}
+
+// A name holds at most 31 characters (its sign not counted); a longer one refuses the whole text.
+// Numbers are read whatever their length, so that every printed result reads back.
+TEST(Expr, LongNamesAreRefusedLongNumbersRead) {
+    const std::string digits32(32, '1'), zeros300(300, '0');
+    for (const std::string& text : {digits32, "1" + zeros300, "0." + zeros300 + "1", "-" + digits32 + "*2"}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        Outcome o = evaluate(text);
+        EXPECT_EQ(o.incomplete, 0);
+        char* end = nullptr;
+        double expected = strtod(text.c_str(), &end);
+        if (*end == '*')
+            expected *= 2;
+        EXPECT_EQ(o.result, expected);
+    }
 
     std::string name31(31, 'v'), name32(32, 'v');
     double value = 2.5;
-    Expression* e = exprNewExpression((name31 + "*2").c_str());
-    exprAddVariable(e, name31.c_str(), &value);
-    EXPECT_EQ(exprCalculateExpression(e), 5.0);
+    const struct {
+        std::string text;
+        double result;
+        int incomplete;
+    } names[] = {
+        {name31 + "*2", 5.0, 0},
+        {"-" + name31 + "*2", -5.0, 0},
+        {name32 + "*2", 0.0, 1},
+        {"1+-" + name32, 0.0, 1},
+    };
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.text);
+        Expression* e = exprNewExpression(c.text.c_str());
+        exprAddVariable(e, name31.c_str(), &value);
+        exprAddVariable(e, name32.c_str(), &value);
+        EXPECT_EQ(exprCalculateExpression(e), c.result);
+        EXPECT_EQ(e->incomplete, c.incomplete);
+        exprFreeExpression(e);
+    }
+}
+
+// The notes of one evaluation as "kind offset:length" words: U unbound name, C character that
+// cannot be read, P second point, E exponent notation, L long name, M more notes left out.
+std::string notesOf(const std::string& text) {
+    double x = 4.0;
+    Expression* e = exprNewExpression(text.c_str());
+    exprAddVariable(e, "x", &x);
+    exprCalculateExpression(e);
+    std::string words;
+    for (int i = 0; const ExprNote* n = exprGetNote(e, i); i++) {
+        words += words.empty() ? "" : " ";
+        words += " UCPELM"[n->kind] + std::to_string(n->offset) + ":" + std::to_string(n->length);
+    }
     exprFreeExpression(e);
-    e = exprNewExpression((name32 + "*2").c_str());
-    exprAddVariable(e, name32.c_str(), &value);
-    EXPECT_EQ(exprCalculateExpression(e), 0.0);
-    EXPECT_EQ(e->incomplete, 1);
-    exprFreeExpression(e);
+    return words;
+}
+
+TEST(Expr, NotesNameWhatWasProbablyNotMeant) {
+    const struct {
+        std::string text;
+        const char* notes;
+    } cases[] = {
+        {"x*2+M_PI-sin(x)", ""},
+        {"y*2+y", "U0:1"},           // once per name
+        {"-y+(+zz)*x", "U1:1 U5:2"}, // without the sign
+        {"sin + cos", ""},           // functions without a call are no unbound names
+        {"2^3", "C1:1"},             // the first character that cannot be read
+        {"y 2^3 z ^", "U0:1 C3:1"},  // nothing after it is looked at
+        {"1.2.3+1", "P0:5"},         // a second point
+        {"1e3", "E0:3"},             // exponent notation, and not the name it makes
+        {"-1.5e-3*x", "E0:7"},       //
+        {"2E+3*y", "E0:4 U5:1"},     //
+        {"1e3x", "U1:3"},            // a longer name is no exponent
+        {"1e3.5", "U1:4"},           //
+        {"2exp(1)", ""},             // nor a function name
+        {"1.2.3e4", "P0:5 U5:2"},    // nor a number that stops before the "e"
+        {"e1 + 2e1", "U0:2 E5:3"},   // the name noted where it is on its own
+        {"ab*" + std::string(40, 'v') + "*2", "U0:2 L3:40"},
+        {"a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q",
+         "U0:1 U2:1 U4:1 U6:1 U8:1 U10:1 U12:1 U14:1 U16:1 U18:1 U20:1 U22:1 U24:1 U26:1 U28:1 M30:0"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(notesOf(c.text), c.notes);
+    }
+    // Notes never change a value.
+    EXPECT_EQ(evaluate("1.2.3+1").result, 2.2);
+    EXPECT_EQ(evaluate("1.2.3+1").incomplete, 0);
+}
+
+// A text costs a bounded number of bytes per character and a few heap blocks in all, whatever its
+// shape, rather than a heap block or two per token.
+TEST(Expr, MemoryGrowsLinearlyWithFewBlocks) {
+    const int n = 1 << 17;
+    const std::string texts[] = {
+        repeat("1+", n) + "1",
+        repeat("(", n) + "1" + repeat(")", n),
+        repeat("-(", n) + "1" + repeat(")", n),
+        repeat("sin(", n / 2) + "x" + repeat(")", n / 2),
+        repeat("x ", n),
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 16));
+        double x = 0.5;
+        Expression* e = exprNewExpression(text.c_str());
+        exprAddVariable(e, "x", &x);
+        allocationCount = allocationBytes = 0;
+        countAllocations = true;
+        exprCalculateExpression(e);
+        countAllocations = false;
+        exprFreeExpression(e);
+        EXPECT_LT(allocationCount, text.size() / 1000) << allocationBytes;
+        EXPECT_LT(allocationBytes, 72 * text.size()) << allocationCount;
+    }
 }
 
 TEST(Expr, VariablesAreReadWhenEvaluated) {
@@ -245,13 +392,6 @@ double secondsNow(void) {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-std::string repeat(const std::string& part, int times) {
-    std::string s;
-    for (int i = 0; i < times; i++)
-        s += part;
-    return s;
 }
 
 // Large hostile texts end quickly (no work that grows with the square of the nesting) and
@@ -300,8 +440,10 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-// Runs plovnik-calc with the arguments, the given standard input, and separate output and error.
-CalcRun runCalc(const std::vector<std::string>& args, const std::string& input = "") {
+// Runs plovnik-calc with the arguments, the given standard input, and separate output and error;
+// with addressSpace, in at most that many bytes of address space.
+CalcRun runCalc(const std::vector<std::string>& args, const std::string& input = "",
+                rlim_t addressSpace = 0) {
     char inPath[] = "/tmp/plovnik-calc-in-XXXXXX", outPath[] = "/tmp/plovnik-calc-out-XXXXXX",
          errPath[] = "/tmp/plovnik-calc-err-XXXXXX";
     int in = mkstemp(inPath), out = mkstemp(outPath), err = mkstemp(errPath);
@@ -314,6 +456,9 @@ CalcRun runCalc(const std::vector<std::string>& args, const std::string& input =
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
+        rlimit limit = {addressSpace, addressSpace};
+        if (addressSpace)
+            setrlimit(RLIMIT_AS, &limit);
         std::vector<char*> argv{const_cast<char*>(PLOVNIK_CALC_BINARY)};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -337,12 +482,89 @@ CalcRun runCalc(const std::vector<std::string>& args, const std::string& input =
 }
 
 TEST(Calc, PrintsShortestResults) {
-    CalcRun r = runCalc({"sqrt(pow(3,2)+pow(4,2))", "0.1", "1/3", "atan2(1,1)", "x*(2+3)", "1/0", "0/0",
-                         "1000000*1000000", "1/100000", "--", "-1/0", "-0"});
-    EXPECT_EQ(r.out, "5\n0.1\n0.3333333333333333\n0.7853981633974483\n0\ninf\nnan\n1000000000000\n1e-05\n"
-                     "-inf\n-0\n");
+    CalcRun r = runCalc({"sqrt(pow(3,2)+pow(4,2))", "0.1", "1/3", "atan2(1,1)", "M_PI*(2+3)", "1/0", "0/0",
+                         "1000000*1000000", "1/100000", "1/10000000", "--", "-1/0", "-0"});
+    EXPECT_EQ(r.out, "5\n0.1\n0.3333333333333333\n0.7853981633974483\n15.707963267948966\ninf\nnan\n"
+                     "1000000000000\n0.00001\n0.0000001\n-inf\n-0\n");
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
+}
+
+// Every finite result is printed as a plain decimal that, given back to the calculator, prints
+// the same: the smallest and largest doubles, long fractions, negative zero.
+TEST(Calc, ResultsReadBack) {
+    CalcRun first = runCalc({"--", "1/10000000", "pow(10, 300)", "pow(2, -1074)", "-pow(2, 1023)*1.999",
+                             "1/3", "-2/3", "pow(2, 53)+2", "0.1*3", "123.456", "-0", "exp(-700)"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out.find('e'), std::string::npos) << first.out;
+    CalcRun again = runCalc({}, first.out);
+    EXPECT_EQ(again.out, first.out);
+    EXPECT_EQ(again.err, "");
+    EXPECT_EQ(again.status, 0);
+}
+
+// What the evaluator met is explained on standard error; the value and the exit status stay
+// what they are without the explanation.
+TEST(Calc, ExplainsWhatItMet) {
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+        std::vector<std::string> err;
+        int status;
+    } cases[] = {
+        {{"y*2"},
+         "0\n",
+         {"expression 1, column 1: y is not bound; it counts as 0; bind it with -v y=VALUE"},
+         0},
+        {{"pi", "e"},
+         "0\n0\n",
+         {"column 1: pi is not bound", "M_PI", "column 1: e is not bound", "exp(1)"},
+         0},
+        {{"--", "1/-foo"}, "-inf\n", {"column 4: foo is not bound"}, 0},
+        {{"-v", "z=0", "--", "1/-z"}, "-inf\n", {}, 0},
+        {{"2^3"}, "0\n", {"column 2: '^' cannot be read", "pow(x, y)", "expression 1 is incomplete"}, 1},
+        {{"2\u00d73"}, "0\n", {"column 2: '\u00d7' cannot be read"}, 1},
+        {{"1.2.3+1"}, "2.2\n", {"column 1: 1.2.3 reads as 1.2"}, 0},
+        {{"1e3"}, "1\n", {"1e3 reads as 1 followed by the name e3", "write 1000\n"}, 1},
+        {{"2.5e-7"}, "2.5\n", {"2.5e-7 reads as 2.5 followed by e-7", "write 0.00000025\n"}, 1},
+        {{std::string(40, 'v')},
+         "0\n",
+         {"is 40 characters long, more than 31; the expression was not evaluated"},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        CalcRun r = runCalc(c.args);
+        EXPECT_EQ(r.out, c.out);
+        for (const std::string& part : c.err)
+            EXPECT_NE(r.err.find(part), std::string::npos) << r.err;
+        if (c.err.empty()) {
+            EXPECT_EQ(r.err, "");
+        }
+        EXPECT_EQ(r.status, c.status);
+    }
+}
+
+// An expression longer than 1 MiB is refused with a message and the lines after it are evaluated;
+// an input line of any length is read in bounded memory (here in 256 MB of address space).
+TEST(Calc, LongExpressionsAreRefused) {
+    const int maxLength = 1 << 20;
+    std::string longest = repeat("1+", maxLength / 2 - 1) + "11"; // maxLength characters
+    std::string input =
+        repeat("1+", maxLength / 2) + "1\n2*3\n" + longest + "\n" + repeat("1+", 10 << 20) + "1\n";
+#if defined(__SANITIZE_ADDRESS__)
+    rlim_t addressSpace = 0; // the sanitizers reserve terabytes of address space for themselves
+#else
+    rlim_t addressSpace = 256 << 20;
+#endif
+    CalcRun r = runCalc({}, input, addressSpace);
+    EXPECT_EQ(r.out, "0\n6\n" + std::to_string(maxLength / 2 - 1 + 11) + "\n0\n");
+    EXPECT_NE(r.err.find("line 1 holds 1048577 characters, more than an expression may (1048576)"),
+              std::string::npos)
+        << r.err.substr(0, 400);
+    EXPECT_NE(r.err.find("line 4 holds 20971521 characters"), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_EQ(r.err.find("line 3"), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(Calc, VariablesAndOptionEnd) {
@@ -397,7 +619,13 @@ TEST(Calc, HelpListsTheFunctions) {
         EXPECT_NE(r.out.find(f->name), std::string::npos) << f->name;
         EXPECT_NE(r.out.find(f->description), std::string::npos) << f->description;
     }
-    EXPECT_NE(r.out.find("atan2(x, y)"), std::string::npos);
+    // The argument order shown is the one evaluated: atan2 takes y first, the others x first.
+    EXPECT_NE(r.out.find("atan2(y, x)"), std::string::npos);
+    EXPECT_EQ(r.out.find("atan2(x, y)"), std::string::npos);
+    for (const char* call : {"pow(x, y)", "fmod(x, y)", "hypot(x, y)"})
+        EXPECT_NE(r.out.find(call), std::string::npos) << call;
+    r = runCalc({"atan2(1, 0)", "pow(2, 3)", "fmod(7, 3)"});
+    EXPECT_EQ(r.out, "1.5707963267948966\n8\n1\n"); // y = 1, x = 0 is straight up
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Expression evaluator: cuts a text into a doubly linked token list and reduces the list in place,
 // bracket groups innermost first, then * / and function calls, then + -, until one number is left.
 // Depends only on the C maths library. Any text is accepted: what does not reduce to one value
-// leaves several tokens and marks the expression incomplete.
+// leaves several tokens and marks the expression incomplete. Tokens and their texts live in blocks
+// owned by the expression, so memory and time grow linearly with the text.
 #include "expr/expr.h"
 
 #include <assert.h>
@@ -9,14 +10,20 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>         // placement new into the token blocks
+#include <type_traits> // the check that an Expression starts its private store
 #include <vector>
 
-// Token buffer size in bytes: a token holds at most TOKEN_SIZE - 1 characters.
-static const int TOKEN_SIZE = 32;
 // Calls evaluated inside one another's argument lists before the innermost counts as failed. A
 // well-formed text never nests deeper than 1 (inner calls are evaluated with their brackets);
 // only text with unclosed brackets does, and the limit keeps the stack and the time bounded.
 static const int MAX_CALL_DEPTH = 32;
+// Sizes in bytes of the blocks tokens and texts are taken from: the first, and the largest a block
+// grows to by doubling (a single longer text gets a block of its own size).
+static const size_t FIRST_BLOCK_SIZE = 1024;
+static const size_t LARGEST_BLOCK_SIZE = 1 << 20;
+// Notes kept per evaluation, the last place being for EXPR_NOTE_MORE.
+static const int MAX_NOTES = 16;
 
 // Character classes.
 static const char skipCharacters[] = " \t\n\r";
@@ -70,13 +77,45 @@ struct Reduction {
     int callDepth;
 };
 
+// One block of an arena; its bytes follow the header.
+struct ArenaBlock {
+    ArenaBlock* next; // the block made before this one
+    size_t size;      // bytes after the header
+    size_t used;      // bytes handed out
+};
+static_assert(sizeof(ArenaBlock) % alignof(ExprOperator) == 0, "token records stay aligned");
+
+// Memory handed out piece by piece and given back all at once: a token is a piece of a block, not
+// a heap block of its own.
+struct Arena {
+    ArenaBlock* head; // the newest (largest) block
+};
+
+// An expression with what its caller does not see. Callers hold a pointer to `expression`, the
+// first member, which the module turns back into the store.
+struct ExpressionStore {
+    Expression expression;
+    Arena tokens;              // the ExprOperator records of the last evaluation
+    Arena texts;               // their texts
+    size_t openCount;          // "(" tokens cut, to size the reduction's stack
+    ExprNote notes[MAX_NOTES]; // notes of the last evaluation, in text order
+    int noteCount;
+};
+static_assert(std::is_standard_layout<ExpressionStore>::value && offsetof(ExpressionStore, expression) == 0,
+              "an Expression pointer is also its store's");
+
+// The text being cut and where.
+struct Cutter {
+    ExpressionStore* store;
+    Pending pending;
+    const char* start;      // first character of the pending token, its sign included
+    const char* quietUntil; // a name starting before this is the tail of noted exponent notation
+};
+
 // ---- module state
 
 // The value "M_PI" is bound to. Not const because variables bind non-const doubles; never written.
 static double pi = 3.141592653589793;
-// The token being cut (shared by all expressions: one text is cut at a time), and its length.
-static char variable[TOKEN_SIZE];
-static int variableLength = 0;
 
 // ---- small helpers
 
@@ -122,11 +161,56 @@ static void setNumber(ExprOperator* t, double value) {
     t->boundVariable = nullptr;
 }
 
-static void freeToken(ExprOperator* t) {
-    delete[] t->text;
-    delete t;
+static ExpressionStore* storeOf(Expression* e) {
+    return reinterpret_cast<ExpressionStore*>(e);
 }
 
+static const ExpressionStore* storeOf(const Expression* e) {
+    return reinterpret_cast<const ExpressionStore*>(e);
+}
+
+// A piece of bytes aligned to align (a power of two) that lives until the arena is reset.
+static void* arenaTake(Arena* a, size_t bytes, size_t align) {
+    ArenaBlock* b = a->head;
+    size_t at = b ? (b->used + align - 1) & ~(align - 1) : 0;
+    if (!b || at > b->size || bytes > b->size - at) {
+        size_t size = b ? b->size * 2 : FIRST_BLOCK_SIZE;
+        if (size > LARGEST_BLOCK_SIZE)
+            size = LARGEST_BLOCK_SIZE;
+        if (size < bytes)
+            size = bytes;
+        b = new (new char[sizeof(ArenaBlock) + size]) ArenaBlock{a->head, size, 0};
+        a->head = b;
+        at = 0;
+    }
+    b->used = at + bytes;
+    return reinterpret_cast<char*>(b + 1) + at;
+}
+
+static void freeBlocks(ArenaBlock* b) {
+    while (b) {
+        ArenaBlock* next = b->next;
+        delete[] reinterpret_cast<char*>(b);
+        b = next;
+    }
+}
+
+// Gives every piece back; the newest block is kept, so evaluating the same text again (once a
+// frame, say) takes no new memory.
+static void arenaReset(Arena* a) {
+    if (!a->head)
+        return;
+    freeBlocks(a->head->next);
+    a->head->next = nullptr;
+    a->head->used = 0;
+}
+
+static void arenaFree(Arena* a) {
+    freeBlocks(a->head);
+    a->head = nullptr;
+}
+
+// Unlinks a token; its memory goes back with the rest at the next evaluation.
 static void removeToken(Reduction* r, ExprOperator* t) {
     Expression* e = r->expression;
     if (t == r->end)
@@ -139,27 +223,31 @@ static void removeToken(Reduction* r, ExprOperator* t) {
         t->next->prev = t->prev;
     else
         e->operatorTail = t->prev;
-    freeToken(t);
 }
 
-static void freeTokens(Expression* e) {
-    ExprOperator* t = e->operatorHead;
-    while (t) {
-        ExprOperator* next = t->next;
-        freeToken(t);
-        t = next;
-    }
-    e->operatorHead = e->operatorTail = nullptr;
+static void freeTokens(ExpressionStore* s) {
+    s->expression.operatorHead = s->expression.operatorTail = nullptr;
+    arenaReset(&s->tokens);
+    arenaReset(&s->texts);
 }
 
-// The name of a name token, without a merged sign.
-static const char* tokenName(const char* text) {
-    return (text[0] == '+' || text[0] == '-') ? text + 1 : text;
+static bool isNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
-static const ExprFunction* findFunction(const char* name) {
+static bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Characters a name goes on with after its first letter.
+static bool isNameCharacter(char c) {
+    return isNameStart(c) || isDigit(c) || c == '.';
+}
+
+// The function named by the length bytes at name, or null.
+static const ExprFunction* findFunction(const char* name, size_t length) {
     for (int i = 0; i < FUNCTION_COUNT; i++)
-        if (strcmp(functionList[i].name, name) == 0)
+        if (strlen(functionList[i].name) == length && memcmp(functionList[i].name, name, length) == 0)
             return &functionList[i];
     return nullptr;
 }
@@ -225,22 +313,46 @@ static double computeFunction(int id, double x, double y) {
 
 // ---- cutting the text into tokens
 
-static void appendToken(Expression* e, int type, double value) {
-    ExprOperator* t = new ExprOperator();
+static ExprOperator* appendToken(ExpressionStore* s, int type, const char* text, size_t length) {
+    Expression* e = &s->expression;
+    ExprOperator* t = new (arenaTake(&s->tokens, sizeof(ExprOperator), alignof(ExprOperator))) ExprOperator();
     t->type = type;
-    t->value = value;
-    t->text = copyText(variable);
+    t->text = static_cast<char*>(arenaTake(&s->texts, length + 1, 1));
+    memcpy(t->text, text, length);
+    t->text[length] = '\0';
     t->prev = e->operatorTail;
     if (e->operatorTail)
         e->operatorTail->next = t;
     else
         e->operatorHead = t;
     e->operatorTail = t;
+    return t;
 }
 
-static void clearBuffer(void) {
-    memset(variable, 0, sizeof variable);
-    variableLength = 0;
+static void addNote(ExpressionStore* s, int kind, size_t offset, size_t length) {
+    if (s->noteCount < MAX_NOTES - 1)
+        s->notes[s->noteCount++] = {kind, offset, length};
+    else if (s->noteCount == MAX_NOTES - 1)
+        s->notes[s->noteCount++] = {EXPR_NOTE_MORE, offset, 0};
+}
+
+// Whether a name already has its EXPR_NOTE_UNBOUND among the notes kept.
+static bool unboundNoted(const ExpressionStore* s, const char* name, size_t length) {
+    for (int i = 0; i < s->noteCount; i++) {
+        const ExprNote& n = s->notes[i];
+        if (n.kind == EXPR_NOTE_UNBOUND && n.length == length &&
+            memcmp(s->expression.text + n.offset, name, length) == 0)
+            return true;
+    }
+    return false;
+}
+
+// The first variable of the expression with this name (the built-in "M_PI" comes first), or null.
+static ExprVariable* findVariable(Expression* e, const char* name) {
+    for (ExprVariable* v = e->variableHead; v && *name; v = v->next)
+        if (strcmp(v->name, name) == 0)
+            return v;
+    return nullptr;
 }
 
 static int operatorKind(char c) {
@@ -262,86 +374,142 @@ static int operatorKind(char c) {
     }
 }
 
-// Turns the buffer into a token of the pending kind and empties it.
-static void completeToken(Expression* e, Pending* pending) {
-    variable[variableLength] = '\0';
-    switch (*pending) {
+// Turns the pending token, from its start up to end, into a token of its kind. A variable is looked
+// up here, where a name that is bound to nothing can be noted once.
+static void completeToken(Cutter* c, const char* end) {
+    ExpressionStore* s = c->store;
+    Expression* e = &s->expression;
+    size_t length = end - c->start;
+    switch (c->pending) {
     case PENDING_NONE:
         break;
-    case PENDING_NUMBER:
+    case PENDING_NUMBER: {
         // Only digits, points and a leading sign reach here; strtod reads up to the first character
-        // that does not fit, so "1.2.3" reads 1.2 and a lone point 0.
-        appendToken(e, EXPR_NUMBER, strtod(variable, nullptr));
+        // that does not fit, so "1.2.3" reads 1.2 and a lone point 0. A number may be of any
+        // length, so every result printed as a plain decimal reads back.
+        ExprOperator* t = appendToken(s, EXPR_NUMBER, c->start, length);
+        t->value = strtod(t->text, nullptr);
+        const char* point = strchr(t->text, '.');
+        if (point && strchr(point + 1, '.'))
+            addNote(s, EXPR_NOTE_SECOND_POINT, c->start - e->text, length);
         break;
+    }
     case PENDING_NAME: {
-        const ExprFunction* f = findFunction(tokenName(variable));
-        appendToken(e, f ? f->id : EXPR_VARIABLE, 0.0);
-        e->operatorTail->negative = variable[0] == '-';
+        bool sign = *c->start == '+' || *c->start == '-';
+        const ExprFunction* f = findFunction(c->start + sign, length - sign);
+        ExprOperator* t = appendToken(s, f ? f->id : EXPR_VARIABLE, c->start, length);
+        t->negative = *c->start == '-';
+        if (!f) {
+            const char* name = t->text + sign;
+            t->boundVariable = findVariable(e, name);
+            const char* at = c->start + sign;
+            if (!t->boundVariable && at >= c->quietUntil && !unboundNoted(s, at, length - sign))
+                addNote(s, EXPR_NOTE_UNBOUND, at - e->text, length - sign);
+        }
         break;
     }
     case PENDING_OPERATOR:
-        appendToken(e, operatorKind(variable[0]), 0.0);
+        appendToken(s, operatorKind(*c->start), c->start, 1);
+        if (*c->start == '(')
+            s->openCount++;
         break;
     }
-    *pending = PENDING_NONE;
-    clearBuffer();
+    c->pending = PENDING_NONE;
 }
 
 // The pending operator is a sign: "+" or "-" at the start or after an operator, "(" or ",".
-static bool pendingIsSign(const Expression* e) {
-    if (variable[0] != '+' && variable[0] != '-')
+static bool pendingIsSign(const Cutter* c) {
+    if (*c->start != '+' && *c->start != '-')
         return false;
-    const ExprOperator* last = e->operatorTail;
+    const ExprOperator* last = c->store->expression.operatorTail;
     return !last || (last->text[0] && !last->text[1] && strchr(signValueValidCharacters, last->text[0]));
 }
 
+// Length of exponent notation at p, the "e" after a pending number: "e" or "E", an optional sign
+// and digits that end the name the evaluator will read. 0 when it is no such thing.
+static size_t exponentLength(const Cutter* c, const char* p) {
+    if (*p != 'e' && *p != 'E')
+        return 0;
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-')
+        q++;
+    if (!isDigit(*q))
+        return 0;
+    while (isDigit(*q))
+        q++;
+    if (isNameCharacter(*q))
+        return 0; // "1e3x" or "1e3.5": a longer name, not an exponent
+    char* numberEnd = nullptr;
+    strtod(c->start, &numberEnd);
+    return numberEnd == q ? (size_t)(q - p) : 0; // "1.2.3e4" is not one number either
+}
+
 // Cuts the text into tokens. False when it stopped early: at a character outside every class, or
-// at a token too long for the buffer (then the tokens made so far are dropped as well).
-static bool cutText(Expression* e, bool* tooLong) {
-    clearBuffer();
-    Pending pending = PENDING_NONE;
-    *tooLong = false;
-    for (const char* p = e->text; *p; p++) {
-        char c = *p;
-        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-        if (strchr(skipCharacters, c)) {
-            completeToken(e, &pending);
+// at a name too long (then the tokens made so far are dropped as well, and *refused is set).
+static bool cutText(ExpressionStore* s, bool* refused) {
+    Expression* e = &s->expression;
+    Cutter c = {s, PENDING_NONE, e->text, e->text};
+    *refused = false;
+    const char* p = e->text;
+    for (; *p; p++) {
+        char ch = *p;
+        if (strchr(skipCharacters, ch)) {
+            completeToken(&c, p);
             continue;
         }
-        if (strchr(exprCharacters, c)) {
-            completeToken(e, &pending);
-            pending = PENDING_OPERATOR;
-            variable[variableLength++] = c;
+        if (strchr(exprCharacters, ch)) {
+            completeToken(&c, p);
+            c.pending = PENDING_OPERATOR;
+            c.start = p;
             continue;
         }
-        if (strchr(digitCharacters, c)) {
-            if (pending == PENDING_OPERATOR) {
-                if (pendingIsSign(e))
-                    pending = PENDING_NUMBER; // the sign stays in the buffer
+        if (strchr(digitCharacters, ch)) {
+            if (c.pending == PENDING_OPERATOR) {
+                if (pendingIsSign(&c))
+                    c.pending = PENDING_NUMBER; // the sign begins the number
                 else
-                    completeToken(e, &pending);
+                    completeToken(&c, p);
             }
-            if (pending == PENDING_NONE)
-                pending = PENDING_NUMBER;
-        } else if (letter) {
-            if (pending == PENDING_NUMBER)
-                completeToken(e, &pending);
-            if (pending == PENDING_OPERATOR && !pendingIsSign(e))
-                completeToken(e, &pending);
-            pending = PENDING_NAME;
+            if (c.pending == PENDING_NONE) {
+                c.pending = PENDING_NUMBER;
+                c.start = p;
+            }
+        } else if (isNameStart(ch)) {
+            if (c.pending == PENDING_NUMBER) {
+                if (size_t exponent = exponentLength(&c, p)) {
+                    addNote(s, EXPR_NOTE_EXPONENT, c.start - e->text, p + exponent - c.start);
+                    c.quietUntil = p + exponent;
+                }
+                completeToken(&c, p);
+            }
+            if (c.pending == PENDING_OPERATOR) {
+                if (pendingIsSign(&c))
+                    c.pending = PENDING_NAME; // the sign begins the name
+                else
+                    completeToken(&c, p);
+            }
+            if (c.pending == PENDING_NONE) {
+                c.pending = PENDING_NAME;
+                c.start = p;
+            }
         } else {
-            clearBuffer();
+            addNote(s, EXPR_NOTE_CHARACTER, p - e->text, 1);
             return false;
         }
-        // Refused rather than cut: a shortened number or name would be a different value.
-        if (variableLength >= TOKEN_SIZE - 1) {
-            *tooLong = true;
-            clearBuffer();
-            return false;
+        if (c.pending == PENDING_NAME) {
+            // Refused rather than cut: a shortened name would be another variable.
+            const char* name = c.start + (*c.start == '+' || *c.start == '-');
+            if (p + 1 - name > EXPR_MAX_NAME_LENGTH) {
+                const char* end = p + 1;
+                while (isNameCharacter(*end))
+                    end++;
+                addNote(s, EXPR_NOTE_LONG_NAME, name - e->text, end - name);
+                *refused = true;
+                return false;
+            }
         }
-        variable[variableLength++] = c;
     }
-    completeToken(e, &pending);
+    completeToken(&c, p);
     return true;
 }
 
@@ -355,17 +523,9 @@ static double operandValue(Reduction* r, ExprOperator* t) {
     case EXPR_NUMBER:
         return t->value;
     case EXPR_VARIABLE: {
-        if (!t->boundVariable) {
-            const char* name = tokenName(t->text);
-            for (ExprVariable* v = r->expression->variableHead; v && *name; v = v->next)
-                if (strcmp(v->name, name) == 0) {
-                    t->boundVariable = v;
-                    break;
-                }
-        }
-        if (!t->boundVariable)
-            return 0.0;
-        double value = *t->boundVariable->target;
+        // Looked up when the token was cut. A name bound to nothing is zero with the token's
+        // sign, as a variable holding 0 would be: 1/-foo is minus infinity.
+        double value = t->boundVariable ? *t->boundVariable->target : 0.0;
         return t->negative ? -value : value;
     }
     default:
@@ -513,9 +673,11 @@ static void reduceRange(Reduction* r, ExprOperator* a, ExprOperator* b) {
 
 // Reduces every bracket group, innermost first, then the whole list. One walk: the open brackets
 // not yet matched are kept on a stack, so a closing bracket pairs with the latest of them.
-static void reduceList(Expression* e) {
+static void reduceList(ExpressionStore* s) {
+    Expression* e = &s->expression;
     Reduction r = {e, nullptr, 0};
     std::vector<ExprOperator*> open;
+    open.reserve(s->openCount); // one allocation of the size needed, not doubling as it fills
     for (ExprOperator* t = e->operatorHead; t;) {
         if (t->type == EXPR_OPEN && !t->callBracket) {
             open.push_back(t);
@@ -536,7 +698,8 @@ static void reduceList(Expression* e) {
 // ---- expressions
 
 Expression* exprNewExpression(const char* text) {
-    Expression* e = new Expression();
+    ExpressionStore* s = new ExpressionStore();
+    Expression* e = &s->expression;
     e->text = copyText(text ? text : "");
     exprAddVariable(e, "M_PI", &pi);
     return e;
@@ -559,15 +722,18 @@ ExprVariable* exprAddVariable(Expression* expression, const char* name, double* 
 
 double exprCalculateExpression(Expression* expression) {
     assert(expression);
+    ExpressionStore* s = storeOf(expression);
     Expression* e = expression;
     // Every evaluation cuts the text afresh, so evaluating twice gives the same result.
-    freeTokens(e);
-    bool tooLong = false;
-    bool whole = cutText(e, &tooLong);
-    if (tooLong)
-        freeTokens(e);
+    freeTokens(s);
+    s->openCount = 0;
+    s->noteCount = 0;
+    bool refused = false;
+    bool whole = cutText(s, &refused);
+    if (refused)
+        freeTokens(s);
     if (whole)
-        reduceList(e);
+        reduceList(s);
 
     Reduction r = {e, nullptr, 0};
     ExprOperator* first = e->operatorHead;
@@ -591,7 +757,9 @@ double exprCalculateExpression(Expression* expression) {
 void exprFreeExpression(Expression* expression) {
     if (!expression)
         return;
-    freeTokens(expression);
+    ExpressionStore* s = storeOf(expression);
+    arenaFree(&s->tokens);
+    arenaFree(&s->texts);
     ExprVariable* v = expression->variableHead;
     while (v) {
         ExprVariable* next = v->next;
@@ -600,7 +768,14 @@ void exprFreeExpression(Expression* expression) {
         v = next;
     }
     delete[] expression->text;
-    delete expression;
+    delete s;
+}
+
+const ExprNote* exprGetNote(const Expression* expression, int index) {
+    if (!expression)
+        return nullptr;
+    const ExpressionStore* s = storeOf(expression);
+    return (index >= 0 && index < s->noteCount) ? &s->notes[index] : nullptr;
 }
 
 const ExprFunction* exprGetFunction(int index) {

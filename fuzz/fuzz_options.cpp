@@ -1,6 +1,7 @@
 // libFuzzer target for both option readers: each input is split at its zero bytes into arguments
-// and read by the show's reader (with and without a file argument) and by the capture tool's
-// reader; neither opens anything, and what they accept must be a setting a run can use.
+// and read by the shared reader (as the show's and as the drawing program's command line) and by the
+// capture tool's reader; neither opens anything, what they accept must be a setting a run can use,
+// and what they refuse must come with a reason.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,14 +30,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int argc = (int)argv.size();
     argv.push_back(nullptr);
 
-    for (bool takesFile : {false, true}) {
+    // The show's command line, and the drawing program's (one shared option and a file).
+    const MainProgram show = {"plovnik", "", "", MAIN_OPTIONS_SHOW, nullptr, nullptr, nullptr};
+    const MainProgram draw = {"plovnik-draw", "", "", MAIN_OPTION_RESOLUTION, "FILE\n", nullptr, nullptr};
+    for (const MainProgram* program : {&show, &draw}) {
         MainSettings settings;
-        if (mainReadOptions(argc, argv.data(), &settings, takesFile)) {
-            if (settings.width < 1 || settings.height < 1 ||
-                (settings.positionGiven && !(settings.position >= 0)))
+        std::string error;
+        MainOptionsResult result = mainReadOptions(argc, argv.data(), program, &settings, &error);
+        if (result == MAIN_OPTIONS_OK) {
+            if (settings.width < MAIN_MIN_SIDE || settings.width > MAIN_MAX_SIDE ||
+                settings.height < MAIN_MIN_SIDE || settings.height > MAIN_MAX_SIDE ||
+                (settings.fullscreen != 0 && settings.fullscreen != 1) ||
+                (settings.positionGiven && !(settings.position >= 0 && settings.position < 1e30f)))
                 __builtin_trap();
-            if (settings.file && !takesFile)
+            if (settings.file && (!program->file || !settings.file[0]))
                 __builtin_trap();
+        } else if (result == MAIN_OPTIONS_BAD && error.empty()) {
+            __builtin_trap();
         }
     }
 
@@ -44,8 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     CaptureOptionsResult result = captureReadOptions(argc, argv.data(), &options, &error);
     if (result == CAPTURE_OPTIONS_OK) {
-        if (options.fps < 1 || options.fps > 1000 || options.width < 1 || options.height < 1 ||
-            options.width > 8192 || options.height > 8192 || !(options.from >= 0))
+        if (options.fps < 1 || options.fps > 1000 || options.width < MAIN_MIN_SIDE ||
+            options.height < MAIN_MIN_SIDE || options.width > MAIN_MAX_SIDE ||
+            options.height > MAIN_MAX_SIDE || !(options.from >= 0 && options.from < 1e30f) ||
+            options.out.empty())
             __builtin_trap();
         if (options.single && options.to != -1.0f)
             __builtin_trap();

@@ -5,8 +5,10 @@
 // what each effect adds to the picture alone, the time to the first show frame and peak memory;
 // last, the capture tool's rate over frames spread across the whole show.
 #include <GL/gl.h>
+#include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <time.h>
 
@@ -31,6 +33,7 @@
 #include "render/image.h"
 
 static const int DEFAULT_FRAMES = 200; // frames per row
+static const int MAX_FRAMES = 100000;
 
 static double showClock = 0.0; // show time (s) the clock reads
 
@@ -174,11 +177,36 @@ static void captureRow(const char* name, int frames, bool video) {
 
 static const float EFFECTS_LENGTH = 6.0f; // seconds of the effects' time line
 
+static const MainProgram PROGRAM = {
+    "plovnik-bench",
+    "[FRAMES]",
+    "Measures how long frames take to draw: each scene of the show and each post-processing effect\n"
+    "at 1280x720, without frame pacing, then the capture tool's rate. Prints Markdown tables.\n",
+    0,
+    "FRAMES is the number of frames drawn for each row, 1 to 100000 (default 200).\n",
+    nullptr,
+    "It opens a window for a minute or so; nothing is written but the tables on standard output.\n"
+    "Exit status: 0; 1 for a bad argument or a window that cannot be opened.\n",
+};
+
 int main(int argc, char** argv) {
     double start = nowMs();
-    int frames = argc > 1 ? atoi(argv[1]) : DEFAULT_FRAMES;
-    if (argc > 2 || frames < 1 || frames > 100000) {
-        fprintf(stderr, "usage: plovnik-bench [frames per row, default %d]\n", DEFAULT_FRAMES);
+    int frames = DEFAULT_FRAMES;
+    std::string error;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
+            mainPrintUsage(stdout, &PROGRAM, nullptr);
+            return 0;
+        }
+    }
+    if (argc > 2)
+        error = std::string("unexpected argument \"") + argv[2] + "\"; try --help";
+    else if (argc == 2 && argv[1][0] == '-' && argv[1][1] != '\0' && !isdigit((unsigned char)argv[1][1]))
+        error = std::string("unknown option \"") + argv[1] + "\"; try --help";
+    else if (argc == 2)
+        mainReadNumber("FRAMES", argv[1], 1, MAX_FRAMES, &frames, &error);
+    if (!error.empty()) {
+        mainReportError(&PROGRAM, error);
         return 1;
     }
     // Without an X display SDL would fall back to drawing in the terminal, over the tables.

@@ -1,11 +1,12 @@
-// plovnik-capture as a maker runs it: frames as PNG files, the music as WAV, repeatable output,
-// and clear errors for bad options and unwritable output.
+// plovnik-capture as a maker runs it: frames as PNG files, stills named by their frame number, the
+// music as WAV, repeatable output, and clear errors for bad options and unwritable output.
 #include <gtest/gtest.h>
 
 #include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -45,14 +46,43 @@ std::pair<unsigned, unsigned> pngSize(const std::string& path) {
 } // namespace
 
 TEST(Capture, BadOptionsAreReported) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--fps", "0"},     {"--fps", "12x"},   {"--size", "0x10"},
-        {"--size", "wide"}, {"--from", "soon"}, {"--at", "-0:05"},
-        {"--bogus", "1"},   {"--out"},          {"--from", "1:10", "--to", "1:00"}};
-    for (const auto& args : cases) {
-        ProgramResult r = capture(args);
-        EXPECT_EQ(r.exitStatus, 1) << args[0];
-        EXPECT_NE(r.output.find("plovnik-capture: "), std::string::npos) << args[0] << ": " << r.output;
+    // Each is refused before anything opens, in one line that names the option.
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const char* fps = "--fps takes a whole number from 1 to 1000, not ";
+    const char* size = "--size takes WxH, each side from 16 to 8192, not ";
+    const char* time = "takes a time such as 0:47 or 1:03.5 (minutes:seconds), not ";
+    const Case cases[] = {
+        {{"--fps", "0"}, fps},
+        {{"--fps", "12x"}, fps},
+        // Numbers too large for an int are refused, never wrapped round into range.
+        {{"--fps", "4294967297"}, fps},
+        {{"--size", "4294967297x720"}, size},
+        {{"--size", "0x10"}, size},
+        {{"--size", "8x8"}, size},
+        {{"--size", "wide"}, size},
+        {{"--size", "640"}, size},
+        {{"--from", "soon"}, time},
+        {{"--at", "-0:05"}, time},
+        {{"--at", "0:nan"}, time},
+        {{"--to", "inf"}, time},
+        {{"--video", ""}, "--video needs a name, not an empty text"},
+        {{"--audio", ""}, "--audio needs a name, not an empty text"},
+        {{"--out", ""}, "--out needs a name, not an empty text"},
+        {{"--bogus", "1"}, "unknown option \"--bogus\"; try --help"},
+        {{"--bogus"}, "unknown option \"--bogus\""},
+        {{"frames"}, "unexpected argument \"frames\""},
+        {{"--out"}, "--out needs a value"},
+        {{"--from", "1:10", "--to", "1:00"}, "nothing to capture"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult r = capture(c.args);
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.output.rfind("plovnik-capture: ", 0), 0u) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
 }
 
@@ -107,7 +137,8 @@ TEST(Capture, NothingToCapturePastTheEnd) {
         EXPECT_EQ(r.exitStatus, 1) << at;
         EXPECT_NE(r.output.find("plovnik-capture: nothing to capture"), std::string::npos)
             << at << ": " << r.output;
-        EXPECT_EQ(pngSize(dir + "/frame_00000.png"), std::make_pair(0u, 0u)) << at;
+        EXPECT_TRUE(std::filesystem::is_empty(dir)) << at;
+        std::filesystem::remove_all(dir);
     }
 }
 
@@ -140,24 +171,48 @@ TEST(Capture, FramesAreRepeatableAndTheMusicIsWritten) {
     EXPECT_GT(loud, 100);
 }
 
-TEST(Capture, OneFrameAtATime) {
-    std::string dir = tempDir();
+TEST(Capture, StillsAreNamedByTheirFrameNumber) {
+    // Into a folder whose parents do not exist yet; two stills at different times and rates sit side
+    // by side, each named by its frame number at its own rate.
+    std::string root = tempDir(), dir = root + "/a/b/c";
     ProgramResult r = capture({"--at", "1:10", "--out", dir});
     ASSERT_EQ(r.exitStatus, 0) << r.output;
-    EXPECT_EQ(pngSize(dir + "/frame_00000.png"), std::make_pair(1280u, 720u));
-    EXPECT_EQ(pngSize(dir + "/frame_00001.png"), std::make_pair(0u, 0u));
     EXPECT_NE(r.output.find("1/1 frames"), std::string::npos);
+    r = capture({"--at", "0:47", "--fps", "30", "--size", "160x90", "--out", dir});
+    ASSERT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(pngSize(dir + "/frame_04200.png"), std::make_pair(1280u, 720u)); // 70 s at 60 frames a second
+    EXPECT_EQ(pngSize(dir + "/frame_01410.png"), std::make_pair(160u, 90u));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 2);
+    std::filesystem::remove_all(root);
 }
 
 TEST(Capture, UnwritableOutputAndMissingFfmpeg) {
-    ProgramResult r = capture({"--at", "0:01", "--out", "/proc/plovnik/frames"});
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_NE(r.output.find("/proc/plovnik/frames"), std::string::npos) << r.output;
-
+    // The folder that cannot be made is named, with the system's reason.
     std::string dir = tempDir();
-    r = capture({"--at", "0:01", "--out", dir, "--video", dir + "/show.mp4"}, {"PATH=/nonexistent"});
+    std::ofstream(dir + "/file") << "in the way";
+    struct Case {
+        std::string out;
+        const char* reason;
+    };
+    const Case cases[] = {{"/proc/plovnik/frames", "("},
+                          {dir + "/file/frames", "(not a directory)"},
+                          {dir + "/file", "(not a directory)"}};
+    for (const Case& c : cases) {
+        ProgramResult r = capture({"--at", "0:01", "--out", c.out});
+        EXPECT_EQ(r.exitStatus, 1) << c.out;
+        EXPECT_NE(r.output.find("cannot create the output folder \"" + c.out + "\" " + c.reason),
+                  std::string::npos)
+            << r.output;
+    }
+
+    ProgramResult r =
+        capture({"--at", "0:01", "--out", dir, "--video", dir + "/show.mp4"}, {"PATH=/nonexistent"});
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_NE(r.output.find("ffmpeg"), std::string::npos) << r.output;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Capture, TheShowcaseCapturesRepeatably) {

@@ -1,5 +1,6 @@
-// The show program as a viewer or developer runs it: options, exit statuses, the window it opens,
-// quitting with Escape or by closing the window.
+// The programs as a viewer or developer runs them: options and their refusals, --help, exit
+// statuses, the data folder found from any working folder, the window the show opens, quitting
+// with Escape or by closing the window.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -7,8 +8,10 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "support/program.h"
 
@@ -38,31 +41,186 @@ std::string waitForShowWindow(Program& program, const char* caption = "Plovnik")
     return id;
 }
 
+// A program's exit status and what it wrote on standard output and standard error, apart.
+struct Split {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs a program that opens no window (--help, a refused option) from the repository root.
+Split runSplit(const std::string& path, const std::vector<std::string>& args) {
+    char pattern[] = "/tmp/plovnik-split-XXXXXX";
+    Split r;
+    if (!mkdtemp(pattern))
+        return r;
+    std::string dir = pattern, command = "cd '" + std::string(PLOVNIK_SOURCE_DIR) + "' && '" + path + "'";
+    for (const std::string& a : args)
+        command += " '" + a + "'";
+    command += " >" + dir + "/out 2>" + dir + "/err </dev/null; echo $?";
+    r.status = atoi(shellOutput(command).c_str());
+    r.out = readAll(dir + "/out");
+    r.err = readAll(dir + "/err");
+    fs::remove_all(dir);
+    return r;
+}
+
 } // namespace
 
-TEST(Program, BadArgumentsExitOneSilently) {
-    const std::vector<std::vector<std::string>> cases = {
-        {"--nonsense"}, {"--noMenu", "stray"}, {"--NOMENU"}, {"--muteSound", "-"}, {""}};
-    for (const auto& args : cases) {
-        ProgramResult r = programRun(programShowPath(), args, START_TIMEOUT);
-        EXPECT_EQ(r.exitStatus, 1) << args[0];
-        EXPECT_EQ(r.output, "") << args[0];
+TEST(Program, RefusalsAreOneLineNamingTheArgument) {
+    // All of these are refused before anything opens (the show's length is known from the start).
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const char* size = "--resolution takes WxH, each side from 16 to 8192, not ";
+    const char* time = "--changePosition takes a time such as 0:47 or 1:03.5 (minutes:seconds), not ";
+    const char* pastEnd = " is at or past the end of the time line (1:22.000); nothing to play";
+    const Case cases[] = {
+        {{"--nonsense"}, "unknown option \"--nonsense\"; try --help"},
+        {{"--NOMENU"}, "unknown option \"--NOMENU\""},
+        {{"--muteSound", "-"}, "unknown option \"-\""},
+        {{"--noMenu", "stray"}, "unexpected argument \"stray\"; try --help"},
+        {{""}, "unexpected argument \"\""},
+        // Numbers too large for an int are refused, never wrapped round into range.
+        {{"--resolution", "4294967297x720"}, size},
+        {{"--resolution", "800x4294967297"}, size},
+        {{"--resolution", "8x8"}, size},
+        {{"--resolution", "banana"}, size},
+        {{"--resolution", "640x"}, size},
+        {{"--fullscreen", "4294967296"}, "--fullscreen takes a whole number from 0 to 1, not \"4294967296\""},
+        {{"--fullscreen", "2"}, "--fullscreen takes a whole number from 0 to 1"},
+        {{"--fullscreen", "x"}, "--fullscreen takes a whole number from 0 to 1"},
+        {{"--changePosition", "abc"}, time},
+        {{"--changePosition", "0:nan"}, time},
+        {{"--changePosition", "0:inf"}, time},
+        {{"--changePosition", "-0:30"}, time},
+        {{"--changePosition", "47"}, pastEnd}, // 47 minutes
+        {{"--changePosition", "5:00"}, pastEnd},
+        {{"--changePosition", "1:22"}, pastEnd},
+        {{"--noMenu", "--changePosition"}, "--changePosition needs a value; try --help"},
+        {{"--resolution"}, "--resolution needs a value"},
+    };
+    for (const Case& c : cases) {
+        ProgramResult r = programRun(programShowPath(), c.args, START_TIMEOUT);
+        SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : c.args[0]);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.output.rfind("plovnik: ", 0), 0u) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    }
+}
+
+TEST(Program, EveryProgramExplainsItself) {
+    // --help and -h print the usage on standard output and exit 0; an unknown option is one line on
+    // standard error that names it, exit 1.
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<const char*> mentions; // in the usage text
+        const char* notOffered;            // an option the program does not take, or null
+    };
+    const Case cases[] = {
+        {"plovnik",
+         programShowPath(),
+         {"--changePosition TIME", "--resolution WxH", "--noMenu", "Escape"},
+         nullptr},
+        {"plovnik-showcase", PLOVNIK_SHOWCASE_BINARY, {"--muteSound", "--fullscreen 0|1", "Escape"}, nullptr},
+        {"plovnik-draw",
+         PLOVNIK_DRAW_BINARY,
+         {"[FILE]", "--resolution WxH", "Ctrl+Z", "F2", "Page Up"},
+         "--noMenu"},
+        {"plovnik-capture", PLOVNIK_CAPTURE_BINARY, {"--fps N", "--at TIME", "frame_02820.png"}, "--noMenu"},
+        {"plovnik-bench", PLOVNIK_BENCH_BINARY, {"[FRAMES]", "1 to 100000"}, "--noMenu"},
+    };
+    const std::string dataLine = "  " + std::string(PLOVNIK_SOURCE_DIR) + "/data\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* help : {"--help", "-h"}) {
+            Split r = runSplit(c.path, {help});
+            EXPECT_EQ(r.status, 0) << help;
+            EXPECT_EQ(r.err, "") << help;
+            EXPECT_EQ(r.out.rfind(std::string("usage: ") + c.name + " ", 0), 0u) << r.out;
+            for (const char* text : c.mentions)
+                EXPECT_NE(r.out.find(text), std::string::npos) << text << " in:\n" << r.out;
+            EXPECT_NE(r.out.find("-h, --help"), std::string::npos) << r.out;
+            // Where the data is read: the working folder's own data/ here.
+            EXPECT_NE(r.out.find(dataLine), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("Now: " + std::string(PLOVNIK_SOURCE_DIR) + "/data\n"), std::string::npos)
+                << r.out;
+        }
+        Split r = runSplit(c.path, {"--bogus"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string(c.name) + ": unknown option \"--bogus\"; try --help\n");
+        if (c.notOffered) {
+            r = runSplit(c.path, {c.notOffered});
+            EXPECT_EQ(r.status, 1) << c.notOffered;
+            EXPECT_NE(r.err.find("unknown option"), std::string::npos) << r.err;
+        }
     }
 }
 
 TEST(Program, RunsToTheEndAndExitsZero) {
-    // A value option at the very end is ignored; unparsable values leave the defaults.
-    const std::vector<std::vector<std::string>> cases = {
-        quickShow(),
-        quickShow({"--resolution", "banana", "--fullscreen", "x", "--changePosition", "soon"}),
-        quickShow({"--resolution"}),
-        quickShow({"--changePosition"}),
+    ProgramResult r = programRun(programShowPath(), quickShow(), START_TIMEOUT);
+    EXPECT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(r.output, "");
+}
+
+TEST(Program, AStartPastTheShowcasesEndIsRefused) {
+    // The showcase's length is known once its scenes are registered, after its window has opened.
+    ProgramResult r = programRun(PLOVNIK_SHOWCASE_BINARY,
+                                 {"--noMenu", "--fullscreen", "0", "--muteSound", "--changePosition", "1:04"},
+                                 START_TIMEOUT);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_NE(r.output.find("plovnik-showcase: --changePosition 1:04.000 is at or past the end of the time "
+                            "line (1:04.000)"),
+              std::string::npos)
+        << r.output;
+}
+
+TEST(Program, DataIsFoundFromAnyFolder) {
+    // The same program started from a folder without data/: from the build folder (whose parent
+    // holds data/), from an installed layout (bin/ beside share/plovnik/data), and with no data
+    // anywhere, which is one line naming every folder looked in.
+    char pattern[] = "/tmp/plovnik-datafind-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::string root = pattern, elsewhere = root + "/elsewhere";
+    fs::create_directories(elsewhere);
+    fs::create_directories(root + "/installed/bin");
+    fs::create_directories(root + "/installed/share/plovnik");
+    fs::create_directory_symlink(std::string(PLOVNIK_SOURCE_DIR) + "/data",
+                                 root + "/installed/share/plovnik/data");
+    fs::create_directories(root + "/bare/bin");
+    for (const char* layout : {"installed", "bare"})
+        fs::copy_file(programShowPath(), root + "/" + layout + "/bin/plovnik");
+
+    struct Case {
+        std::string program;
+        int status;
+        std::string output;
     };
-    for (const auto& args : cases) {
-        ProgramResult r = programRun(programShowPath(), args, START_TIMEOUT);
-        EXPECT_FALSE(r.timedOut) << args.back();
-        EXPECT_EQ(r.exitStatus, 0) << args.back() << "\n" << r.output;
+    const Case cases[] = {
+        {programShowPath(), 0, ""},
+        {root + "/installed/bin/plovnik", 0, ""},
+        {root + "/bare/bin/plovnik", 1,
+         "plovnik: cannot find the data folder (looked in " + elsewhere + "/data, " + root + "/bare/data, " +
+             root + "/bare/share/plovnik/data)\n"},
+    };
+    for (const Case& c : cases) {
+        Program p = programStart(c.program, quickShow(), {}, elsewhere);
+        ProgramResult r = programWait(p, START_TIMEOUT);
+        EXPECT_EQ(r.exitStatus, c.status) << c.program << "\n" << r.output;
+        EXPECT_EQ(r.output, c.output) << c.program;
     }
+    fs::remove_all(root);
 }
 
 TEST(Program, OpensTheRequestedWindow) {

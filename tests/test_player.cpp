@@ -65,7 +65,8 @@ TEST(TimeNotation, StartTimesGivenByAPerson) {
     const Case cases[] = {{"0:47", true, 47},  {"#1:03", true, 63}, {" 1:00.5", true, 60.5f},
                           {"5", true, 300},    {"N/A", false, 0},   {"soon", false, 0},
                           {"-0:30", false, 0}, {"1:30x", false, 0}, {"", false, 0},
-                          {"-1:30", false, 0}};
+                          {"-1:30", false, 0}, {"0:nan", false, 0}, {"0:inf", false, 0},
+                          {"1.5", false, 0},   {"1:-5", false, 0},  {"0:47.5", true, 47.5f}};
     for (const Case& c : cases) {
         float t = -99;
         EXPECT_EQ(parseStartTime(c.text, &t), c.accepted) << '"' << c.text << '"';

@@ -9,6 +9,7 @@
 #include <GL/gl.h>
 #include <SDL.h>
 #include <errno.h>
+#include <math.h>
 #include <signal.h>
 #include <png.h>
 #include <stdio.h>
@@ -26,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/debugPrint.h"
 #include "core/main.h"
 #include "core/timer.h"
 #include "player/player.h"
@@ -36,7 +38,6 @@
 
 static const int SAMPLE_RATE = 44100;
 static const int MAX_FPS = 1000;
-static const int MAX_SIZE = 8192; // pixels per side
 static const int PROGRESS_WIDTH = 40;
 // zlib's fastest level: frames are written for a video encoder or a viewer, not for keeping small.
 static const int PNG_LEVEL = 1;
@@ -48,15 +49,29 @@ static double captureTickSource(void) {
     return captureClock;
 }
 
-static void usage(FILE* to) {
-    fprintf(to, "usage: plovnik-capture [--showcase] [--from TIME] [--to TIME] [--at TIME] [--fps N]\n"
-                "                       [--out DIR] [--size WxH] [--audio FILE.wav] [--video FILE.mp4]\n"
-                "Renders the show (or with --showcase the effects showcase) offline: frames as\n"
-                "DIR/frame_NNNNN.png (default DIR \"capture\"),\n"
-                "the music of the same span as a WAV file, and with ffmpeg installed an MP4 video\n"
-                "(with --video, frames go straight to ffmpeg; PNG files only when --out is given).\n"
-                "TIME is minutes:seconds, for example 1:03 or 0:47.5.\n");
-}
+static const MainProgram PROGRAM = {
+    "plovnik-capture",
+    "[OPTION]...",
+    "Renders the show (or with --showcase the effects showcase) offline, frame by frame: the clock\n"
+    "advances by exactly 1/fps a frame, so two runs with the same options write the same frames.\n",
+    0,
+    nullptr,
+    "  --showcase            capture the effects showcase instead of the show\n"
+    "  --from TIME           start of the span (default 0:00)\n"
+    "  --to TIME             end of the span (default: the end of the time line)\n"
+    "  --at TIME             one frame at TIME instead of a span (once, not with --from or --to)\n"
+    "  --fps N               frames per second of show time, 1 to 1000 (default 60)\n"
+    "  --out DIR             folder of the PNG frames, made with its parents if missing\n"
+    "                        (default capture; with --video, PNG files are written only when given)\n"
+    "  --size WxH            frame size, 16 to 8192 pixels a side (default 1280x720)\n"
+    "  --audio FILE          the music of the same span as a 44.1 kHz 16-bit stereo WAV file\n"
+    "  --video FILE          an MP4 of the frames and the music, made by ffmpeg (must be installed)\n",
+    "TIME is minutes:seconds, for example 1:03 or 0:47.5. A span's frames are DIR/frame_00000.png,\n"
+    "frame_00001.png, ...; a frame taken with --at is named by its number at the frame rate\n"
+    "(--at 0:47 --fps 60 writes frame_02820.png), so stills sit in time order in one folder.\n"
+    "Output goes where the paths say, relative to the working folder.\n"
+    "Exit status: 0; 1 for a bad option, nothing to capture, or output that cannot be written.\n",
+};
 
 static bool fail(const char* format, const char* detail) {
     fprintf(stderr, "plovnik-capture: ");
@@ -66,9 +81,7 @@ static bool fail(const char* format, const char* detail) {
 }
 
 // Sets the option reader's one-line error; always false.
-static bool refuse(std::string* error, const char* format, const char* detail) {
-    char text[512];
-    snprintf(text, sizeof text, format, detail);
+static bool refuse(std::string* error, const std::string& text) {
     if (error)
         *error = text;
     return false;
@@ -76,6 +89,8 @@ static bool refuse(std::string* error, const char* format, const char* detail) {
 
 // Reads the options; false, with the reason in error, on the first bad one.
 static bool readOptions(int argc, char** argv, CaptureOptions* o, std::string* error, bool* help) {
+    static const char* const VALUE_OPTIONS[] = {"--fps", "--from", "--to",    "--at",
+                                                "--out", "--size", "--audio", "--video"};
     bool spanGiven = false; // --from or --to seen
     bool atGiven = false;   // --at seen
     for (int i = 1; i < argc; i++) {
@@ -88,24 +103,29 @@ static bool readOptions(int argc, char** argv, CaptureOptions* o, std::string* e
             o->timeline = getShowcaseTimeline();
             continue;
         }
+        bool known = false;
+        for (const char* option : VALUE_OPTIONS)
+            known = known || name == option;
+        if (!known)
+            return refuse(error,
+                          std::string(name[0] == '-' ? "unknown option \"" : "unexpected argument \"") +
+                              name + "\"; try --help");
         if (i + 1 >= argc)
-            return refuse(error, "%s needs a value (see --help)", argv[i]);
+            return refuse(error, name + " needs a value; try --help");
         const char* value = argv[++i];
-        char end = 0;
+        bool ok = true;
         if (name == "--fps") {
-            if (sscanf(value, "%d%c", &o->fps, &end) != 1 || o->fps < 1 || o->fps > MAX_FPS)
-                return refuse(error, "--fps takes a whole number from 1 to 1000, not \"%s\"", value);
+            ok = mainReadNumber("--fps", value, 1, MAX_FPS, &o->fps, error);
         } else if (name == "--from" || name == "--to" || name == "--at") {
             float t = 0;
-            if (!parseStartTime(value, &t))
-                return refuse(error, "not a time such as 1:03 or 0:47.5: \"%s\"", value);
+            if (!mainReadTime(name.c_str(), value, &t, error))
+                return false;
             // One frame and a span are two different requests; which one was meant is not guessed.
             bool at = name == "--at";
             if (at ? atGiven || spanGiven : atGiven)
-                return refuse(error, "%s",
-                              at && atGiven
-                                  ? "--at may be given once"
-                                  : "--at takes one frame and cannot be combined with --from or --to");
+                return refuse(error, at && atGiven
+                                         ? "--at may be given once"
+                                         : "--at takes one frame and cannot be combined with --from or --to");
             (at ? atGiven : spanGiven) = true;
             if (name == "--to")
                 o->to = t;
@@ -113,19 +133,17 @@ static bool readOptions(int argc, char** argv, CaptureOptions* o, std::string* e
                 o->from = t;
             o->single = at;
         } else if (name == "--out") {
-            o->out = value;
+            ok = mainReadPath("--out", value, &o->out, error);
             o->outGiven = true;
         } else if (name == "--size") {
-            if (sscanf(value, "%dx%d%c", &o->width, &o->height, &end) != 2 || o->width < 1 || o->height < 1 ||
-                o->width > MAX_SIZE || o->height > MAX_SIZE)
-                return refuse(error, "--size takes WxH, for example 1920x1080, not \"%s\"", value);
+            ok = mainReadSize("--size", value, false, &o->width, &o->height, error);
         } else if (name == "--audio") {
-            o->audio = value;
-        } else if (name == "--video") {
-            o->video = value;
+            ok = mainReadPath("--audio", value, &o->audio, error);
         } else {
-            return refuse(error, "unknown option %s (see --help)", argv[i - 1]);
+            ok = mainReadPath("--video", value, &o->video, error);
         }
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -269,6 +287,22 @@ static bool finishFfmpeg(FILE* input, pid_t pid) {
     bool ok = fclose(input) == 0;
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 && ok;
+}
+
+// Makes a folder and any of its parents that are missing, as "mkdir -p" does; 0, or the errno of
+// the step that failed.
+static int makeFolders(const std::string& path) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
 }
 
 static double secondsNow(void) {
@@ -452,6 +486,7 @@ struct CaptureRun {
     const CaptureOptions* options;
     int total; // frames to write
     int done;  // frames handed over
+    int first; // number in the first frame's file name
     FrameWriter* writer;
     Progress progress;
 };
@@ -460,7 +495,7 @@ struct CaptureRun {
 static bool captureFrame(void* data) {
     CaptureRun* run = (CaptureRun*)data;
     glFinish();
-    if (!writerPut(run->writer, run->done))
+    if (!writerPut(run->writer, run->first + run->done))
         return false;
     run->done++;
     progress(&run->progress, run->done, run->total);
@@ -481,10 +516,10 @@ int captureRun(int argc, char** argv) {
     std::string error;
     switch (captureReadOptions(argc, argv, &o, &error)) {
     case CAPTURE_OPTIONS_HELP:
-        usage(stdout);
+        mainPrintUsage(stdout, &PROGRAM, nullptr);
         return 0;
     case CAPTURE_OPTIONS_BAD:
-        fail("%s", error.c_str());
+        mainReportError(&PROGRAM, error);
         return 1;
     case CAPTURE_OPTIONS_OK:
         break;
@@ -494,8 +529,11 @@ int captureRun(int argc, char** argv) {
         return 1;
     }
     bool png = o.video.empty() || o.outGiven;
-    if (png && mkdir(o.out.c_str(), 0777) != 0 && errno != EEXIST) {
-        fail("cannot create the output folder \"%s\"", o.out.c_str());
+    int folderError = png ? makeFolders(o.out) : 0;
+    if (folderError != 0) {
+        char reason[128];
+        debugSystemReason(folderError, reason, sizeof reason);
+        fail("%s", ("cannot create the output folder \"" + o.out + "\" (" + reason + ")").c_str());
         return 1;
     }
     std::string audioPath = o.audio;
@@ -536,7 +574,10 @@ int captureRun(int argc, char** argv) {
         if (!writer.video)
             ok = fail("cannot start ffmpeg for \"%s\"", o.video.c_str());
     }
-    CaptureRun run = {&o, total, 0, &writer, {}};
+    // A span's frames count from 0, as a video encoder reads them; a still is named by its frame
+    // number at the frame rate, so stills taken into one folder never replace each other.
+    int first = o.single ? (int)llround((double)o.from * o.fps) : 0;
+    CaptureRun run = {&o, total, 0, first, &writer, {}};
     run.progress.start = secondsNow();
     run.progress.terminal = isatty(STDERR_FILENO);
     if (ok) {

@@ -1,11 +1,14 @@
-// The frame loop and option reader every program shares: the show and the showcase run whole through
-// mainRun; the capture tool and the benchmark open a time line with mainOpen and draw its frames with
-// mainDrawFrame or mainLoop, so every program draws a frame the same way.
+// The frame loop and option reader every program shares: the show, the showcase and the drawing
+// program run whole through mainRun; the capture tool and the benchmark open a time line with
+// mainOpen and draw its frames with mainDrawFrame or mainLoop, so every program draws a frame the
+// same way. The value readers and the --help printer are shared the same way, so every program
+// refuses a bad value with the same words and tells where it reads its data.
 #include "core/main.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <ctype.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -20,78 +23,198 @@
 #include "player/playlist.h"
 #include "render/font.h"
 #include "render/graphics.h"
+#include "render/io.h"
 #include "sound/sound.h"
-
-static MainSettings settings; // what the running program was asked for
 
 static const int DIALOG_WIDTH = 1280; // the dialog's only resolution choice
 static const int DIALOG_HEIGHT = 720;
+static const int HELP_COLUMN = 24; // where the descriptions of --help's options start
 
+// The shared options, in the order --help lists them.
 enum { OPT_MUTE_SOUND, OPT_CHANGE_POSITION, OPT_RESOLUTION, OPT_FULLSCREEN, OPT_NO_MENU, OPTION_COUNT };
-static const char* const options[OPTION_COUNT] = {"--muteSound", "--changePosition", "--resolution",
-                                                  "--fullscreen", "--noMenu"};
+struct SharedOption {
+    const char* name;
+    unsigned bit;      // MAIN_OPTION_*
+    const char* value; // the value it takes, as --help names it, or null
+    const char* help;  // what it does, for --help
+};
+static const SharedOption options[OPTION_COUNT] = {
+    {"--muteSound", MAIN_OPTION_MUTE_SOUND, nullptr, "play without music"},
+    {"--changePosition", MAIN_OPTION_CHANGE_POSITION, "TIME",
+     "start at TIME, minutes:seconds such as 0:47 or 1:03.5"},
+    {"--resolution", MAIN_OPTION_RESOLUTION, "WxH", "window size, 16 to 8192 pixels a side"},
+    {"--fullscreen", MAIN_OPTION_FULLSCREEN, "0|1", "0 opens a window, 1 fills the screen"},
+    {"--noMenu", MAIN_OPTION_NO_MENU, nullptr, "start at once, without the start-up dialog"},
+};
 
-// Reads a decimal integer the way "%d" does, clamped to the int range; false when no digit.
-static bool readInt(const char** text, int* value) {
+static MainSettings settings; // what the running program was asked for
+
+// ---- Value readers
+
+// Sets a value reader's one-line reason; always false.
+static bool refuse(std::string* error, const std::string& text) {
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Reads an optional sign and decimal digits as a whole number, without overflow: a number too large
+// for an int stays too large (it is never wrapped round into range). False when there is no digit.
+static bool readWhole(const char** text, long long* value) {
     const char* p = *text;
-    while (isspace((unsigned char)*p))
-        p++;
-    char* end = nullptr;
-    long n = strtol(p, &end, 10);
-    if (end == p)
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (!isdigit((unsigned char)*p))
         return false;
-    *value = n > 2147483647L ? 2147483647 : n < -2147483647L - 1 ? (int)(-2147483647L - 1) : (int)n;
-    *text = end;
+    long long n = 0;
+    for (; isdigit((unsigned char)*p); p++)
+        if (n <= INT_MAX)
+            n = n * 10 + (*p - '0');
+    *value = negative ? -n : n;
+    *text = p;
     return true;
 }
 
-bool mainReadOptions(int argc, char** argv, MainSettings* settings, bool takesFile) {
+bool mainReadNumber(const char* option, const char* value, int min, int max, int* out, std::string* error) {
+    const char* p = value ? value : "";
+    long long n = 0;
+    if (!readWhole(&p, &n) || *p != '\0' || n < min || n > max)
+        return refuse(error, std::string(option) + " takes a whole number from " + std::to_string(min) +
+                                 " to " + std::to_string(max) + ", not \"" + (value ? value : "") + "\"");
+    *out = (int)n;
+    return true;
+}
+
+bool mainReadSize(const char* option, const char* value, bool widthAlone, int* width, int* height,
+                  std::string* error) {
+    const char* p = value ? value : "";
+    long long w = 0, h = -1;
+    bool ok = readWhole(&p, &w) && w >= MAIN_MIN_SIDE && w <= MAIN_MAX_SIDE;
+    if (ok && !(widthAlone && *p == '\0'))
+        ok = *p++ == 'x' && readWhole(&p, &h) && *p == '\0' && h >= MAIN_MIN_SIDE && h <= MAIN_MAX_SIDE;
+    if (!ok)
+        return refuse(error, std::string(option) + " takes WxH, each side from " +
+                                 std::to_string(MAIN_MIN_SIDE) + " to " + std::to_string(MAIN_MAX_SIDE) +
+                                 ", not \"" + (value ? value : "") + "\"");
+    *width = (int)w;
+    if (h >= 0)
+        *height = (int)h;
+    return true;
+}
+
+bool mainReadTime(const char* option, const char* value, float* seconds, std::string* error) {
+    float t = 0.0f;
+    if (!parseStartTime(value, &t))
+        return refuse(error, std::string(option) +
+                                 " takes a time such as 0:47 or 1:03.5 (minutes:seconds), not \"" +
+                                 (value ? value : "") + "\"");
+    *seconds = t;
+    return true;
+}
+
+bool mainReadPath(const char* option, const char* value, std::string* out, std::string* error) {
+    if (!value || !*value)
+        return refuse(error, std::string(option) + " needs a name, not an empty text");
+    *out = value;
+    return true;
+}
+
+// ---- Command line
+
+MainOptionsResult mainReadOptions(int argc, char** argv, const MainProgram* program, MainSettings* settings,
+                                  std::string* error) {
     for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0)
+            return MAIN_OPTIONS_HELP;
         int option = 0;
-        while (option < OPTION_COUNT && strcmp(argv[i], options[option]) != 0)
+        while (option < OPTION_COUNT &&
+               (!(program->options & options[option].bit) || strcmp(arg, options[option].name) != 0))
             option++;
         if (option == OPTION_COUNT) {
             // Only one file, and never something that looks like a misspelt option.
-            if (!takesFile || settings->file || argv[i][0] == '-' || argv[i][0] == '\0')
-                return false;
-            settings->file = argv[i];
-            continue;
+            bool plain = arg[0] != '-' && arg[0] != '\0';
+            if (plain && program->file && !settings->file) {
+                settings->file = arg;
+                continue;
+            }
+            refuse(error, std::string(!plain && arg[0] ? "unknown option \"" : "unexpected argument \"") +
+                              arg + "\"; try --help");
+            return MAIN_OPTIONS_BAD;
         }
-        bool takesValue =
-            option == OPT_CHANGE_POSITION || option == OPT_RESOLUTION || option == OPT_FULLSCREEN;
-        if (takesValue && i + 1 >= argc)
-            break; // a value option given last, without its value, is ignored
-        const char* value = takesValue ? argv[++i] : nullptr;
+        const char* name = options[option].name;
+        if (options[option].value && i + 1 >= argc) {
+            refuse(error, std::string(name) + " needs a value; try --help");
+            return MAIN_OPTIONS_BAD;
+        }
+        const char* value = options[option].value ? argv[++i] : nullptr;
+        bool ok = true;
         switch (option) {
         case OPT_MUTE_SOUND:
             settings->muted = true;
             break;
         case OPT_CHANGE_POSITION:
-            if (parseStartTime(value, &settings->position))
-                settings->positionGiven = true;
+            ok = mainReadTime(name, value, &settings->position, error);
+            settings->positionGiven = settings->positionGiven || ok;
             break;
-        case OPT_RESOLUTION: {
-            // "%dx%d": a value that gives only a width changes only the width; sizes must be positive.
-            int w = 0, h = 0;
-            if (readInt(&value, &w) && w > 0) {
-                settings->width = w;
-                if (*value == 'x' && (value++, readInt(&value, &h)) && h > 0)
-                    settings->height = h;
-            }
+        case OPT_RESOLUTION:
+            // A width alone changes only the width, as "%dx%d" reading only a width would.
+            ok = mainReadSize(name, value, true, &settings->width, &settings->height, error);
             break;
-        }
-        case OPT_FULLSCREEN: {
-            int f = 0;
-            if (readInt(&value, &f))
-                settings->fullscreen = f;
+        case OPT_FULLSCREEN:
+            ok = mainReadNumber(name, value, 0, 1, &settings->fullscreen, error);
             break;
-        }
         case OPT_NO_MENU:
             settings->showMenu = false;
             break;
         }
+        if (!ok)
+            return MAIN_OPTIONS_BAD;
     }
-    return true;
+    return MAIN_OPTIONS_OK;
+}
+
+// One option line of --help: the option and its value, then what it does from a fixed column.
+static void printOption(FILE* to, const std::string& option, const std::string& help) {
+    fprintf(to, "  %-*s%s\n", HELP_COLUMN - 2, option.c_str(), help.c_str());
+}
+
+void mainPrintUsage(FILE* to, const MainProgram* program, const MainSettings* defaults) {
+    MainSettings show;
+    if (!defaults)
+        defaults = &show;
+    fprintf(to, "usage: %s %s\n%s", program->name, program->arguments, program->summary);
+    if (program->file)
+        fprintf(to, "\n%s", program->file);
+    fprintf(to, "\nOptions:\n");
+    for (const SharedOption& o : options) {
+        if (!(program->options & o.bit))
+            continue;
+        std::string help = o.help;
+        if (o.bit == MAIN_OPTION_RESOLUTION)
+            help +=
+                " (default " + std::to_string(defaults->width) + "x" + std::to_string(defaults->height) + ")";
+        else if (o.bit == MAIN_OPTION_FULLSCREEN)
+            help += " (default " + std::to_string(defaults->fullscreen ? 1 : 0) + ")";
+        printOption(to, std::string(o.name) + (o.value ? std::string(" ") + o.value : ""), help);
+    }
+    if (program->ownOptions)
+        fprintf(to, "%s", program->ownOptions);
+    printOption(to, "-h, --help", "print this text and exit");
+    if (program->more)
+        fprintf(to, "\n%s", program->more);
+    fprintf(
+        to,
+        "\nThe data files (pictures, font, music) are read from the first of these folders that exists:\n");
+    for (const std::string& folder : ioDataFolders())
+        fprintf(to, "  %s\n", folder.c_str());
+    const std::string& found = ioDataFolder();
+    fprintf(to, "%s%s\n", found.empty() ? "None of them exists now." : "Now: ", found.c_str());
+}
+
+void mainReportError(const MainProgram* program, const std::string& error) {
+    fprintf(stderr, "%s: %s\n", program->name, error.c_str());
 }
 
 enum DialogOutcome { DIALOG_START, DIALOG_QUIT, DIALOG_NO_WINDOW };
@@ -117,7 +240,34 @@ static void reportNoWindow(const char* programName) {
     fprintf(stderr, "%s: cannot open the window: %s\n", programName, SDL_GetError());
 }
 
+// Without a data folder every picture, the font and the music would be missing: one line says where
+// they were looked for, instead of a report per file and a blank show. True when the run can go on.
+static bool dataFound(const char* programName) {
+    if (!ioDataFolder().empty())
+        return true;
+    std::string looked;
+    for (const std::string& folder : ioDataFolders())
+        looked += (looked.empty() ? "" : ", ") + folder;
+    fprintf(stderr, "%s: cannot find the data folder (looked in %s)\n", programName, looked.c_str());
+    return false;
+}
+
+// A start at or past the end of the time line would end the run before its first frame: true, with
+// one line saying so. A length below zero plays until the viewer quits.
+static bool startsPastEnd(const char* programName, float length) {
+    if (!settings.positionGiven || length < 0 || settings.position < length)
+        return false;
+    char start[TIME_TEXT_SIZE], end[TIME_TEXT_SIZE];
+    convertSecondsToTime(settings.position, start);
+    convertSecondsToTime(length, end);
+    fprintf(stderr, "%s: --changePosition %s is at or past the end of the time line (%s); nothing to play\n",
+            programName, start, end);
+    return true;
+}
+
 bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName) {
+    if (!dataFound(programName))
+        return false;
     timerReset();                     // a program may play a second time line after the first
     debugSetProgramName(programName); // the scenes' data file reports name the program
     windowInit(settings->width, settings->height, settings->fullscreen);
@@ -166,18 +316,25 @@ const MainSettings* mainGetSettings(void) {
     return &settings;
 }
 
-int mainRun(int argc, char** argv, const Timeline* timeline) {
-    MainSettings defaults;
-    return mainRunWith(argc, argv, timeline, &defaults, false);
-}
-
-int mainRunWith(int argc, char** argv, const Timeline* timeline, const MainSettings* defaults,
-                bool takesFile) {
-    const char* programName = argc > 0 && argv[0] ? argv[0] : "plovnik";
-    if (const char* slash = strrchr(programName, '/'))
-        programName = slash + 1;
-    settings = *defaults;
-    if (!mainReadOptions(argc, argv, &settings, takesFile))
+int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
+            const MainSettings* defaults) {
+    const char* programName = program->name;
+    MainSettings show;
+    settings = defaults ? *defaults : show;
+    std::string error;
+    switch (mainReadOptions(argc, argv, program, &settings, &error)) {
+    case MAIN_OPTIONS_HELP:
+        mainPrintUsage(stdout, program, defaults);
+        return 0;
+    case MAIN_OPTIONS_BAD:
+        mainReportError(program, error);
+        return 1;
+    case MAIN_OPTIONS_OK:
+        break;
+    }
+    // A time line whose length is known before its scenes are registered (the show's) is checked
+    // before anything opens; the others once they are registered.
+    if ((timeline->length() > 0 && startsPastEnd(programName, timeline->length())) || !dataFound(programName))
         return 1;
     if (settings.showMenu) {
         DialogOutcome outcome = runDialog();
@@ -190,6 +347,10 @@ int mainRunWith(int argc, char** argv, const Timeline* timeline, const MainSetti
     }
     if (!mainOpen(timeline, &settings, programName))
         return 1;
+    if (startsPastEnd(programName, timeline->length())) {
+        mainClose();
+        return 1;
+    }
     // A time line without music (a tool) plays silent, whatever the options say.
     bool music = !settings.muted && timeline->music && timeline->music();
     if (music) {

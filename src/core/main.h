@@ -1,9 +1,18 @@
 // The one frame loop and option reader of every program: the show, the showcase and the tools hand
 // their time line to it. It reads the options, runs the start-up dialog, opens the window, prepares
 // the scenes, starts the music and the clock, draws frames until the end, and shuts down in order.
+// It also holds the value readers and the --help printer the capture tool and the benchmark share.
 #pragma once
 
+#include <stdio.h>
+
+#include <string>
+
 struct Timeline;
+
+// Window and frame sizes every program accepts, pixels per side.
+const int MAIN_MIN_SIDE = 16;
+const int MAIN_MAX_SIDE = 8192;
 
 // What a program run is asked for, from its command line and the start-up dialog.
 struct MainSettings {
@@ -12,10 +21,35 @@ struct MainSettings {
     float position = 0.0f;      // show seconds
     int width = 1280;           // window size (pixels)
     int height = 720;
-    int fullscreen = 1;         // 0 windowed, else full screen
+    int fullscreen = 1;         // 0 windowed, 1 full screen
     bool showMenu = true;       // run the start-up dialog first
     const char* file = nullptr; // the one plain argument, for programs that take a file
 };
+
+// The shared options a program may take (bits of MainProgram::options).
+enum {
+    MAIN_OPTION_MUTE_SOUND = 1 << 0,
+    MAIN_OPTION_CHANGE_POSITION = 1 << 1,
+    MAIN_OPTION_RESOLUTION = 1 << 2,
+    MAIN_OPTION_FULLSCREEN = 1 << 3,
+    MAIN_OPTION_NO_MENU = 1 << 4,
+    MAIN_OPTIONS_SHOW = (1 << 5) - 1, // all five: the show's command line
+};
+
+// A program as its command line and its --help text describe it. Text fields hold whole lines
+// (each ending in "\n") or are null.
+struct MainProgram {
+    const char* name;       // in the usage line and at the start of every message: "plovnik"
+    const char* arguments;  // after the name in the usage line: "[OPTION]... [FILE]"
+    const char* summary;    // what the program does
+    unsigned options;       // MAIN_OPTION_* bits: the shared options it takes
+    const char* file;       // --help's line about its one plain argument; null: it takes none
+    const char* ownOptions; // --help's lines for options of its own (the capture tool's)
+    const char* more;       // its keys, what it writes, its exit status
+};
+
+// How reading a command line ended.
+enum MainOptionsResult { MAIN_OPTIONS_OK, MAIN_OPTIONS_HELP, MAIN_OPTIONS_BAD };
 
 // Why the frame loop stopped.
 enum MainLoopEnd { MAIN_LOOP_END_OF_SHOW, MAIN_LOOP_VIEWER_QUIT, MAIN_LOOP_STOPPED };
@@ -23,19 +57,38 @@ enum MainLoopEnd { MAIN_LOOP_END_OF_SHOW, MAIN_LOOP_VIEWER_QUIT, MAIN_LOOP_STOPP
 // Called after each frame is drawn and before it is shown; false stops the loop.
 typedef bool (*MainFrameHook)(void* data);
 
-// Reads the show's options into settings (which hold the defaults); false on an unrecognised one.
-// With takesFile, one argument that is not an option is kept as settings->file.
-bool mainReadOptions(int argc, char** argv, MainSettings* settings, bool takesFile);
-// A whole program over the time line: options, dialog, window, music, frame loop, shut-down; the exit status.
-int mainRun(int argc, char** argv, const Timeline* timeline);
-// The same with the program's own defaults (which the options then change), and a file argument
-// allowed when takesFile is set.
-int mainRunWith(int argc, char** argv, const Timeline* timeline, const MainSettings* defaults,
-                bool takesFile);
+// ---- Command line
+
+// Reads the program's options into settings (which hold the defaults); opens nothing. On
+// MAIN_OPTIONS_BAD, error says why in one line that names the argument.
+MainOptionsResult mainReadOptions(int argc, char** argv, const MainProgram* program, MainSettings* settings,
+                                  std::string* error);
+// Writes the program's --help text: usage line, summary, options (with the defaults), its own lines
+// and where the data files are read from.
+void mainPrintUsage(FILE* to, const MainProgram* program, const MainSettings* defaults);
+// Writes "<program>: <error>" as one line on standard error.
+void mainReportError(const MainProgram* program, const std::string& error);
+// Reads option's value as a whole decimal number from min to max; false, with the reason, otherwise.
+bool mainReadNumber(const char* option, const char* value, int min, int max, int* out, std::string* error);
+// Reads option's value as WxH, each side from MAIN_MIN_SIDE to MAIN_MAX_SIDE; with widthAlone a
+// width without "x" is accepted and leaves the height. False, with the reason, otherwise.
+bool mainReadSize(const char* option, const char* value, bool widthAlone, int* width, int* height,
+                  std::string* error);
+// Reads option's value as a time such as 0:47 or 1:03.5 (finite, not negative); false, with the reason.
+bool mainReadTime(const char* option, const char* value, float* seconds, std::string* error);
+// Reads option's value as a file or folder name; an empty name is refused like a missing value.
+bool mainReadPath(const char* option, const char* value, std::string* out, std::string* error);
+
+// ---- Running a program
+
+// A whole program over the time line: options, dialog, window, music, frame loop, shut-down; the
+// exit status. defaults (null: the show's) are the settings the options then change.
+int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
+            const MainSettings* defaults);
 // The settings the running program was started with, for its scenes to read.
 const MainSettings* mainGetSettings(void);
 // Opens the window, registers and prepares the time line's scenes and starts the clock (no music);
-// false, with the reason on standard error, when the window cannot be opened.
+// false, with the reason on standard error, when there is no data folder or no window.
 bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName);
 // Draws one frame at the clock's current time into the back buffer (clear, view, clock, scenes).
 void mainDrawFrame(void);

@@ -95,16 +95,41 @@ float convertTimeToSeconds(const char* text) {
     return (float)whole + fraction;
 }
 
+// Skips a run of decimal digits; false when there is none.
+static bool skipDigits(const char** p) {
+    const char* start = *p;
+    while (isdigit((unsigned char)**p))
+        (*p)++;
+    return *p != start;
+}
+
 bool parseStartTime(const char* text, float* seconds) {
     if (!text)
         return false;
     const char* p = text[0] == '#' ? text + 1 : text;
     while (isspace((unsigned char)*p))
         p++;
-    if (!isdigit((unsigned char)*p))
+    // The whole text must be minutes[:seconds[.fraction]]: convertTimeToSeconds reads what it can of
+    // the front, so "0:nan" would be 0:00 and "1.5" one minute.
+    if (!skipDigits(&p))
+        return false;
+    if (*p == ':') {
+        p++;
+        if (!skipDigits(&p))
+            return false;
+        while (isspace((unsigned char)*p))
+            p++;
+        if (*p == '.') {
+            p++;
+            skipDigits(&p);
+        }
+    }
+    while (isspace((unsigned char)*p))
+        p++;
+    if (*p != '\0')
         return false;
     float t = convertTimeToSeconds(text);
-    if (!(t >= 0.0f))
+    if (!(t >= 0.0f) || !isfinite(t))
         return false;
     *seconds = t;
     return true;

@@ -65,8 +65,8 @@ const int TIME_TEXT_SIZE = 28;
 
 // Parses "[#]m:s[.fraction]" into seconds; -1 for no time (null or "N/A"), -2 when malformed.
 float convertTimeToSeconds(const char* text);
-// Reads a start time a person gave (on a command line): false unless it begins with the minutes
-// and is not negative, so "N/A", malformed texts, words and negative times are refused.
+// Reads a start time a person gave (on a command line): false unless the whole text is
+// minutes[:seconds[.fraction]] and not negative, so "N/A", words, "0:nan" and "-0:30" are refused.
 bool parseStartTime(const char* text, float* seconds);
 // Writes seconds as "m:ss.mmm" into out (at least 21 bytes).
 void convertSecondsToTime(float seconds, char* out);

@@ -13,10 +13,7 @@
 static const char* const MUSIC_FILE = "data/music/TRUMBLEX.mod";
 static const char* const SHOW_LENGTH = "1:22";
 
-static float playlistTotalTime = 0.0f; // length of the show (s)
-
 void playlistInit(void) {
-    playlistTotalTime = convertTimeToSeconds(SHOW_LENGTH);
     // Zero: the clock stays put, and the music player's start position is set before any music loads.
     timerAddTime(convertTimeToSeconds("0:00"));
     // Registration order is drawing order: GLOBALS first on every frame, then one of the four
@@ -32,8 +29,10 @@ const char* getPlaylistMusic(void) {
     return MUSIC_FILE;
 }
 
+// Known before the scenes are registered, so a start time past the end is refused before a
+// window opens.
 float getPlaylistLength(void) {
-    return playlistTotalTime;
+    return convertTimeToSeconds(SHOW_LENGTH);
 }
 
 const Timeline* getShowTimeline(void) {

@@ -15,6 +15,7 @@
 #include <png.h>
 
 #include "core/debugPrint.h"
+#include "render/io.h" // data files are found wherever the program starts
 
 // Largest picture accepted: at most this many pixels a side and in all. The header is checked
 // before any pixel is allocated, so a small file claiming a huge picture costs nothing; the show's
@@ -199,7 +200,7 @@ static Image* loadPNG(const char* path, PngLoad* load) {
         snprintf(load->reason, sizeof load->reason, "no file name");
         return NULL;
     }
-    load->file = fopen(path, "rb");
+    load->file = fopen(ioDataPath(path).c_str(), "rb");
     if (!load->file) {
         debugSystemReason(errno, load->reason, sizeof load->reason);
         return NULL;

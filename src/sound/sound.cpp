@@ -12,6 +12,7 @@
 #include <string.h>
 
 #include "core/debugPrint.h"
+#include "render/io.h" // data files are found wherever the program starts
 #include "core/timer.h"
 #include "core/windowSdl.h"
 #include "sound/tracker.h"
@@ -393,7 +394,7 @@ void soundLoadPlaylist(const char* path) {
     memcpy(folder, path, folderLength);
     folder[folderLength] = '\0';
 
-    FILE* in = fopen(path, "rb");
+    FILE* in = fopen(ioDataPath(path).c_str(), "rb");
     if (!in)
         return;
     char* line = (char*)malloc(PLAYLIST_TEXT_SIZE);

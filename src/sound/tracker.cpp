@@ -14,6 +14,8 @@
 // Stream callbacks over a C FILE, so a module is read straight from its file.
 #include <libopenmpt/libopenmpt_stream_callbacks_file.h>
 
+#include "render/io.h" // data files are found wherever the program starts
+
 static const int SAMPLE_RATE = 44100;              // output frames per second
 static const int OUTPUT_FRAMES = 1024;             // frames per SDL buffer: about 23 ms of latency
 static const int MIX_CHUNK_FRAMES = 256;           // frames decoded per step of the mixer (stack buffers)
@@ -168,7 +170,7 @@ static TrackerResult acceptModule(openmpt_module* module, int error, openmpt_mod
 // Opens a module file for decoding.
 static TrackerResult loadModule(const char* path, openmpt_module** out) {
     loadMessage[0] = '\0';
-    FILE* file = fopen(path, "rb");
+    FILE* file = fopen(ioDataPath(path).c_str(), "rb");
     if (!file) {
         const char* reason = strerror(errno);
         setLoadMessage(reason, strlen(reason));

@@ -1,15 +1,19 @@
 // TrueType text read back from the frame: truncated origin, upright glyphs, the colour left behind,
 // empty strings, the textured quad of drawText3d, a missing font, and nextpoweroftwo; then the
 // cached one-quad text against the points it stands for, over the backgrounds and in the states
-// the show draws text in. A DejaVu font of the system stands in for the show's font in the first
-// group; the second uses the show's font.
+// the show draws text in; last, text stretched or shrunk on its way to the window, solid and in the
+// shape it has at the screen's own size. A DejaVu font of the system stands in for the show's font
+// in the first group; the others use the show's font.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/window.h"
 #include "render/font.h"
 #include "render/gl.h"
 #include "render/graphics.h"
@@ -180,10 +184,14 @@ TEST_F(FontTest, Text3dDrawsAnUprightTexturedQuad) {
 }
 
 TEST_F(FontTest, MissingOrDamagedFontDrawsNothing) {
-    // A missing file, and a damaged font whose line height is negative (SDL_ttf would size its
-    // surfaces from it; found by the font fuzzer).
-    for (const char* path :
-         {"data/gfx/no-such-font.ttf", PLOVNIK_SOURCE_DIR "/fuzz/seeds/fuzz_font/negative_line_height.ttf"}) {
+    // A missing file, an empty one, a folder, and a damaged font whose line height is negative
+    // (SDL_ttf would size its surfaces from it; found by the font fuzzer).
+    const std::string empty = testing::TempDir() + "empty-font.ttf";
+    FILE* file = fopen(empty.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    fclose(file);
+    for (const char* path : {"data/gfx/no-such-font.ttf", empty.c_str(), "data/gfx",
+                             PLOVNIK_SOURCE_DIR "/fuzz/seeds/fuzz_font/negative_line_height.ttf"}) {
         SCOPED_TRACE(path);
         fontDeinit();
         fontInitPath(path);
@@ -196,6 +204,7 @@ TEST_F(FontTest, MissingOrDamagedFontDrawsNothing) {
         currentColour(c);
         EXPECT_FLOAT_EQ(c[0], 0.5f);
     }
+    remove(empty.c_str());
     fontDeinit();
     fontDeinit(); // twice is harmless
     EXPECT_EQ(bounds(drawn(10, 10, "Text")).count, 0);
@@ -367,18 +376,36 @@ TEST_F(TextPathsTest, CachedQuadMatchesThePointsWithinTwoLevels) {
 }
 
 TEST_F(TextPathsTest, StatesTheQuadCannotMatchFallBackToThePoints) {
-    const TextState states[] = {
+    // Off the pixel grid the one-to-one quad steps aside for the text rendered to fit the mapping.
+    const TextState offGrid[] = {
         {"scaled", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1.5f, 1, false},
         {"half-pixel shift", true, false, GL_ONE, GL_ZERO, true, 0.5f, 0, 1, 1, false},
+    };
+    for (const TextState& s : offGrid) {
+        SCOPED_TRACE(s.name);
+        drawBackground(BLACK);
+        enter(s);
+        EXPECT_FALSE(drawText2dCached(350, 50, "TRUMBLEX"));
+        EXPECT_TRUE(drawText2dScaled(350, 50, "TRUMBLEX"));
+        leave();
+        EXPECT_GT(countWhite(benchReadRegion(0, 0, W, H)), 300);
+    }
+    // States under which no quad colours pixels as the points do: every path but the points refuses.
+    const TextState states[] = {
         {"point size 3", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1, 3, false},
         {"textured", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1, 1, true},
         {"subtracting blend", true, true, GL_ZERO, GL_ONE_MINUS_SRC_COLOR, true, 0, 0, 1, 1, false},
+        {"textured and scaled", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1.5f, 1, true},
     };
     for (const TextState& s : states) {
         SCOPED_TRACE(s.name);
         bool drew = true;
         frame(PICTURE, s, 350, 50, "TRUMBLEX", true, &drew);
         EXPECT_FALSE(drew);
+        drawBackground(PICTURE);
+        enter(s);
+        EXPECT_FALSE(drawText2dScaled(350, 50, "TRUMBLEX"));
+        leave();
         // drawText2d then draws the points themselves.
         std::vector<BenchPixel> points = frame(PICTURE, s, 350, 50, "TRUMBLEX", false);
         drawBackground(PICTURE);
@@ -456,6 +483,141 @@ TEST_F(TextPathsTest, CacheFollowsTheFontTheWindowAndManyStrings) {
     leave();
     fontDeinit();
     fontInitPath(SHOW_FONT);
+}
+
+// ---- Text stretched or shrunk on its way to the window
+
+// A string drawn where the screen's 1280 x 720 pixels are stretched or shrunk on their way to the
+// window: by a window of another size, which the screen fills, or by the caller's own scale.
+struct StretchCase {
+    const char* name;
+    int windowW, windowH;
+    float callerScale; // modelview scale set before drawing
+    const char* text;
+    float x, y; // where the text is drawn, before the caller's scale
+};
+const StretchCase STRETCH_CASES[] = {
+    {"2000 x 1200 window", 2000, 1200, 1, "TRUMBLEX", 350, 50},
+    {"3840 x 2160 window", 3840, 2160, 1, "TRUMBLEX", 350, 50},
+    {"1920 x 1080 window", 1920, 1080, 1, "MUSIC MELQUOD", 0, 520},
+    {"640 x 480 window", 640, 480, 1, "CODE  ZORVIK", 0, 620},
+    {"scaled twice by the caller", 1280, 720, 2, "Hg", 10.9f, 20.9f},
+};
+const int CASE_COUNT = sizeof STRETCH_CASES / sizeof STRETCH_CASES[0];
+// How far (screen pixels) the outline may move when the font is rendered at another size; where the
+// window shrinks the screen, at least one window pixel.
+const int OUTLINE_SLACK = 1;
+
+class StretchedTextTest : public ::testing::Test {
+  protected:
+    // Each case's text at 1280 x 720, one to one: every screen pixel its points light, rows bottom
+    // first, and how many.
+    struct Picture {
+        std::vector<bool> lit;
+        int count = 0;
+    };
+    static Picture pictures[CASE_COUNT];
+
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(benchOpenWindow(W, H));
+        fontInitPath(SHOW_FONT);
+        for (int i = 0; i < CASE_COUNT; i++) {
+            const StretchCase& c = STRETCH_CASES[i];
+            std::vector<BenchPixel> points = draw(c, true, 1), text = draw(c, false, 1);
+            Picture& p = pictures[i];
+            p.lit.resize(points.size());
+            for (size_t k = 0; k < points.size(); k++) {
+                p.lit[k] = points[k].r == 255;
+                p.count += p.lit[k];
+                // At the screen's own size drawText2d is the points' picture, pixel for pixel.
+                ASSERT_EQ(text[k].r, points[k].r) << c.name << " at x " << k % W << ", y " << k / W;
+            }
+        }
+        benchCloseWindow();
+    }
+    static void TearDownTestSuite() { fontDeinit(); }
+
+    // Screen pixels with every (all) or any (!all) pixel within rx across and ry up or down lit.
+    static std::vector<bool> around(const std::vector<bool>& lit, bool all, int rx, int ry) {
+        std::vector<bool> out(lit.size());
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                bool every = true, any = false;
+                for (int dy = -ry; dy <= ry; dy++)
+                    for (int dx = -rx; dx <= rx; dx++) {
+                        int u = x + dx, v = y + dy;
+                        bool l = u >= 0 && v >= 0 && u < W && v < H && lit[(size_t)v * W + u];
+                        every = every && l;
+                        any = any || l;
+                    }
+                out[(size_t)y * W + x] = all ? every : any;
+            }
+        return out;
+    }
+
+    // The whole window after drawing the case's text in the show's state over black, the screen
+    // filling the window and the text scaled by the caller's scale, as points or through drawText2d.
+    static std::vector<BenchPixel> draw(const StretchCase& c, bool points, float scale) {
+        int w = getWindowWidth(), h = getWindowHeight();
+        glViewport(0, 0, w, h);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_BLEND);
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0.1f);
+        glEnable(GL_POINT_SMOOTH);
+        perspective2dBegin(W, H);
+        glScalef(scale, scale, 1);
+        points ? drawText2dPoints(c.x, c.y, c.text) : drawText2d(c.x, c.y, c.text);
+        perspective2dEnd();
+        return benchReadRegion(0, 0, w, h);
+    }
+};
+StretchedTextTest::Picture StretchedTextTest::pictures[CASE_COUNT];
+
+TEST_F(StretchedTextTest, LettersAreSolidAndKeepTheirShapeAtEverySize) {
+    for (int i = 0; i < CASE_COUNT; i++) {
+        const StretchCase& c = STRETCH_CASES[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(benchOpenWindow(c.windowW, c.windowH));
+        std::vector<BenchPixel> frame = draw(c, false, c.callerScale);
+        // Window pixels per screen pixel.
+        double kx = c.callerScale * c.windowW / W, ky = c.callerScale * c.windowH / H;
+        const Picture& p = pictures[i];
+        int rx = std::max(OUTLINE_SLACK, (int)std::ceil(1 / kx)),
+            ry = std::max(OUTLINE_SLACK, (int)std::ceil(1 / ky));
+        std::vector<bool> inside = around(p.lit, true, rx, ry), near = around(p.lit, false, rx, ry);
+        int holes = 0, strays = 0, lit = 0;
+        std::string firstHole, firstStray;
+        for (int y = 0; y < c.windowH; y++)
+            for (int x = 0; x < c.windowW; x++) {
+                // The screen pixel under the window pixel's centre.
+                int u = (int)((x + 0.5) / kx), v = (int)((y + 0.5) / ky);
+                if (u >= W || v >= H)
+                    continue;
+                const BenchPixel& px = frame[(size_t)y * c.windowW + x];
+                bool white = px.r == 255 && px.g == 255 && px.b == 255;
+                lit += white;
+                size_t k = (size_t)v * W + u;
+                std::string where = "x " + std::to_string(x) + ", y " + std::to_string(y);
+                if (inside[k] && !white && holes++ == 0)
+                    firstHole = where;
+                if (!near[k] && px.r != 0 && strays++ == 0)
+                    firstStray = where;
+            }
+        // Every pixel inside the strokes is lit, nothing is lit away from them, and the strokes
+        // keep the weight they have at the screen's own size.
+        EXPECT_EQ(holes, 0) << "first at " << firstHole;
+        EXPECT_EQ(strays, 0) << "first at " << firstStray;
+        double weight = lit / (p.count * kx * ky);
+        EXPECT_GT(weight, 0.85);
+        EXPECT_LT(weight, 1.2);
+        // The colour the points leave: opaque white.
+        GLfloat colour[4];
+        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_EQ(std::vector<GLfloat>(colour, colour + 4), std::vector<GLfloat>({1, 1, 1, 1}));
+        benchCloseWindow();
+    }
 }
 
 TEST(NextPowerOfTwo, Table) {

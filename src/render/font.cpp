@@ -1,6 +1,8 @@
 // TrueType text through SDL_ttf: the show's one font at 100 points, drawn as white OpenGL points,
 // one per covered pixel, or as a temporary texture. The points have a faster twin: the pixels a
 // string's points light are worked out once, kept as a texture per string, and drawn as one quad.
+// Where the window stretches or shrinks the screen, the points would leave gaps or blots, so the
+// string is rendered again at the window's resolution and drawn the same way.
 // Depends on SDL 1.2, SDL_ttf 2.0, OpenGL and the window module (drawable size, context changes).
 #include "render/font.h"
 
@@ -10,12 +12,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h> // the font file's size, to read it whole
+
+#include <algorithm>
 
 #include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include "core/debugPrint.h"
+#include "render/io.h" // data files are found wherever the program starts
 #include "core/window.h"
 #include "core/windowSdl.h" // context generation: cached textures die with their context
 #include "render/gl.h"      // texture units, to see that none textures the points
@@ -29,20 +35,39 @@ static const int MAX_TEXT_SIDE = 8192;
 static const int TEXT_CACHE_SIZE = 32; // strings kept as textures; the least recently drawn goes first
 // How far from exact the text's mapping to window pixels may be and still count as one to one.
 static const float PIXEL_EPSILON = 1e-3f;
+// Point sizes the font is opened at again for text magnified or shrunk on its way to the window: a
+// 3840 x 2160 window shows the 1280 x 720 screen three times over, so 300 points. Below the least
+// the letters are a few pixels high whatever is done; above the most the texture is magnified.
+static const int MIN_SCALED_POINT_SIZE = 4;
+static const int MAX_SCALED_POINT_SIZE = 1000;
+static const size_t MAX_FONT_FILE = 64u << 20; // bytes; larger files are refused, not read whole
 
-// One string's lit pixels, as the points of drawText2dPoints leave them.
+// One string's lit pixels, as the points of drawText2dPoints leave them, at the font's own size or
+// rendered again at the window's resolution.
 struct CachedText {
     char* text;                      // heap copy of the string; null marks a free slot
     bool smooth;                     // made for smoothed points (each lights 2 x 2 pixels)
+    int pointSize;                   // size rendered at; FONT_POINT_SIZE for the 1:1 picture
     GLuint texture;                  // lit pixels as alpha 1, the rest 0; 0 when nothing is lit
-    int width, height;               // the string's rendered size (pixels)
-    int litWidth, litHeight;         // the lit area: the rendered size, one more for smoothed points
+    int width, height;               // the string's size at FONT_POINT_SIZE (pixels)
+    int litWidth, litHeight;         // the lit area in texels: the rendered size and the growth
     int textureWidth, textureHeight; // powers of two holding the lit area
+    float quadX, quadY;              // lower-left corner of the lit area from the text's origin (pixels)
+    float texelWidth, texelHeight;   // pixels of FONT_POINT_SIZE text per texel: 1 for the 1:1 picture
     unsigned lastUse;                // cacheClock at the last draw
 };
 
+// Where the current transform takes the text's pixels in the window: window x = originX + scaleX * x.
+struct TextMapping {
+    float originX, originY; // window pixels
+    float scaleX, scaleY;   // window pixels per text pixel
+};
+
 static TTF_Font* font = NULL;             // the open font; null when missing or SDL_ttf would not start
-static void* fontData = NULL;             // the bytes of a font opened from memory, owned here
+static void* fontData = NULL;             // the font file's bytes, owned here: SDL_ttf reads them lazily
+static size_t fontDataSize = 0;           // bytes in fontData
+static TTF_Font* scaledFont = NULL;       // the same font at scaledFontSize, for magnified or shrunk text
+static int scaledFontSize = 0;            // points scaledFont was opened at (null: would not open); 0: none
 static bool ttfStarted = false;           // whether this module started SDL_ttf and must stop it
 static SDL_Color color = {0, 0, 0, 0};    // text colour, white once fontInit ran
 static float textWidth = 1.0f;            // horizontal text scale, stored only
@@ -76,20 +101,52 @@ static bool fontSizesUsable(TTF_Font* f) {
     return height > 0 && height <= MAX_TEXT_SIDE;
 }
 
-// The string rendered in white, or null when there is no font or nothing to draw.
-static SDL_Surface* renderText(const char* text) {
-    if (!font || !text || text[0] == '\0')
+// The string rendered in white in the given font, or null when there is no font or nothing to draw.
+static SDL_Surface* renderTextIn(TTF_Font* f, const char* text) {
+    if (!f || !text || text[0] == '\0')
         return NULL;
     // The surface is as wide as the text measures and as high as the font's line.
     int width = 0, height = 0;
-    if (TTF_SizeText(font, text, &width, &height) != 0 || width <= 0 || width > MAX_TEXT_SIDE)
+    if (TTF_SizeText(f, text, &width, &height) != 0 || width <= 0 || width > MAX_TEXT_SIDE)
         return NULL;
-    SDL_Surface* surface = TTF_RenderText_Blended(font, text, color);
+    SDL_Surface* surface = TTF_RenderText_Blended(f, text, color);
     if (surface && surface->format->BytesPerPixel != 4) {
         SDL_FreeSurface(surface);
         return NULL;
     }
     return surface;
+}
+
+// The string rendered in white at the font's own size.
+static SDL_Surface* renderText(const char* text) {
+    return renderTextIn(font, text);
+}
+
+// The font's bytes opened at the given size; null when they are not a font SDL_ttf can size.
+static TTF_Font* openFontData(int pointSize) {
+    if (!fontData)
+        return NULL;
+    SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)fontDataSize);
+    TTF_Font* f = stream ? TTF_OpenFontRW(stream, 1, pointSize) : NULL;
+    if (f && !fontSizesUsable(f)) {
+        TTF_CloseFont(f);
+        f = NULL;
+    }
+    return f;
+}
+
+// The font at the given size, opened again when the size differs from the last one asked for; a
+// size the font would not open at is remembered, so it is not tried again every frame.
+static TTF_Font* fontAtSize(int pointSize) {
+    if (pointSize == FONT_POINT_SIZE)
+        return font;
+    if (scaledFontSize == pointSize)
+        return scaledFont;
+    if (scaledFont)
+        TTF_CloseFont(scaledFont);
+    scaledFont = openFontData(pointSize);
+    scaledFontSize = pointSize;
+    return scaledFont;
 }
 
 // Forgets every cached string; the textures are deleted only while their context lives.
@@ -103,13 +160,14 @@ static void freeCache(void) {
     }
 }
 
-// The lit pixels of a rendered string as an alpha texture, rows bottom first. A smoothed point of
-// size 1 sits on the corner between four pixels and lights all four fully, so each covered pixel
+// The lit pixels of a rendered string as an alpha texture in c, rows bottom first. A smoothed point
+// of size 1 sits on the corner between four pixels and lights all four fully, so each covered pixel
 // (j, i) lights (j, i) to (j + 1, i + 1) of an area one pixel wider and higher whose origin is one
-// pixel below and left of the text's; an unsmoothed point lights its own pixel only.
-static bool makeCachedText(CachedText* c, const char* text, bool smooth, SDL_Surface* surface) {
+// pixel below and left of the text's; an unsmoothed point lights its own pixel only. Text rendered
+// at a larger size grows by as many of its own pixels as make one pixel of the font's own size
+// (grow), so its strokes keep the weight the points give them.
+static bool makeLitTexture(CachedText* c, SDL_Surface* surface, int grow) {
     int w = surface->w, h = surface->h;
-    int grow = smooth ? 1 : 0;
     int lw = w + grow, lh = h + grow;
     int tw = nextpoweroftwo(lw), th = nextpoweroftwo(lh);
     // A string too long for one texture stays with the points.
@@ -117,24 +175,37 @@ static bool makeCachedText(CachedText* c, const char* text, bool smooth, SDL_Sur
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (tw > largest || th > largest)
         return false;
+    uint8_t* across = (uint8_t*)calloc((size_t)tw * (size_t)th, 1);
     uint8_t* lit = (uint8_t*)calloc((size_t)tw * (size_t)th, 1);
-    char* copy = strdup(text);
-    if (!lit || !copy) {
+    if (!across || !lit) {
+        free(across);
         free(lit);
-        free(copy);
         return false;
     }
+    // The growth is a square, so it is done as a run along each row, then along each column: a
+    // pixel is lit when a covered pixel lies at most grow pixels to its left, then below it.
     bool any = false;
     for (int i = 0; i < h; i++) {
-        for (int j = 0; j < w; j++) {
-            if (pixelAlpha(surface, h - 1 - i, j) == 0)
-                continue;
-            any = true;
-            for (int di = 0; di <= grow; di++)
-                for (int dj = 0; dj <= grow; dj++)
-                    lit[(size_t)(i + di) * tw + (j + dj)] = 255;
+        int last = -grow - 1; // column of the last covered pixel seen in this row
+        for (int j = 0; j < lw; j++) {
+            if (j < w && pixelAlpha(surface, h - 1 - i, j) != 0)
+                last = j;
+            if (j - last <= grow)
+                across[(size_t)i * tw + j] = 255;
         }
     }
+    for (int j = 0; j < lw; j++) {
+        int last = -grow - 1; // row of the last lit pixel of the row pass in this column
+        for (int i = 0; i < lh; i++) {
+            if (across[(size_t)i * tw + j])
+                last = i;
+            if (i - last <= grow) {
+                lit[(size_t)i * tw + j] = 255;
+                any = true;
+            }
+        }
+    }
+    free(across);
     GLuint id = 0;
     if (any) {
         GLint bound = 0; // the caller's texture stays bound
@@ -146,7 +217,8 @@ static bool makeCachedText(CachedText* c, const char* text, bool smooth, SDL_Sur
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows of single bytes
         glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, tw, th, 0, GL_ALPHA, GL_UNSIGNED_BYTE, lit);
         glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-        // Nearest, and drawn texel for pixel: the lit pixels come out exactly, without filtering.
+        // Nearest: a texel is lit or not, so every pixel drawn is opaque white or left alone, as
+        // with the points; at the font's own size, drawn texel for pixel, the lit pixels come out exactly.
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -154,11 +226,7 @@ static bool makeCachedText(CachedText* c, const char* text, bool smooth, SDL_Sur
         glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
     }
     free(lit);
-    c->text = copy;
-    c->smooth = smooth;
     c->texture = id;
-    c->width = w;
-    c->height = h;
     c->litWidth = lw;
     c->litHeight = lh;
     c->textureWidth = tw;
@@ -166,35 +234,72 @@ static bool makeCachedText(CachedText* c, const char* text, bool smooth, SDL_Sur
     return true;
 }
 
-// The cached entry for the string, made (evicting the least recently drawn) when missing; null
-// when the string renders to nothing or memory runs out.
-static CachedText* cachedText(const char* text, bool smooth) {
+// Fills c with the string's lit pixels at the given point size; false when it renders to nothing,
+// is too large or memory runs out. Sizes other than the font's own are placed so that their
+// baseline, left edge and right edge fall where the font's own size puts them: each size rounds
+// its glyphs' advances to its own whole pixels, so a line measured at one size and scaled drifts
+// by up to a pixel or two at its end, and the text is stretched by that much to take it back.
+static bool makeCachedText(CachedText* c, const char* text, bool smooth, int pointSize) {
+    TTF_Font* f = fontAtSize(pointSize);
+    int width = 0, height = 0;
+    if (!font || !f || TTF_SizeText(font, text, &width, &height) != 0)
+        return false;
+    SDL_Surface* surface = renderTextIn(f, text);
+    if (!surface)
+        return false;
+    float texelHeight = (float)FONT_POINT_SIZE / (float)pointSize; // pixels of the font's own size per texel
+    float texelWidth = (float)width / (float)surface->w;
+    int grow = 0;
+    if (smooth)
+        grow = pointSize == FONT_POINT_SIZE ? 1 : std::max(1, (int)lroundf(1 / texelHeight));
+    // Rows from the bottom of the surface to the baseline, at each size, in pixels of the font's own size.
+    float baseline = (float)(height - TTF_FontAscent(font));
+    float scaledBaseline = (float)(surface->h - TTF_FontAscent(f)) * texelHeight;
+    char* copy = strdup(text);
+    bool made = copy && makeLitTexture(c, surface, grow);
+    SDL_FreeSurface(surface);
+    if (!made) {
+        free(copy);
+        return false;
+    }
+    c->text = copy;
+    c->smooth = smooth;
+    c->pointSize = pointSize;
+    c->width = width;
+    c->height = height;
+    c->texelWidth = texelWidth;
+    c->texelHeight = texelHeight;
+    c->quadX = -(float)grow * texelWidth;
+    c->quadY = baseline - scaledBaseline - (float)grow * texelHeight;
+    return true;
+}
+
+// The cached entry for the string at the point size, made (evicting the least recently drawn) when
+// missing; null when the string renders to nothing or memory runs out.
+static CachedText* cachedText(const char* text, bool smooth, int pointSize) {
     if (cacheGeneration != windowGetContextGeneration()) {
         freeCache(); // a new context: the old names are gone with the old one
         cacheGeneration = windowGetContextGeneration();
     }
     CachedText* slot = &cache[0];
     for (CachedText& c : cache) {
-        if (c.text && c.smooth == smooth && strcmp(c.text, text) == 0) {
+        if (c.text && c.smooth == smooth && c.pointSize == pointSize && strcmp(c.text, text) == 0) {
             c.lastUse = ++cacheClock;
             return &c;
         }
         if (!c.text || (slot->text && c.lastUse < slot->lastUse))
             slot = &c;
     }
-    SDL_Surface* surface = renderText(text);
-    if (!surface)
+    // Made before a slot is freed: a string that stays with the points evicts nothing.
+    CachedText made = CachedText();
+    if (!makeCachedText(&made, text, smooth, pointSize))
         return nullptr;
     if (slot->text) {
         if (slot->texture)
             glDeleteTextures(1, &slot->texture);
         free(slot->text);
-        *slot = CachedText();
     }
-    bool made = makeCachedText(slot, text, smooth, surface);
-    SDL_FreeSurface(surface);
-    if (!made)
-        return nullptr;
+    *slot = made;
     slot->lastUse = ++cacheClock;
     return slot;
 }
@@ -219,13 +324,11 @@ static bool anyTexturingEnabled(void) {
     return any;
 }
 
-// Whether one quad drawn where the points go gives the points' picture under the current state:
-// untextured, unlit white points of size 1 whose fragments all come out opaque white however
-// often a pixel is hit, fragments that pass the caller's alpha test, no per-fragment operation
-// that counts or stipples, and a mapping that takes the text's units one to one onto window
-// pixels with the origin on a pixel corner. On success *windowX, *windowY is where the text's
-// origin lands, in window pixels.
-static bool quadMatchesPoints(float originX, float originY, int* windowX, int* windowY) {
+// Whether one quad of lit texels drawn where the points go colours pixels as the points would under
+// the current state: untextured, unlit white points of size 1 whose fragments all come out opaque
+// white however often a pixel is hit, fragments that pass the caller's alpha test, and no
+// per-fragment operation that counts or stipples.
+static bool quadStateMatchesPoints(void) {
     static const GLenum offStates[] = {GL_LIGHTING,       GL_FOG,
                                        GL_STENCIL_TEST,   GL_CULL_FACE,
                                        GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE,
@@ -267,7 +370,13 @@ static bool quadMatchesPoints(float originX, float originY, int* windowX, int* w
         if (!passesOne)
             return false;
     }
+    return true;
+}
 
+// Where the current matrices and viewport take the text's pixels in the window; false unless that
+// is a plain positive scale and shift (no turn, shear, mirror or perspective) with the text at one
+// depth between the near and far planes.
+static bool currentTextMapping(TextMapping* out) {
     // m = projection x modelview, column-major; the text's vertices have z 0 and w 1.
     GLfloat mv[16], pr[16], m[16];
     GLint viewport[4];
@@ -287,15 +396,33 @@ static bool quadMatchesPoints(float originX, float originY, int* windowX, int* w
     float halfW = 0.5f * (float)viewport[2], halfH = 0.5f * (float)viewport[3];
     float scaleX = m[0] / w * halfW, scaleY = m[5] / w * halfH;
     float shearX = m[4] / w * halfW, shearY = m[1] / w * halfH;
-    if (fabsf(scaleX - 1) > PIXEL_EPSILON || fabsf(scaleY - 1) > PIXEL_EPSILON ||
-        fabsf(shearX) > PIXEL_EPSILON || fabsf(shearY) > PIXEL_EPSILON)
+    // Relative to the scale, so that text shrunk a hundredfold is still told from sheared text.
+    float scale = std::max(fabsf(scaleX), fabsf(scaleY));
+    if (!(scaleX > 0 && scaleY > 0 && scale < 1e4f) || fabsf(shearX) > PIXEL_EPSILON * scale ||
+        fabsf(shearY) > PIXEL_EPSILON * scale)
         return false;
     // Depth must not vary across the text, and the text must lie between the near and far planes.
     float depth = m[14] / w;
     if (fabsf(m[2] / w) > PIXEL_EPSILON || fabsf(m[6] / w) > PIXEL_EPSILON || depth < -1 || depth > 1)
         return false;
-    float x = (float)viewport[0] + (m[12] / w + 1) * halfW + originX;
-    float y = (float)viewport[1] + (m[13] / w + 1) * halfH + originY;
+    out->originX = (float)viewport[0] + (m[12] / w + 1) * halfW;
+    out->originY = (float)viewport[1] + (m[13] / w + 1) * halfH;
+    out->scaleX = scaleX;
+    out->scaleY = scaleY;
+    return fabsf(out->originX) < 1e6f && fabsf(out->originY) < 1e6f;
+}
+
+// Whether the quad of lit texels at the font's own size gives exactly the points' picture: the
+// state allows it and the mapping takes the text's pixels one to one onto window pixels with the
+// text's origin (originX, originY) on a pixel corner. On success *windowX, *windowY is where that
+// origin lands, in window pixels.
+static bool quadMatchesPoints(float originX, float originY, int* windowX, int* windowY) {
+    TextMapping map;
+    if (!quadStateMatchesPoints() || !currentTextMapping(&map))
+        return false;
+    if (fabsf(map.scaleX - 1) > PIXEL_EPSILON || fabsf(map.scaleY - 1) > PIXEL_EPSILON)
+        return false;
+    float x = map.originX + originX, y = map.originY + originY;
     if (!(fabsf(x) < 1e6f && fabsf(y) < 1e6f))
         return false;
     float roundX = floorf(x + 0.5f), roundY = floorf(y + 0.5f);
@@ -320,6 +447,31 @@ static bool startTtf(void) {
     return true;
 }
 
+// Reads the whole open font file into fontData; false when it cannot, with the reason in reason.
+static bool keepFontFile(FILE* file, char* reason, size_t reasonSize) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        snprintf(reason, reasonSize, "not a file");
+        return false;
+    }
+    if (info.st_size == 0 || (unsigned long long)info.st_size > MAX_FONT_FILE) {
+        snprintf(reason, reasonSize, "%s",
+                 info.st_size == 0 ? "the file is empty" : "larger than any font this show draws");
+        return false;
+    }
+    size_t size = (size_t)info.st_size;
+    errno = 0;
+    fontData = malloc(size);
+    if (fontData && fread(fontData, 1, size, file) == size) {
+        fontDataSize = size;
+        return true;
+    }
+    free(fontData);
+    fontData = NULL;
+    debugSystemReason(errno ? errno : EIO, reason, reasonSize);
+    return false;
+}
+
 void fontInitPath(const char* path) {
     bool started = startTtf();
     if (!path)
@@ -338,8 +490,16 @@ void fontInitPath(const char* path) {
         debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, reason);
         return;
     }
+    // The bytes are kept: text drawn larger or smaller opens the font again at other sizes.
+    char unread[128];
+    bool kept = keepFontFile(file, unread, sizeof unread);
     fclose(file);
-    font = TTF_OpenFont(path, FONT_POINT_SIZE);
+    if (!kept) {
+        debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, unread);
+        return;
+    }
+    SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)fontDataSize);
+    font = stream ? TTF_OpenFontRW(stream, 1, FONT_POINT_SIZE) : NULL;
     if (!font) {
         debugReportFile(path, "cannot load %s (not a font SDL_ttf can read); the text will not be drawn",
                         path);
@@ -359,17 +519,13 @@ bool fontInitMemory(const void* data, size_t size) {
     if (!fontData)
         return false;
     memcpy(fontData, data, size);
-    SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)size);
-    font = stream ? TTF_OpenFontRW(stream, 1, FONT_POINT_SIZE) : NULL;
-    if (font && !fontSizesUsable(font)) {
-        TTF_CloseFont(font);
-        font = NULL;
-    }
+    fontDataSize = size;
+    font = openFontData(FONT_POINT_SIZE);
     return font != NULL;
 }
 
 void fontInit(void) {
-    fontInitPath(FONT_PATH);
+    fontInitPath(ioDataPath(FONT_PATH).c_str());
 }
 
 void fontDeinit(void) {
@@ -377,8 +533,13 @@ void fontDeinit(void) {
     if (font)
         TTF_CloseFont(font);
     font = NULL;
+    if (scaledFont)
+        TTF_CloseFont(scaledFont);
+    scaledFont = NULL;
+    scaledFontSize = 0;
     free(fontData);
     fontData = NULL;
+    fontDataSize = 0;
     if (ttfStarted)
         TTF_Quit();
     ttfStarted = false;
@@ -387,6 +548,62 @@ void fontDeinit(void) {
 void setTextSize(float width, float height) {
     textWidth = width;
     textHeight = height;
+}
+
+// Draws the entry's lit texels as one quad from (x0, y0) to (x1, y1) in the caller's units, opaque
+// white where lit. The caller's state comes back as it was, except the colour the points leave:
+// opaque white.
+static void drawLitQuad(const CachedText* c, float x0, float y0, float x1, float y1) {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
+    glMatrixMode(GL_TEXTURE);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glDisable(GL_TEXTURE_GEN_R);
+    glDisable(GL_TEXTURE_GEN_Q);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, c->texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Texels outside the lit pixels have alpha 0 and must leave the frame alone even where the
+    // caller has no alpha test or no blending.
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glColor4ub(255, 255, 255, 255);
+    float s1 = (float)c->litWidth / (float)c->textureWidth,
+          t1 = (float)c->litHeight / (float)c->textureHeight;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0);
+    glVertex2f(x0, y0);
+    glTexCoord2f(s1, 0);
+    glVertex2f(x1, y0);
+    glTexCoord2f(s1, t1);
+    glVertex2f(x1, y1);
+    glTexCoord2f(0, t1);
+    glVertex2f(x0, y1);
+    glEnd();
+    glPopMatrix(); // the texture matrix; the matrix mode comes back with the attributes
+    glPopAttrib();
+    glColor4ub(255, 255, 255, 255);
+}
+
+// The point size that renders the text at the window's resolution under the mapping: at least one
+// texel per window pixel on both axes (the other axis is shrunk a little where the two scales
+// differ), as far as a surface and a texture can hold the text; 0 when even the least size does not fit.
+static int scaledPointSize(const char* text, const TextMapping& map) {
+    float wanted = ceilf((float)FONT_POINT_SIZE * std::max(map.scaleX, map.scaleY) - 0.01f);
+    int size = (int)std::min(std::max(wanted, (float)MIN_SCALED_POINT_SIZE), (float)MAX_SCALED_POINT_SIZE);
+    int width = 0, height = 0;
+    if (TTF_SizeText(font, text, &width, &height) != 0 || width <= 0 || height <= 0)
+        return 0;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    // Room for the points' growth and for sizes that do not scale exactly (hinting, rounding).
+    float side = 0.9f * (float)std::min((int)largest, MAX_TEXT_SIDE) - 16.0f;
+    float fits = (float)FONT_POINT_SIZE * side / (float)std::max(width, height);
+    if (fits < (float)size)
+        size = (int)fits;
+    return size >= MIN_SCALED_POINT_SIZE ? size : 0;
 }
 
 // ---- Drawing
@@ -425,11 +642,10 @@ bool drawText2dCached(float x, float y, const char* text) {
     }
     Sint16 px = truncateToInt16(x), py = truncateToInt16(y);
     bool smooth = glIsEnabled(GL_POINT_SMOOTH);
-    int grow = smooth ? 1 : 0;
     int windowX = 0, windowY = 0;
     if (!quadMatchesPoints((float)px, (float)py, &windowX, &windowY))
         return false;
-    CachedText* c = cachedText(text, smooth);
+    CachedText* c = cachedText(text, smooth, FONT_POINT_SIZE);
     if (!c)
         return false;
     // Points outside the viewport can still light pixels inside the window next to it, which a
@@ -439,7 +655,7 @@ bool drawText2dCached(float x, float y, const char* text) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     bool wholeWindow = viewport[0] == 0 && viewport[1] == 0 && viewport[2] == getWindowWidth() &&
                        viewport[3] == getWindowHeight();
-    int left = windowX - grow, bottom = windowY - grow;
+    int left = windowX + (int)c->quadX, bottom = windowY + (int)c->quadY;
     if (!wholeWindow &&
         (left < viewport[0] || bottom < viewport[1] || left + c->litWidth > viewport[0] + viewport[2] ||
          bottom + c->litHeight > viewport[1] + viewport[3]))
@@ -451,46 +667,45 @@ bool drawText2dCached(float x, float y, const char* text) {
     position.h = (Uint16)c->height;
     if (!c->texture)
         return true; // the string lights no pixel: no point, and the colour stays
+    float x0 = (float)px + c->quadX, y0 = (float)py + c->quadY;
+    drawLitQuad(c, x0, y0, x0 + (float)c->litWidth, y0 + (float)c->litHeight);
+    return true;
+}
 
-    // The caller's state comes back as it was, except the colour the points leave: opaque white.
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_Q);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, c->texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    // Texels outside the lit pixels have alpha 0 and must leave the frame alone even where the
-    // caller has no alpha test or no blending.
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.5f);
-    glColor4ub(255, 255, 255, 255);
-    float x0 = (float)(px - grow), y0 = (float)(py - grow);
-    float x1 = x0 + (float)c->litWidth, y1 = y0 + (float)c->litHeight;
-    float s1 = (float)c->litWidth / (float)c->textureWidth,
-          t1 = (float)c->litHeight / (float)c->textureHeight;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(s1, 0);
-    glVertex2f(x1, y0);
-    glTexCoord2f(s1, t1);
-    glVertex2f(x1, y1);
-    glTexCoord2f(0, t1);
-    glVertex2f(x0, y1);
-    glEnd();
-    glPopMatrix(); // the texture matrix; the matrix mode comes back with the attributes
-    glPopAttrib();
-    glColor4ub(255, 255, 255, 255);
+bool drawText2dScaled(float x, float y, const char* text) {
+    if (!font || !text || text[0] == '\0') {
+        position.x = truncateToInt16(x);
+        position.y = truncateToInt16(y);
+        return true; // nothing to draw either way
+    }
+    Sint16 px = truncateToInt16(x), py = truncateToInt16(y);
+    TextMapping map;
+    if (!quadStateMatchesPoints() || !currentTextMapping(&map))
+        return false;
+    int pointSize = scaledPointSize(text, map);
+    if (pointSize == 0)
+        return false;
+    CachedText* c = cachedText(text, glIsEnabled(GL_POINT_SMOOTH), pointSize);
+    if (!c)
+        return false;
+    position.x = px;
+    position.y = py;
+    position.w = (Uint16)c->width;
+    position.h = (Uint16)c->height;
+    if (!c->texture)
+        return true; // the string lights no pixel: no point, and the colour stays
+    // The lit area's lower-left corner goes to the nearest window pixel corner, so that where a
+    // texel is as large as a pixel each one lands on a pixel of its own wherever the text stands.
+    float left = floorf(map.originX + map.scaleX * ((float)px + c->quadX) + 0.5f);
+    float bottom = floorf(map.originY + map.scaleY * ((float)py + c->quadY) + 0.5f);
+    float x0 = (left - map.originX) / map.scaleX, y0 = (bottom - map.originY) / map.scaleY;
+    drawLitQuad(c, x0, y0, x0 + (float)c->litWidth * c->texelWidth,
+                y0 + (float)c->litHeight * c->texelHeight);
     return true;
 }
 
 void drawText2d(float x, float y, const char* text) {
-    if (!drawText2dCached(x, y, text))
+    if (!drawText2dCached(x, y, text) && !drawText2dScaled(x, y, text))
         drawText2dPoints(x, y, text);
 }
 

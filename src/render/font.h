@@ -1,5 +1,6 @@
 // TrueType text: one font opened through SDL_ttf at 100 points, drawn as white pixel points (or
-// the same picture from a cached texture) or as a temporary textured quad.
+// the same picture from a cached texture, or rendered afresh at the window's resolution where the
+// screen is stretched to it) or as a temporary textured quad.
 #pragma once
 
 #include <stddef.h>
@@ -14,8 +15,8 @@ bool fontInitMemory(const void* data, size_t size);
 void fontDeinit(void);
 // Stores a text scale (kept only; the drawing functions do not apply it).
 void setTextSize(float width, float height);
-// Draws the text as white points with its lower-left corner at (x, y) pixels, origin truncated:
-// through drawText2dCached where the current state allows, else through drawText2dPoints.
+// Draws the text in white with its lower-left corner at (x, y) pixels, origin truncated: through
+// drawText2dCached where the current state allows, else drawText2dScaled, else drawText2dPoints.
 void drawText2d(float x, float y, const char* text);
 // The reference: renders the text afresh and draws one white point per covered pixel.
 void drawText2dPoints(float x, float y, const char* text);
@@ -23,6 +24,11 @@ void drawText2dPoints(float x, float y, const char* text);
 // the font) and drawn as one textured quad; false, drawing nothing, when the current state or
 // mapping to the window is one where that quad would not match the points.
 bool drawText2dCached(float x, float y, const char* text);
+// Solid text where the points would leave gaps or blots: for a transform that stretches or shrinks
+// the text's pixels on their way to the window, the font rendered at the window's resolution with
+// the strokes the points give it, cached per string and size and drawn as one textured quad; false,
+// drawing nothing, for a state, turn or shear under which that quad would not colour pixels as the points do.
+bool drawText2dScaled(float x, float y, const char* text);
 // Pixels the text covers when drawn with drawText2d (0 without a font); renders it without drawing.
 int fontCoveredPixels(const char* text);
 // Draws the text as one textured quad from the current origin, one unit per pixel, y up.

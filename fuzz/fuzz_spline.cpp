@@ -1,5 +1,6 @@
 // libFuzzer target for reading spline drawings from memory: each input is loaded as a drawing,
-// every spline's curve is computed as drawing would, and the container is freed.
+// every spline's curve is computed as drawing would, and the container is freed. A seed of zero
+// bytes stands for a stream of empty records.
 #include <stdint.h>
 #include <stdlib.h>
 
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     float sum = 0;
     for (SplineLayer* layer = c ? c->head : NULL; layer; layer = layer->next) {
         for (Spline* s = layer->head; s; s = s->next) {
+            if (s->count < 1)
+                __builtin_trap(); // only whole records of at least one point are loaded
             if (s->count < 2)
                 continue;
             float* points = (float*)malloc((size_t)s->count * 3 * sizeof(float));

@@ -1,5 +1,6 @@
 // libFuzzer target for the spline editor's file loader: each input is written to a file and
-// loaded into a fresh editor; the strokes are read back through the status calls and freed.
+// loaded into a fresh editor; the strokes are read back through the status calls, checked to be
+// whole finished strokes, and freed. A seed of zero bytes stands for a stream of empty records.
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 
 #include <string>
 
+#include "core/inputSdl.h"
 #include "splines/splineEditor.h"
 
 static std::string drawingPath; // the one file every input is written to
@@ -31,10 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fclose(f);
     splineEditorInit();
     splineEditorLoad(drawingPath.c_str());
+    // Loaded strokes are finished ones of a width the keys could choose; the open slot after them is
+    // empty, so the next stroke drawn starts on its own.
+    int open = splineEditorGetCurrentSlot();
+    if (splineEditorGetPointCount(open) != 0)
+        __builtin_trap();
     float sum = 0, x, y;
-    for (int slot = 0; slot < splineEditorGetSlotsInUse(); slot++)
+    for (int slot = 0; slot < open; slot++) {
+        int width = splineEditorGetSlotWidth(slot);
+        if (splineEditorGetPointCount(slot) < 1 || width < (int)LINE_WIDTH_MIN || width > (int)LINE_WIDTH_MAX)
+            __builtin_trap();
         for (int i = 0; splineEditorGetPoint(slot, i, &x, &y); i++)
             sum += x + y;
+    }
     splineEditorDeinit();
     return sum == 0.5f && size == 1; // the result only keeps the work from being optimised away
 }

@@ -1,5 +1,6 @@
 // Input polling with real SDL events queued into the show's window: quit requests, debounced
-// one-frame flags, held keys, the editor's number keys and page keys, and the mouse position.
+// one-frame flags that only a press sets, held keys, the editor's number keys and page keys (with
+// the width's range), and the mouse position.
 #include <gtest/gtest.h>
 
 #include "core/inputSdl.h"
@@ -38,13 +39,13 @@ TEST_F(InputTest, DebouncedKeyFlagsLastOneFrame) {
     // A second press 0.15 s after the first accepted one is ignored.
     frame(5.15f, {{SDLK_z, true}});
     EXPECT_EQ(zPressed, 0);
-    // Held for a second: the release counts as a press again.
-    frame(5.3f, {{SDLK_z, false}});
-    EXPECT_EQ(zPressed, 1);
-    frame(5.4f);
+    // Held for a second: the release does nothing, however long the hold.
+    frame(5.3f);
+    frame(6.3f, {{SDLK_z, false}});
     EXPECT_EQ(zPressed, 0);
 
-    // Every debounced key behaves alike; nothing is accepted in the first 0.2 s of show time.
+    // Every debounced key behaves alike: set on the press, never on the release, and nothing is
+    // accepted in the first 0.2 s of show time.
     struct Case {
         SDLKey key;
         unsigned char* flag;
@@ -61,6 +62,8 @@ TEST_F(InputTest, DebouncedKeyFlagsLastOneFrame) {
         EXPECT_EQ(*c.flag, 1) << SDL_GetKeyName(c.key);
         frame(7.01f);
         EXPECT_EQ(*c.flag, 0) << SDL_GetKeyName(c.key);
+        frame(7.35f, {{c.key, false}});
+        EXPECT_EQ(*c.flag, 0) << SDL_GetKeyName(c.key) << " released";
     }
     // Return waits 0.25 s, the other keys 0.2 s.
     inputReset();
@@ -77,6 +80,10 @@ TEST_F(InputTest, HeldKeysAndMouseButton) {
     EXPECT_EQ(ctrlPressed, 1);
     frame(5.0f, {{SDLK_LCTRL, false}});
     EXPECT_EQ(ctrlPressed, 0);
+    // The release does not count as a press: pressed again 0.1 s later, Ctrl is seen held.
+    frame(5.1f, {{SDLK_LCTRL, true}});
+    EXPECT_EQ(ctrlPressed, 1);
+    frame(5.2f, {{SDLK_LCTRL, false}});
     frame(6.0f, {{SDLK_RSHIFT, true}});
     EXPECT_EQ(shiftPressed, 1);
     frame(6.1f, {{SDLK_RSHIFT, false}});
@@ -111,14 +118,24 @@ TEST_F(InputTest, NumberAndPageKeysChangeEditorSettings) {
     frame(1.0f, {{SDLK_0, true}, {SDLK_KP5, true}});
     EXPECT_EQ(lineRedraw, 40);
 
+    // A tap (press and release) steps the width by one; it stays within 1 .. LINE_WIDTH_MAX.
+    struct Step {
+        SDLKey key;
+        int taps;
+        uint32_t width;
+    };
+    const Step steps[] = {{SDLK_PAGEUP, 1, 4},
+                          {SDLK_PAGEDOWN, 2, 2},
+                          {SDLK_PAGEDOWN, 3, 1},
+                          {SDLK_PAGEUP, 70, 64},
+                          {SDLK_PAGEDOWN, 1, 63}};
     EXPECT_EQ(lineWidth, 3u);
-    frame(1.0f, {{SDLK_PAGEUP, true}, {SDLK_PAGEUP, false}});
-    EXPECT_EQ(lineWidth, 5u);
-    frame(1.0f,
-          {{SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}, {SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}});
-    EXPECT_EQ(lineWidth, 1u);
-    frame(1.0f, {{SDLK_PAGEDOWN, true}, {SDLK_PAGEDOWN, false}});
-    EXPECT_EQ(lineWidth, 0xFFFFFFFFu); // no lower bound
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.taps; i++)
+            frame(1.0f, {{step.key, true}, {step.key, false}});
+        EXPECT_EQ(lineWidth, step.width) << SDL_GetKeyName(step.key) << " x" << step.taps;
+    }
+    static_assert(LINE_WIDTH_MAX == 64, "the table above steps to 64");
 }
 
 TEST_F(InputTest, MousePositionCountsFromTheBottom) {

@@ -130,7 +130,7 @@ TEST_F(SplineTest, RecordWidthsAndPointDeltas) {
     }
 }
 
-TEST_F(SplineTest, DamagedDrawingsLoadWhatFits) {
+TEST_F(SplineTest, DamagedDrawingsKeepTheirWholeStrokes) {
     for (const DamagedDrawing& d : damagedDrawings()) {
         // An exact-size heap copy, so AddressSanitizer sees any read past the data.
         unsigned char* copy = (unsigned char*)malloc(d.bytes.size() + 1);

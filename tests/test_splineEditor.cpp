@@ -1,11 +1,13 @@
 // The spline editor driven through real SDL events in the show's window: freehand point spacing,
-// one-point strokes, undo, the drag pick box, saving with F1 and F2, loading saved and damaged
-// files, the last slot, and running again after deinit. Files are written in a temporary folder.
+// one-point strokes, undo and stroke widths, the drag pick box, saving with F1 and F2 (and which
+// files F1 may replace), loading saved, damaged and unreadable files, the last slot, and running
+// again after deinit. Files are written in a temporary folder.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
-#include <dirent.h>
+#include <limits.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -97,13 +99,7 @@ class EditorTest : public ::testing::Test {
         splineEditorDeinit();
         glClearColor(0, 0, 0, 1);
         ASSERT_EQ(chdir(home), 0);
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (dirent* entry = readdir(dir))
-                if (entry->d_name[0] != '.')
-                    unlink((folder + "/" + entry->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(folder.c_str());
+        std::filesystem::remove_all(folder);
     }
 
     // Moves the mouse to window pixel (x, y), y counted from the bottom as the editor counts it.
@@ -138,6 +134,12 @@ class EditorTest : public ::testing::Test {
         }
         button(false);
         frame();
+    }
+
+    // Full path of a file in the test's folder, as the editor reports its saves.
+    std::string fullPath(const char* name) {
+        char resolved[PATH_MAX];
+        return std::string(realpath(folder.c_str(), resolved) ? resolved : folder.c_str()) + "/" + name;
     }
 
     double now = 1.0;
@@ -200,31 +202,55 @@ TEST_F(EditorTest, OnePointStrokeShowsOnlyItsPoint) {
     EXPECT_TRUE(p.r > 240 && p.g < 10 && p.b < 10) << (int)p.r << "," << (int)p.g << "," << (int)p.b;
 }
 
-TEST_F(EditorTest, UndoStepsBackThenRemovesTheStroke) {
+TEST_F(EditorTest, UndoRemovesTheLastStrokeAndTheNextStartsAnew) {
     stroke({{200, 200}, {260, 240}, {320, 200}});
+    stroke({{500, 400}, {560, 440}, {620, 400}});
     mouseAt(900, 600);
-    key(SDLK_LCTRL, true);
     frame();
-    std::vector<BenchPixel> before = benchReadRegion(150, 150, 220, 140);
-    ASSERT_GT(drawnPixels(260, 220, 40), 50);
+    ASSERT_GT(drawnPixels(560, 420, 40), 50);
+    std::vector<BenchPixel> first = benchReadRegion(150, 150, 220, 140);
 
-    // The first Ctrl+Z only leaves the empty slot the release started.
+    // One Ctrl+Z right after a stroke removes that stroke, and only that one.
+    key(SDLK_LCTRL, true);
     strike(SDLK_z);
     frame();
-    EXPECT_EQ(splineEditorGetCurrentSlot(), 0);
+    key(SDLK_LCTRL, false);
+    frame();
+    EXPECT_EQ(splineEditorGetStrokeCount(), 1);
+    EXPECT_EQ(splineEditorGetCurrentSlot(), 1);
     EXPECT_EQ(splineEditorGetPointCount(0), 3);
-    std::vector<BenchPixel> after = benchReadRegion(150, 150, 220, 140);
-    EXPECT_TRUE(memcmp(before.data(), after.data(), before.size() * sizeof(BenchPixel)) == 0);
+    EXPECT_EQ(drawnPixels(560, 420, 70), 0);
+    std::vector<BenchPixel> kept = benchReadRegion(150, 150, 220, 140);
+    EXPECT_TRUE(memcmp(first.data(), kept.data(), first.size() * sizeof(BenchPixel)) == 0);
 
-    // The second removes the stroke; with only slot 0 left, further ones keep slot 0 empty.
-    for (int i = 0; i < 2; i++) {
+    // The width keys change the stroke being drawn and the next ones; finished strokes keep theirs.
+    strike(SDLK_PAGEUP);
+    frame();
+    mouseAt(500, 100);
+    button(true);
+    frame();
+    mouseAt(560, 140);
+    frame();
+    strike(SDLK_PAGEUP);
+    frame();
+    button(false);
+    frame();
+    EXPECT_EQ(splineEditorGetStrokeCount(), 2);
+    EXPECT_EQ(splineEditorGetPointCount(0), 3) << "the new stroke is not joined onto the old one";
+    EXPECT_EQ(slotPoints(1).size(), 2u);
+    EXPECT_EQ(splineEditorGetSlotWidth(0), 3);
+    EXPECT_EQ(splineEditorGetSlotWidth(1), 5);
+
+    // Undo with nothing left keeps slot 0 open and empty.
+    key(SDLK_LCTRL, true);
+    for (int i = 0; i < 3; i++) {
         strike(SDLK_z);
         frame();
-        EXPECT_EQ(splineEditorGetCurrentSlot(), 0);
-        EXPECT_EQ(splineEditorGetSlotsInUse(), 1);
-        EXPECT_EQ(splineEditorGetPointCount(0), 0);
-        EXPECT_EQ(drawnPixels(260, 220, 70), 0);
     }
+    EXPECT_EQ(splineEditorGetCurrentSlot(), 0);
+    EXPECT_EQ(splineEditorGetSlotsInUse(), 1);
+    EXPECT_EQ(splineEditorGetStrokeCount(), 0);
+    EXPECT_EQ(drawnPixels(260, 220, 70), 0);
 }
 
 TEST_F(EditorTest, CtrlAndButtonPickAPointWithinTenPixels) {
@@ -260,11 +286,17 @@ TEST_F(EditorTest, F2TakesTheFirstFreeNumberAndF1Overwrites) {
     writeFile("draw2.dat", {1});
     writeFile("draw3.dat", {1});
     stroke({{100, 100}, {150, 120}, {200, 100}});
-    strike(SDLK_F2);
+    // A key held longer than its debounce time saves once: the release does nothing.
+    key(SDLK_F2, true);
+    frame();
+    key(SDLK_F2, false);
     frame();
     EXPECT_EQ(splineEditorGetSaveCount(), 4);
-    EXPECT_STREQ(splineEditorGetLastSaved(), "draw4.dat");
+    EXPECT_EQ(splineEditorGetLastSaved(), fullPath("draw4.dat"));
+    EXPECT_STREQ(splineEditorGetFileName(), "draw4.dat");
+    EXPECT_STREQ(splineEditorGetMessage(), "");
     EXPECT_EQ(readFile("draw4.dat").size(), 32u);
+    EXPECT_FALSE(std::filesystem::exists("draw5.dat"));
     EXPECT_EQ(readFile("draw2.dat").size(), 1u);
     EXPECT_EQ(readFile("draw3.dat").size(), 1u);
 
@@ -275,9 +307,70 @@ TEST_F(EditorTest, F2TakesTheFirstFreeNumberAndF1Overwrites) {
     EXPECT_EQ(splineEditorGetSaveCount(), 4);
 }
 
-TEST_F(EditorTest, SavedStrokesLoadBackAfterTheCurrentSlot) {
+TEST_F(EditorTest, F1ReplacesOnlyTheDrawingsOwnFile) {
+    // draw1.dat is somebody else's file, draw3.dat and sub/draw3.dat are drawings (different files
+    // of the same name), draw5.dat a drawing cut short, draw7.dat does not exist.
+    const std::vector<unsigned char> foreign = {'n', 'o', 't', 'e', 's'};
+    const std::vector<unsigned char> drawing = DrawingBytes().record(2, 9).pair(10, 10).pair(-5, -5).bytes;
+    const std::vector<unsigned char> cut = DrawingBytes().record(2, 9).pair(10, 10).bytes;
+    struct Case {
+        const char* load;  // the file loaded first, or none
+        const char* saved; // where F1 saves
+        const char* moved; // the existing file F1 did not replace, or none
+        size_t bytes;      // size of the saved drawing: what was loaded and a stroke of two points
+    };
+    const Case cases[] = {{nullptr, "draw2.dat", "draw1.dat", 24},
+                          {"draw3.dat", "draw3.dat", nullptr, 48},
+                          {"draw5.dat", "draw6.dat", "draw5.dat", 24},
+                          {"sub/draw3.dat", "draw4.dat", "draw3.dat", 48},
+                          {"draw7.dat", "draw7.dat", nullptr, 24}};
+    for (const Case& c : cases) {
+        std::string what = c.load ? c.load : "no file";
+        std::filesystem::path caseFolder = folder + "/" + std::to_string(&c - cases);
+        std::filesystem::create_directories(caseFolder / "sub");
+        ASSERT_EQ(chdir(caseFolder.c_str()), 0);
+        writeFile("draw1.dat", foreign);
+        writeFile("draw3.dat", drawing);
+        writeFile("draw5.dat", cut);
+        writeFile("sub/draw3.dat", drawing);
+
+        splineEditorInit();
+        if (c.load)
+            splineEditorLoad(c.load);
+        stroke({{300, 300}, {340, 320}});
+        strike(SDLK_F1);
+        frame();
+        std::string report =
+            c.moved ? std::string(c.moved) + " was there before; saved as " + c.saved + " instead" : "";
+        EXPECT_EQ(splineEditorGetMessage(), report) << what;
+        EXPECT_STREQ(splineEditorGetFileName(), c.saved) << what;
+        EXPECT_EQ(readFile("draw1.dat"), foreign) << what;
+        EXPECT_EQ(readFile("draw5.dat"), cut) << what;
+        EXPECT_EQ(readFile("sub/draw3.dat"), drawing) << what;
+        if (strcmp(c.saved, "draw3.dat") != 0) {
+            EXPECT_EQ(readFile("draw3.dat"), drawing) << what;
+        }
+        std::vector<unsigned char> saved = readFile(c.saved);
+        EXPECT_EQ(saved.size(), c.bytes) << what;
+
+        // The file it saved is now the drawing's own: the next F1 replaces it, quietly.
+        stroke({{400, 300}});
+        strike(SDLK_F1);
+        frame();
+        EXPECT_STREQ(splineEditorGetMessage(), "") << what;
+        EXPECT_EQ(readFile(c.saved).size(), saved.size() + 16) << what;
+        // Nothing else was written: the four files and folder made above, and the one saved.
+        bool replaced = strcmp(c.saved, "draw3.dat") == 0;
+        EXPECT_EQ(
+            std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()),
+            replaced ? 4 : 5)
+            << what;
+    }
+}
+
+TEST_F(EditorTest, SavedStrokesLoadBackAsFinishedStrokes) {
     stroke({{100, 100}, {150, 120}, {200, 100}});
-    key(SDLK_PAGEUP, true); // one step: the release would count as a second
+    strike(SDLK_PAGEUP); // one step per tap
     stroke({{300, 300}, {340, 320}});
     EXPECT_EQ(splineEditorGetLineWidth(), 4u);
     strike(SDLK_F1);
@@ -300,13 +393,19 @@ TEST_F(EditorTest, SavedStrokesLoadBackAfterTheCurrentSlot) {
     writeFile(DRAWING_SEED_DIR "/saved56.dat", saved);
 #endif
 
+    // Loaded into a fresh editor with another width chosen, the strokes keep theirs, and saved at
+    // once they give the same bytes.
     splineEditorDeinit();
     splineEditorInit();
+    strike(SDLK_PAGEUP);
+    strike(SDLK_PAGEUP);
+    frame();
     splineEditorLoad("draw1.dat");
+    EXPECT_STREQ(splineEditorGetMessage(), "");
     EXPECT_EQ(splineEditorGetSlotsInUse(), 3);
     EXPECT_EQ(splineEditorGetCurrentSlot(), 2);
-    EXPECT_EQ(splineEditorGetPointCount(0), 0);
-    std::vector<Pt> a = slotPoints(1), b = slotPoints(2);
+    EXPECT_EQ(splineEditorGetPointCount(2), 0);
+    std::vector<Pt> a = slotPoints(0), b = slotPoints(1);
     ASSERT_EQ(a.size(), 3u);
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(a[1].x, 150);
@@ -314,10 +413,14 @@ TEST_F(EditorTest, SavedStrokesLoadBackAfterTheCurrentSlot) {
     EXPECT_EQ(a[2].x, 200);
     EXPECT_EQ(b[1].x, 340);
     EXPECT_EQ(b[1].y, 320);
-    EXPECT_EQ(splineEditorGetSlotWidth(1), 3);
-    EXPECT_EQ(splineEditorGetSlotWidth(2), 4);
+    frame();
+    EXPECT_EQ(splineEditorGetSlotWidth(0), 3);
+    EXPECT_EQ(splineEditorGetSlotWidth(1), 4);
+    strike(SDLK_F1);
+    frame();
+    EXPECT_EQ(readFile("draw1.dat"), expected);
 
-    // Loading with the button held goes on with the last loaded stroke, without the spacing test.
+    // Loading with the button held starts a new stroke at the mouse, without the spacing test.
     mouseAt(341, 321);
     button(true);
     now += 0.3;
@@ -325,49 +428,100 @@ TEST_F(EditorTest, SavedStrokesLoadBackAfterTheCurrentSlot) {
     isUserExit();
     splineEditorLoad("missing.dat");
     EXPECT_EQ(splineEditorGetCurrentSlot(), 2);
-    EXPECT_EQ(splineEditorGetPointCount(2), 3);
+    EXPECT_EQ(splineEditorGetPointCount(1), 2);
+    EXPECT_EQ(splineEditorGetPointCount(2), 1);
 }
 
-TEST_F(EditorTest, DamagedFilesLoadWhatFits) {
+TEST_F(EditorTest, StoredWidthsAreHeldToTheirRange) {
+    const int32_t stored[] = {0, -5, 1, 9, 64, 65, 1 << 30};
+    const int32_t loaded[] = {1, 1, 1, 9, 64, 64, 64};
+    DrawingBytes d;
+    for (int32_t w : stored)
+        d.record(1, w).pair(100, 100);
+    writeFile("widths.dat", d.bytes);
+    splineEditorLoad("widths.dat");
+    for (int i = 0; i < (int)(sizeof stored / sizeof stored[0]); i++)
+        EXPECT_EQ(splineEditorGetSlotWidth(i), loaded[i]) << "stored " << stored[i];
+    frame();
+}
+
+TEST_F(EditorTest, DamagedFilesKeepTheirWholeStrokesAndSaySo) {
     for (const DamagedDrawing& d : damagedDrawings()) {
         splineEditorInit();
         writeFile("damaged.dat", d.bytes);
         splineEditorLoad("damaged.dat");
         int records = splineEditorGetCurrentSlot();
+        EXPECT_EQ(splineEditorGetPointCount(records), 0) << d.what << ": the open slot is empty";
         std::vector<int> points;
         size_t total = 0;
-        for (int slot = 1; slot <= records; slot++) {
+        for (int slot = 0; slot < records; slot++) {
             points.push_back(splineEditorGetPointCount(slot));
             total += (size_t)points.back();
             for (Pt p : slotPoints(slot))
                 EXPECT_TRUE(isfinite(p.x) && isfinite(p.y)) << d.what;
         }
-        if (d.anyShape)
+        if (d.anyShape) {
             EXPECT_LE(total, d.bytes.size() / 8) << d.what;
-        else
+        } else {
             EXPECT_EQ(points, d.points) << d.what;
+            EXPECT_EQ(splineEditorGetMessage(), d.report[0] ? std::string("damaged.dat: ") + d.report : "")
+                << d.what;
+        }
         frame(); // draws whatever was loaded
     }
 }
 
+TEST_F(EditorTest, FilesThatAreNotReadableDrawingsLoadNothing) {
+    ASSERT_EQ(mkfifo("pipe.dat", 0600), 0);
+    ASSERT_EQ(mkdir("folder.dat", 0700), 0);
+    // A sparse file one byte over the 64 MB bound costs no disk space.
+    FILE* big = fopen("big.dat", "wb");
+    ASSERT_NE(big, nullptr);
+    ASSERT_EQ(ftruncate(fileno(big), 64 * 1024 * 1024 + 1), 0);
+    fclose(big);
+    struct Case {
+        const char* path;
+        const char* report;
+    };
+    // Nothing here may block or spin: a pipe without a writer, an endless device.
+    const Case cases[] = {
+        {"missing.dat", "cannot read \"missing.dat\" (no such file or directory); nothing loaded"},
+        {"pipe.dat", "cannot read \"pipe.dat\" (not a regular file); nothing loaded"},
+        {"folder.dat", "cannot read \"folder.dat\" (not a regular file); nothing loaded"},
+        {"/dev/zero", "cannot read \"/dev/zero\" (not a regular file); nothing loaded"},
+        {"big.dat", "big.dat: larger than 64 MB, too large for a drawing; nothing loaded"}};
+    for (const Case& c : cases) {
+        splineEditorInit();
+        splineEditorLoad(c.path);
+        EXPECT_STREQ(splineEditorGetMessage(), c.report);
+        EXPECT_EQ(splineEditorGetSlotsInUse(), 1) << c.path;
+        EXPECT_EQ(splineEditorGetStrokeCount(), 0) << c.path;
+    }
+}
+
 TEST_F(EditorTest, TheLastSlotIsNeverPassed) {
-    // More one-point records than there are slots: those past the last slot go on into it.
+    // More one-point records than there are slots: the editor keeps one slot open for drawing and
+    // loads as many strokes as the others hold.
     const int records = 2100;
+    const int last = SPLINE_EDITOR_SLOTS - 1;
     DrawingBytes d;
     for (int i = 0; i < records; i++)
         d.record(1, 2).pair((float)(i % 1000), 10);
     writeFile("many.dat", d.bytes);
     splineEditorLoad("many.dat");
-    const int last = SPLINE_EDITOR_SLOTS - 1;
+    EXPECT_EQ(splineEditorGetMessage(), "many.dat: holds more strokes than the editor's " +
+                                            std::to_string(last) + "; " + std::to_string(last) +
+                                            " strokes loaded");
     EXPECT_EQ(splineEditorGetCurrentSlot(), last);
     EXPECT_EQ(splineEditorGetSlotsInUse(), SPLINE_EDITOR_SLOTS);
+    EXPECT_EQ(splineEditorGetStrokeCount(), last);
     EXPECT_EQ(splineEditorGetPointCount(last - 1), 1);
-    EXPECT_EQ(splineEditorGetPointCount(last), records - (last - 1));
 
-    // Finishing a stroke there, and loading with a release pending, keep the last slot current.
-    stroke({{600, 500}});
-    EXPECT_EQ(splineEditorGetCurrentSlot(), last);
-    EXPECT_EQ(splineEditorGetPointCount(last), records - (last - 1) + 1);
+    // A full drawing takes no new stroke, and says why; loading with a release pending changes nothing.
+    stroke({{600, 500}, {640, 520}});
+    EXPECT_EQ(splineEditorGetPointCount(last), 0);
+    EXPECT_EQ(splineEditorGetStrokeCount(), last);
+    EXPECT_NE(std::string(splineEditorGetMessage()).find("the drawing is full"), std::string::npos);
     button(true);
     button(false);
     now += 0.3;
@@ -375,10 +529,21 @@ TEST_F(EditorTest, TheLastSlotIsNeverPassed) {
     isUserExit();
     ASSERT_EQ(buttonReleased, 1);
     splineEditorLoad("many.dat");
+    EXPECT_EQ(splineEditorGetMessage(),
+              "many.dat: the drawing is full (" + std::to_string(last) + " strokes); nothing loaded");
     EXPECT_EQ(splineEditorGetCurrentSlot(), last);
-    EXPECT_EQ(splineEditorGetSlotsInUse(), SPLINE_EDITOR_SLOTS);
-    EXPECT_EQ(splineEditorGetPointCount(last), 2 * records - (last - 1) + 1);
+    EXPECT_EQ(splineEditorGetStrokeCount(), last);
+
+    // After an undo there is room for one stroke again, which is kept whole.
+    key(SDLK_LCTRL, true);
+    strike(SDLK_z);
     frame();
+    key(SDLK_LCTRL, false);
+    frame();
+    stroke({{600, 500}, {640, 520}});
+    EXPECT_EQ(splineEditorGetPointCount(last - 1), 2);
+    EXPECT_EQ(splineEditorGetCurrentSlot(), last);
+    EXPECT_EQ(splineEditorGetPointCount(last), 0);
 }
 
 TEST_F(EditorTest, RunsAgainFromTheStartAfterDeinit) {
@@ -386,7 +551,7 @@ TEST_F(EditorTest, RunsAgainFromTheStartAfterDeinit) {
     stroke({{300, 300}, {350, 330}});
     strike(SDLK_F2);
     frame();
-    ASSERT_STREQ(splineEditorGetLastSaved(), "draw2.dat");
+    ASSERT_EQ(splineEditorGetLastSaved(), fullPath("draw2.dat"));
     key(SDLK_LCTRL, true);
     mouseAt(100, 100);
     button(true);

@@ -1,5 +1,7 @@
 // Input polling for the show and the tools built on the engine. The show only needs the quit
 // request; the flags, the two editor settings and the mouse position serve the spline editor.
+// Keys that do something act on their press only: a key held longer than its debounce time must not
+// act a second time when it is let go (one undo, one save, one width step per press).
 // Depends on SDL's event queue, the show clock (debounce) and the window height (mouse y).
 #include "core/inputSdl.h"
 
@@ -71,7 +73,7 @@ int isUserExit(void) {
     enterPressed = buttonReleased = deletePressed = f2Pressed = f1Pressed = zPressed = 0;
 
     while (SDL_PollEvent(&event)) {
-        // Both the press and the release of a key count as key events.
+        // Escape quits on its press or its release; every other key acts on its press alone.
         bool isKey = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
         SDLKey key = isKey ? event.key.keysym.sym : SDLK_UNKNOWN;
         if (event.type == SDL_QUIT || key == SDLK_ESCAPE) {
@@ -86,17 +88,22 @@ int isUserExit(void) {
         }
         if (!isKey)
             continue;
-        if (key == SDLK_RETURN)
+        if (key == SDLK_RETURN && event.type == SDL_KEYDOWN)
             debounce(&enterPressed, &enterWait, now, ENTER_DEBOUNCE);
+        // Held keys: the press sets the flag (debounced), the release only clears it.
         if (key == SDLK_LCTRL || key == SDLK_RCTRL) {
-            debounce(&ctrlPressed, &ctrlWait, now, KEY_DEBOUNCE);
-            if (event.type == SDL_KEYUP)
+            if (event.type == SDL_KEYDOWN)
+                debounce(&ctrlPressed, &ctrlWait, now, KEY_DEBOUNCE);
+            else
                 ctrlPressed = 0;
         } else if (key == SDLK_LSHIFT || key == SDLK_RSHIFT) {
-            debounce(&shiftPressed, &shiftWait, now, KEY_DEBOUNCE);
-            if (event.type == SDL_KEYUP)
+            if (event.type == SDL_KEYDOWN)
+                debounce(&shiftPressed, &shiftWait, now, KEY_DEBOUNCE);
+            else
                 shiftPressed = 0;
         }
+        if (event.type != SDL_KEYDOWN)
+            continue;
         switch (key) {
         case SDLK_z:
             debounce(&zPressed, &zWait, now, KEY_DEBOUNCE);
@@ -105,10 +112,13 @@ int isUserExit(void) {
             debounce(&deletePressed, &deleteWait, now, KEY_DEBOUNCE);
             break;
         case SDLK_PAGEUP:
-            lineWidth++;
+            if (lineWidth < LINE_WIDTH_MAX)
+                lineWidth++;
             break;
         case SDLK_PAGEDOWN:
-            lineWidth--; // no lower bound: wraps like the unsigned counter it is
+            // Held at 1: below it the unsigned width would wrap to a line wider than any window.
+            if (lineWidth > LINE_WIDTH_MIN)
+                lineWidth--;
             break;
         case SDLK_F1:
             debounce(&f1Pressed, &f1Wait, now, KEY_DEBOUNCE);

@@ -16,7 +16,11 @@ extern unsigned char ctrlPressed;    // a Ctrl key is held
 extern unsigned char buttonPressed;  // a mouse button is held
 extern unsigned char buttonReleased; // a mouse button was released since the previous poll
 extern signed char lineRedraw;       // chosen with the number keys (editor setting)
-extern uint32_t lineWidth;           // stepped with Page Up and Page Down (editor setting)
+extern uint32_t lineWidth;           // stepped with Page Up and Page Down (editor setting), pixels
+
+// Range of lineWidth in pixels: Page Up and Page Down stop at its ends.
+constexpr uint32_t LINE_WIDTH_MIN = 1;
+constexpr uint32_t LINE_WIDTH_MAX = 64;
 
 // Drains pending events: 1 when a quit was requested now or earlier (window closed or Escape), else 0.
 int isUserExit(void);

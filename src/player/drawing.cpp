@@ -1,10 +1,12 @@
 // The drawing program's time line: a plain sheet under the spline editor (whose strokes are drawn
-// black), the editor itself, and a one-line help with the keys and the editor's state along the top
-// of the window. The drawing file named on the command line is loaded when the editor starts.
+// black), the editor itself, and help lines along the top of the window: the keys, the editor's
+// state with the drawing's file and the last save, and the last report about a file. The drawing
+// file named on the command line is loaded when the editor starts.
 #include "player/drawing.h"
 
 #include <GL/gl.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "core/main.h"
 #include "core/window.h"
@@ -17,9 +19,10 @@
 static const char* const FOREVER = "#9999:00"; // end of every window: the program ends when the person quits
 // A mid-tone sheet: the editor draws curves black, and white once Shift or Ctrl has shown points.
 static const float SHEET_RED = 0.42f, SHEET_GREEN = 0.47f, SHEET_BLUE = 0.55f;
-static const int HELP_MARGIN = 8;  // window pixels from the top-left corner
-static const int HELP_HEIGHT = 13; // the bitmap font's height
-static const int HELP_SIZE = 256;  // characters of the help line, with the terminator
+static const int HELP_MARGIN = 8;        // window pixels from the top-left corner
+static const int HELP_HEIGHT = 13;       // the bitmap font's height
+static const int HELP_LINE_SPACING = 16; // window pixels from one help line to the next
+static const int HELP_SIZE = 1024;       // characters of a help line, with the terminator (paths are long)
 
 static void sheetRun(PlayerScene* scene) {
     updateSceneVariables(scene);
@@ -31,16 +34,10 @@ static void sheetRun(PlayerScene* scene) {
 static void editorInit(PlayerScene* scene) {
     (void)scene;
     splineEditorInit();
+    // The editor reports a file it cannot read whole, on standard error and on the help line.
     const char* file = mainGetSettings()->file;
-    if (!file)
-        return;
-    // The editor loads a missing file as nothing; the person should know why the sheet is empty.
-    FILE* probe = fopen(file, "rb");
-    if (!probe)
-        fprintf(stderr, "plovnik-draw: cannot read \"%s\"; starting an empty drawing\n", file);
-    else
-        fclose(probe);
-    splineEditorLoad(file);
+    if (file)
+        splineEditorLoad(file);
 }
 
 static void editorRun(PlayerScene* scene) {
@@ -53,13 +50,27 @@ static void editorDeinit(PlayerScene* scene) {
     splineEditorDeinit();
 }
 
-void drawingHelpLine(char* out, int size) {
+bool drawingHelpLine(int line, char* out, int size) {
+    const char* file = splineEditorGetFileName();
     const char* saved = splineEditorGetLastSaved();
-    snprintf(out, (size_t)size,
-             "mouse: draw  Ctrl: drag  Ctrl+Z: undo  F1/F2: save  PgUp/PgDn: width %u  1-9: spacing %d  "
-             "strokes %d  saved %s  Esc: quit",
-             splineEditorGetLineWidth(), splineEditorGetSpacing(), splineEditorGetStrokeCount(),
-             saved[0] ? saved : "-");
+    switch (line) {
+    case 0:
+        snprintf(out, (size_t)size, "mouse draw, Ctrl drag, Ctrl+Z undo, F1/F2 save, Esc quit");
+        return true;
+    case 1:
+        snprintf(out, (size_t)size, "PgUp/PgDn width %u, 1-9 spacing %d, strokes %d",
+                 splineEditorGetLineWidth(), splineEditorGetSpacing(), splineEditorGetStrokeCount());
+        return true;
+    case 2:
+        snprintf(out, (size_t)size, "file %s, saved %s", file[0] ? file : "(new drawing)",
+                 saved[0] ? saved : "-");
+        return true;
+    case 3:
+        snprintf(out, (size_t)size, "%s", splineEditorGetMessage());
+        return out[0] != '\0';
+    default:
+        return false;
+    }
 }
 
 static void helpInit(PlayerScene* scene) {
@@ -70,12 +81,13 @@ static void helpInit(PlayerScene* scene) {
 static void helpRun(PlayerScene* scene) {
     updateSceneVariables(scene);
     char line[HELP_SIZE];
-    drawingHelpLine(line, sizeof line);
     glDisable(GL_TEXTURE_2D);
     perspective2dBegin(getWindowWidth(), getWindowHeight());
     glColor3f(1, 1, 1);
-    glRasterPos2i(HELP_MARGIN, getWindowHeight() - HELP_MARGIN - HELP_HEIGHT);
-    print_string(line);
+    for (int i = 0; drawingHelpLine(i, line, sizeof line); i++) {
+        glRasterPos2i(HELP_MARGIN, getWindowHeight() - HELP_MARGIN - HELP_HEIGHT - i * HELP_LINE_SPACING);
+        print_string(line);
+    }
     perspective2dEnd();
     glColor3f(1, 1, 1);
 }

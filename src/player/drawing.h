@@ -1,4 +1,4 @@
-// The drawing program's time line: a plain sheet, the spline editor over it and a line of help,
+// The drawing program's time line: a plain sheet, the spline editor over it and lines of help,
 // played until the person drawing quits.
 #pragma once
 
@@ -8,5 +8,7 @@ struct Timeline;
 void drawingInit(void);
 // The drawing program's time line (no end, no music).
 const Timeline* getDrawingTimeline(void);
-// The help line shown for the editor's current settings (at most size - 1 characters).
-void drawingHelpLine(char* out, int size);
+// Help line number line (0: the keys, 1: the editor's settings, 2: the drawing's file and the full
+// path of the last save, 3: the last report about a file) in out, at most size - 1 characters; false
+// when there is no such line to show.
+bool drawingHelpLine(int line, char* out, int size);

@@ -56,6 +56,45 @@ void splineFormatWriteFloat(unsigned char* bytes, float value) {
     splineFormatWriteInt(bytes, bits);
 }
 
+// ---- Drawing format records
+
+void splineRecordPoint(const SplineRecord* record, int32_t k, float* x, float* y) {
+    const unsigned char* pair = record->points + (size_t)k * SPLINE_RECORD_POINT_SIZE;
+    float a = splineFormatReadFloat(pair);
+    float b = splineFormatReadFloat(pair + 4);
+    // The first pair is absolute, each later pair is the previous point minus this one.
+    *x = k == 0 ? a : *x - a;
+    *y = k == 0 ? b : *y - b;
+}
+
+SplineRecordStatus splineFormatNextRecord(const unsigned char* data, size_t size, size_t* pos,
+                                          SplineRecord* record) {
+    assert(pos && record && *pos <= size);
+    size_t left = size - *pos;
+    if (left == 0)
+        return SPLINE_RECORD_END;
+    if (left < SPLINE_RECORD_HEAD_SIZE)
+        return SPLINE_RECORD_CUT;
+    const unsigned char* head = data + *pos;
+    int32_t count = splineFormatReadInt(head);
+    if (count < 1)
+        return SPLINE_RECORD_NO_POINTS;
+    // In 64 bits: a count near 2^31 claims more bytes than any drawing holds, and must not wrap.
+    uint64_t bytes = (uint64_t)count * SPLINE_RECORD_POINT_SIZE;
+    if (bytes > left - SPLINE_RECORD_HEAD_SIZE)
+        return SPLINE_RECORD_CUT;
+    SplineRecord found = {count, splineFormatReadInt(head + 4), head + SPLINE_RECORD_HEAD_SIZE};
+    float x = 0, y = 0;
+    for (int32_t k = 0; k < count; k++) {
+        splineRecordPoint(&found, k, &x, &y);
+        if (!isfinite(x) || !isfinite(y))
+            return SPLINE_RECORD_BAD_POINT;
+    }
+    *record = found;
+    *pos += SPLINE_RECORD_HEAD_SIZE + (size_t)bytes;
+    return SPLINE_RECORD_READ;
+}
+
 // ---- Building
 
 SplineContainer* addSplineContainer(void) {
@@ -126,35 +165,18 @@ SplineContainer* loadSplineContainer(const unsigned char* data, uint32_t size) {
     if (!layer || !data)
         return container;
 
-    // Every read is checked against the bytes left, so a count or a length that lies can only end
-    // the load early; a trailing piece shorter than a record head is not a record.
-    uint32_t pos = 0;
-    while (size - pos >= SPLINE_RECORD_HEAD_SIZE) {
-        int32_t n = splineFormatReadInt(data + pos);
-        int32_t width = splineFormatReadInt(data + pos + 4);
-        pos += SPLINE_RECORD_HEAD_SIZE;
+    // Only whole records with finite points are taken; the first that is not one ends the drawing,
+    // so a count that lies, or a run of zero counts, can only end the load early.
+    size_t pos = 0;
+    SplineRecord record;
+    while (splineFormatNextRecord(data, size, &pos, &record) == SPLINE_RECORD_READ) {
         Spline* spline = addSpline(layer);
         if (!spline)
             return container;
-        spline->width = width >= 1 ? (float)width : SPLINE_WIDTH;
-
+        spline->width = record.width >= 1 ? (float)record.width : SPLINE_WIDTH;
         float x = 0, y = 0;
-        bool broken = false; // a point left the finite range: the rest of the record is skipped
-        for (int32_t k = 0; k < n; k++) {
-            if (size - pos < SPLINE_RECORD_POINT_SIZE)
-                return container; // the record claims more points than the data holds
-            float a = splineFormatReadFloat(data + pos);
-            float b = splineFormatReadFloat(data + pos + 4);
-            pos += SPLINE_RECORD_POINT_SIZE;
-            if (broken)
-                continue;
-            // The first pair is absolute, each later pair is the previous point minus this one.
-            x = k == 0 ? a : x - a;
-            y = k == 0 ? b : y - b;
-            if (!isfinite(x) || !isfinite(y)) {
-                broken = true;
-                continue;
-            }
+        for (int32_t k = 0; k < record.count; k++) {
+            splineRecordPoint(&record, k, &x, &y);
             if (!addSplinePoint(container, spline, x, y, 0.0f))
                 return container; // out of memory: what was made so far stays
         }

@@ -2,6 +2,7 @@
 // from the binary drawing format and drawn as natural cubic line strips, whole or traced in part.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 // Bytes of one spline record's head in the drawing format: point count and line width.
@@ -46,6 +47,23 @@ struct SplineContainer {
     SplineContainer* next; // next container of the global list
 };
 
+// How reading one record of the drawing format ended. The first record that is not SPLINE_RECORD_READ
+// ends a drawing: what was read before it is the drawing.
+enum SplineRecordStatus {
+    SPLINE_RECORD_READ,      // a whole record whose points are all finite numbers
+    SPLINE_RECORD_END,       // no bytes left: the drawing ended where a record would start
+    SPLINE_RECORD_CUT,       // the bytes end inside the record
+    SPLINE_RECORD_NO_POINTS, // a point count below 1, which no writer of drawings stores
+    SPLINE_RECORD_BAD_POINT, // a point that is not a finite number
+};
+
+// One whole record found in drawing-format bytes.
+struct SplineRecord {
+    int32_t count;               // number of points, at least 1
+    int32_t width;               // line width as stored, not yet checked
+    const unsigned char* points; // count (x, y) pairs as stored: the first absolute, then deltas
+};
+
 // A drawing held in memory in the drawing format.
 struct SplineData {
     const unsigned char* data;
@@ -64,8 +82,9 @@ Spline* addSpline(SplineLayer* layer);
 // New point appended to the spline; the container's total grows by the spline's steps. Null when memory runs
 // out.
 SplinePoint* addSplinePoint(SplineContainer* container, Spline* spline, float x, float y, float z);
-// New container of one layer with one spline per record of the drawing-format bytes; loads what
-// fits and stops at the first record that does not. Null only when no container could be made.
+// New container of one layer with one spline per record of the drawing-format bytes; loads the
+// whole records and stops at the first that is not one (see SplineRecordStatus). Null only when no
+// container could be made.
 SplineContainer* loadSplineContainer(const unsigned char* data, uint32_t size);
 // Frees the layer, every layer after it and all they hold; the container holding them ends before it.
 void deleteSplineLayer(SplineLayer* layer);
@@ -83,6 +102,12 @@ float splineFormatReadFloat(const unsigned char* bytes);
 void splineFormatWriteInt(unsigned char* bytes, int32_t value);
 // Stores value as the drawing format's 32-bit little-endian float.
 void splineFormatWriteFloat(unsigned char* bytes, float value);
+// Reads the record at *pos of the size bytes at data; on SPLINE_RECORD_READ fills record and moves
+// *pos past it, otherwise leaves *pos where the record starts.
+SplineRecordStatus splineFormatNextRecord(const unsigned char* data, size_t size, size_t* pos,
+                                          SplineRecord* record);
+// Point k of a whole record, rebuilt from point k - 1 held in *x and *y (call with k = 0, 1, ...).
+void splineRecordPoint(const SplineRecord* record, int32_t k, float* x, float* y);
 // First container of the global list, or null.
 SplineContainer* splineContainerListHead(void);
 // Last container of the global list, or null.

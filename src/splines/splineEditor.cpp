@@ -2,15 +2,23 @@
 // splines, dragging single points, undoing the last stroke, saving to and loading from the
 // drawing format, all in fixed slots; plus the cubic Bezier helpers.
 // Depends on inputSdl for the mouse and key flags (read after isUserExit), on the window size,
-// on the two-dimensional pixel view of graphics, on cubicSpline and on the drawing format of spline.
+// on the two-dimensional pixel view of graphics, on cubicSpline and on the drawing format of spline,
+// and on debugPrint for the one-line reports about files.
 #include "splines/splineEditor.h"
 
 #include <GL/gl.h>
+#include <errno.h>
+#include <fcntl.h> // open with O_EXCL: a save never replaces a file it did not mean to
 #include <limits.h>
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "core/debugPrint.h"
 #include "core/inputSdl.h"
 #include "core/window.h"
 #include "render/graphics.h"
@@ -22,7 +30,10 @@ static const int CURVE_STEPS = 12;           // line-strip vertices per segment
 static const float PICK_DISTANCE = 10.0f;    // half side (pixels) of the box a dragged point is picked in
 static const float SHOWN_POINT_SIZE = 10.0f; // size (pixels) of control points shown with Ctrl or Shift
 static const char* const SAVE_NAME = "draw%d.dat";
-static const int SAVE_NAME_SIZE = 32; // holds "draw%d.dat" for every int
+static const int SAVE_NAME_SIZE = 32;              // holds "draw%d.dat" for every int
+static const size_t LOAD_LIMIT = 64 * 1024 * 1024; // bytes: a longer file is not a drawing to read
+static const int MESSAGE_SIZE = 512;               // longest report kept for the help line
+static const int PATH_SIZE = PATH_MAX;             // longest file name kept, with its terminator
 
 // One control point of a stroke, in window pixels with y from the bottom.
 struct EditorPoint {
@@ -40,7 +51,14 @@ static int32_t splinesNum = 0;                      // the current slot, which n
 static int32_t splinesMax = 1;                      // slots in use: always splinesNum + 1
 static EditorPoint* dragSpline = NULL;              // the point being dragged, or none
 static int32_t saveCount = 1;                       // number in the next F1 save's file name
-static char lastSaved[SAVE_NAME_SIZE] = "";         // name of the file last written
+static char lastSaved[PATH_SIZE] = "";              // full path of the file last written
+static char fileName[PATH_SIZE] = "";               // the drawing's file: loaded or last saved
+static char message[MESSAGE_SIZE] = "";             // the last report about a file, for the help line
+// The one file F1 may replace when it finds it in place: the drawing loaded whole or last written in
+// this run, known by device and inode so that a file of the same name from elsewhere is not it.
+static bool ownedValid = false;
+static dev_t ownedDev = 0;
+static ino_t ownedIno = 0;
 
 // ---- Slots
 
@@ -58,10 +76,25 @@ static void freeSlot(int slot) {
     bezierPointNum[slot] = 0;
 }
 
-// Makes the next slot current, empty and of the given width. The last slot is never passed: there
-// the current slot stays current and goes on taking points (false).
+// The width the keys chose, held to its range whatever a caller stored in lineWidth.
+static int32_t currentWidth(void) {
+    uint32_t w = lineWidth < LINE_WIDTH_MIN   ? LINE_WIDTH_MIN
+                 : lineWidth > LINE_WIDTH_MAX ? LINE_WIDTH_MAX
+                                              : lineWidth;
+    return (int32_t)w;
+}
+
+// Slots before the current one hold finished strokes; the current one is the stroke being drawn, or
+// empty. The last slot is only ever that open one, so the editor holds SPLINE_EDITOR_SLOTS - 1
+// finished strokes and a finished stroke is never joined by the next.
+static bool slotsFull(void) {
+    return splinesNum >= SPLINE_EDITOR_SLOTS - 1;
+}
+
+// Finishes the current stroke: the next slot becomes current, empty and of the given width. False,
+// changing nothing, when the slots are full.
 static bool startSlot(int32_t width) {
-    if (splinesNum >= SPLINE_EDITOR_SLOTS - 1)
+    if (slotsFull())
         return false;
     splinesNum++;
     splinesMax++;
@@ -98,7 +131,24 @@ static void resetEditor(void) {
     splinesMax = 1;
     dragSpline = NULL;
     saveCount = 1;
-    lastSaved[0] = '\0';
+    lastSaved[0] = fileName[0] = message[0] = '\0';
+    ownedValid = false;
+}
+
+// Keeps a report for the help line and writes it once on standard error.
+static void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void report(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    // Keyed by its text: each distinct report reaches standard error once, repeats only the help line.
+    debugReportFile(message, "%s", message);
+}
+
+// "1 stroke", "2 strokes".
+static const char* strokes(int n) {
+    return n == 1 ? "stroke" : "strokes";
 }
 
 // ---- Editing
@@ -115,6 +165,10 @@ static EditorPoint* pickPoint(float x, float y) {
 
 // Adds a freehand point to the current stroke unless it lies within lineRedraw of the last one on both axes.
 static void addFreehandPoint(float x, float y) {
+    if (slotsFull()) {
+        report("the drawing is full (%d strokes); undo a stroke to draw another", SPLINE_EDITOR_SLOTS - 1);
+        return;
+    }
     EditorPoint* last = bSTail[splinesNum];
     if (last && fabsf(last->x - x) <= (float)lineRedraw && fabsf(last->y - y) <= (float)lineRedraw)
         return;
@@ -143,7 +197,6 @@ static void drawSlot(int slot) {
     // One point makes no segment: its strip is empty.
     int32_t n = calcNaturalCubic(segments, count - 1, points) ? count - 1 : 0;
 
-    splineWidth[splinesNum] = (int32_t)lineWidth;
     glLineWidth((float)splineWidth[slot]);
     glBegin(GL_LINE_STRIP);
     for (int32_t k = 0; k < n; k++) {
@@ -178,12 +231,8 @@ static void drawSlot(int slot) {
 
 // ---- Files
 
-// Writes every slot that has points as a record of the drawing format; nothing when the file
-// cannot be opened.
-static void writeDrawing(const char* name) {
-    FILE* f = fopen(name, "wb");
-    if (!f)
-        return;
+// Writes every slot that has points as a record of the drawing format to f.
+static void writeRecords(FILE* f) {
     unsigned char bytes[SPLINE_RECORD_HEAD_SIZE];
     for (int slot = 0; slot < splinesMax; slot++) {
         if (bezierPointNum[slot] == 0)
@@ -199,8 +248,48 @@ static void writeDrawing(const char* name) {
             fwrite(bytes, 1, SPLINE_RECORD_POINT_SIZE, f);
         }
     }
-    fclose(f);
-    snprintf(lastSaved, sizeof lastSaved, "%s", name);
+}
+
+static void reportWriteError(const char* name, int error) {
+    char reason[128];
+    debugSystemReason(error, reason, sizeof reason);
+    report("cannot write %s (%s); not saved", name, reason);
+}
+
+// Writes the drawing into the open, empty file fd named name, and closes it. On success the file
+// becomes the drawing's file, the one F1 may replace. A file this call created is removed again
+// when the write fails, so no half drawing is left behind.
+static bool writeDrawing(int fd, const char* name, bool created) {
+    struct stat st;
+    FILE* f = fstat(fd, &st) == 0 ? fdopen(fd, "wb") : NULL;
+    if (!f) {
+        int error = errno;
+        close(fd);
+        if (created)
+            unlink(name);
+        reportWriteError(name, error);
+        return false;
+    }
+    writeRecords(f);
+    bool ok = !ferror(f);
+    int error = errno;
+    if (fclose(f) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        if (created)
+            unlink(name);
+        reportWriteError(name, error);
+        return false;
+    }
+    ownedValid = true;
+    ownedDev = st.st_dev;
+    ownedIno = st.st_ino;
+    snprintf(fileName, sizeof fileName, "%s", name);
+    char full[PATH_MAX];
+    snprintf(lastSaved, sizeof lastSaved, "%s", realpath(name, full) ? full : name);
+    return true;
 }
 
 // The save file name of a number.
@@ -208,12 +297,213 @@ static void saveName(char* out, int number) {
     snprintf(out, SAVE_NAME_SIZE, SAVE_NAME, number);
 }
 
-static bool fileExists(const char* name) {
-    FILE* f = fopen(name, "rb");
-    if (!f)
-        return false;
-    fclose(f);
-    return true;
+// Saves under the first number after saveCount that names no file yet, and leaves saveCount there.
+// The file is created exclusively, so a file that appears meanwhile is skipped, never replaced.
+// The name written, or "" when nothing was.
+static const char* saveToFreeNumber(void) {
+    static char name[SAVE_NAME_SIZE];
+    while (saveCount < INT_MAX) {
+        saveCount++;
+        saveName(name, saveCount);
+        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            return writeDrawing(fd, name, true) ? name : "";
+        if (errno != EEXIST) {
+            reportWriteError(name, errno);
+            return "";
+        }
+    }
+    report("no free drawing file number is left; not saved");
+    return "";
+}
+
+static bool isOwned(const struct stat& st) {
+    return ownedValid && st.st_dev == ownedDev && st.st_ino == ownedIno;
+}
+
+// F1: saves under saveCount. The file there is replaced only when it is the drawing's own (loaded
+// whole or written in this run); a file that was there before goes on existing, and the drawing is
+// saved under the next free number instead, with a report saying so.
+static void saveInPlace(void) {
+    char name[SAVE_NAME_SIZE];
+    saveName(name, saveCount);
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        writeDrawing(fd, name, true);
+        return;
+    }
+    if (errno != EEXIST) {
+        reportWriteError(name, errno);
+        return;
+    }
+    struct stat st;
+    if (stat(name, &st) == 0 && isOwned(st)) {
+        fd = open(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            reportWriteError(name, errno);
+            return;
+        }
+        // The open file's own identity decides, so a file swapped in after the check is not truncated.
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && isOwned(st)) {
+            if (ftruncate(fd, 0) == 0) {
+                writeDrawing(fd, name, false);
+            } else {
+                reportWriteError(name, errno);
+                close(fd);
+            }
+            return;
+        }
+        close(fd);
+    }
+    const char* saved = saveToFreeNumber();
+    if (saved[0])
+        report("%s was there before; saved as %s instead", name, saved);
+}
+
+// The number N of a path whose last part is "drawN.dat" as the editor names its saves, or -1.
+static int drawingNumber(const char* path) {
+    const char* base = strrchr(path, '/');
+    base = base ? base + 1 : path;
+    if (strncmp(base, "draw", 4) != 0)
+        return -1;
+    const char* digits = base + 4;
+    long n = 0;
+    int count = 0;
+    for (; digits[count] >= '0' && digits[count] <= '9'; count++) {
+        n = n * 10 + (digits[count] - '0');
+        if (n >= INT_MAX)
+            return -1;
+    }
+    // "draw03.dat" or "draw3.dat.bak" are not the editor's names.
+    if (count == 0 || (count > 1 && digits[0] == '0') || strcmp(digits + count, ".dat") != 0)
+        return -1;
+    return (int)n;
+}
+
+// Reads a whole regular file of at most LOAD_LIMIT bytes into a new block (*size bytes, to be freed);
+// null with a report otherwise. Opened without blocking, so a pipe cannot stall the program.
+static unsigned char* readDrawingFile(const char* path, size_t* size, struct stat* st) {
+    char reason[128];
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        debugSystemReason(errno, reason, sizeof reason);
+        report("cannot read \"%s\" (%s); nothing loaded", path, reason);
+        return NULL;
+    }
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
+        close(fd);
+        report("cannot read \"%s\" (not a regular file); nothing loaded", path);
+        return NULL;
+    }
+    bool tooLarge = (uint64_t)st->st_size > LOAD_LIMIT;
+    // Room for the size fstat gave and one byte more, so a file that grows meanwhile is noticed; the
+    // block grows with it only up to one byte past the limit.
+    size_t room = tooLarge ? 1 : (size_t)st->st_size + 1;
+    size_t have = 0;
+    unsigned char* data = (unsigned char*)malloc(room);
+    while (data && !tooLarge) {
+        if (have == room) {
+            if (room > LOAD_LIMIT) {
+                tooLarge = true;
+                break;
+            }
+            size_t more = room > LOAD_LIMIT / 2 ? LOAD_LIMIT + 1 : 2 * room;
+            unsigned char* bigger = (unsigned char*)realloc(data, more);
+            if (!bigger) {
+                free(data);
+                data = NULL;
+                break;
+            }
+            data = bigger;
+            room = more;
+        }
+        ssize_t got = read(fd, data + have, room - have);
+        if (got == 0)
+            break;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            debugSystemReason(errno, reason, sizeof reason);
+            report("cannot read \"%s\" (%s); nothing loaded", path, reason);
+            free(data);
+            close(fd);
+            return NULL;
+        }
+        have += (size_t)got;
+    }
+    if (!data) {
+        close(fd);
+        report("cannot read \"%s\" (out of memory); nothing loaded", path);
+        return NULL;
+    }
+    close(fd);
+    if (tooLarge) {
+        free(data);
+        report("%s: larger than %d MB, too large for a drawing; nothing loaded", path,
+               (int)(LOAD_LIMIT / (1024 * 1024)));
+        return NULL;
+    }
+    *size = have;
+    return data;
+}
+
+// Puts the strokes of the drawing-format bytes into the slots from the current one on, each a
+// finished stroke; reports a drawing that could not be read whole. True when it was read whole.
+static bool loadRecords(const char* path, const unsigned char* data, size_t size) {
+    size_t pos = 0;
+    int loaded = 0;
+    SplineRecord record;
+    for (;;) {
+        SplineRecordStatus status = splineFormatNextRecord(data, size, &pos, &record);
+        if (status == SPLINE_RECORD_END) {
+            if (loaded == 0)
+                report("%s: holds no stroke; nothing loaded", path);
+            return true;
+        }
+        if (status != SPLINE_RECORD_READ && loaded == 0) {
+            report("%s: not a drawing file; nothing loaded", path);
+            return false;
+        }
+        int stroke = loaded + 1;
+        if (status == SPLINE_RECORD_CUT) {
+            report("%s: ends inside stroke %d; %d %s loaded", path, stroke, loaded, strokes(loaded));
+            return false;
+        }
+        if (status == SPLINE_RECORD_NO_POINTS) {
+            report("%s: stroke %d has no points; %d %s loaded", path, stroke, loaded, strokes(loaded));
+            return false;
+        }
+        if (status == SPLINE_RECORD_BAD_POINT) {
+            report("%s: stroke %d has a point that is not a number; %d %s loaded", path, stroke, loaded,
+                   strokes(loaded));
+            return false;
+        }
+        if (slotsFull() && loaded == 0) {
+            report("%s: the drawing is full (%d strokes); nothing loaded", path, SPLINE_EDITOR_SLOTS - 1);
+            return false;
+        }
+        if (slotsFull()) {
+            report("%s: holds more strokes than the editor's %d; %d %s loaded", path, SPLINE_EDITOR_SLOTS - 1,
+                   loaded, strokes(loaded));
+            return false;
+        }
+        // A stored width out of range is held to it, as the width keys hold the width.
+        int32_t width = record.width < (int32_t)LINE_WIDTH_MIN   ? (int32_t)LINE_WIDTH_MIN
+                        : record.width > (int32_t)LINE_WIDTH_MAX ? (int32_t)LINE_WIDTH_MAX
+                                                                 : record.width;
+        splineWidth[splinesNum] = width;
+        float x = 0, y = 0;
+        for (int32_t k = 0; k < record.count; k++) {
+            splineRecordPoint(&record, k, &x, &y);
+            if (!appendPoint(splinesNum, x, y)) {
+                freeSlot(splinesNum);
+                report("%s: out of memory in stroke %d; %d %s loaded", path, stroke, loaded, strokes(loaded));
+                return false;
+            }
+        }
+        startSlot(currentWidth());
+        loaded++;
+    }
 }
 
 // ---- Public operations
@@ -231,7 +521,7 @@ void splineEditorRun(void) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
     glColor3f(0.0f, 0.0f, 0.0f);
-    glPointSize((float)lineWidth);
+    glPointSize((float)currentWidth());
     perspective2dBegin(getWindowWidth(), getWindowHeight());
 
     // A drag lasts as long as Ctrl stays down, also after the button is let go.
@@ -242,17 +532,20 @@ void splineEditorRun(void) {
     if (!ctrlPressed)
         dragSpline = NULL;
 
+    // The open stroke follows the width keys; a finished one keeps the width it was drawn with.
+    splineWidth[splinesNum] = currentWidth();
     if (buttonReleased && bezierPointNum[splinesNum] > 0)
-        startSlot(SLOT_WIDTH_START);
+        startSlot(currentWidth());
 
-    // Right after a stroke is finished the current slot is the new empty one, so the first undo
-    // only steps back and the second removes the stroke.
+    // Undo removes the stroke being drawn, or else the last finished one, whose slot becomes the
+    // open one: the next freehand point starts a new stroke rather than extending the one before.
     if (ctrlPressed && zPressed) {
-        freeSlot(splinesNum);
-        if (splinesNum > 0) {
+        if (bezierPointNum[splinesNum] == 0 && splinesNum > 0) {
             splinesNum--;
             splinesMax--;
         }
+        freeSlot(splinesNum);
+        splineWidth[splinesNum] = currentWidth();
     }
 
     if (buttonPressed) {
@@ -276,62 +569,44 @@ void splineEditorRun(void) {
     glDisable(GL_BLEND);
     glColor3f(1.0f, 1.0f, 1.0f);
 
-    char name[SAVE_NAME_SIZE];
-    if (f1Pressed) {
-        saveName(name, saveCount);
-        writeDrawing(name);
-    }
-    if (f2Pressed) {
-        // The first number after the current one that names no existing file.
-        do {
-            saveCount++;
-            saveName(name, saveCount);
-        } while (saveCount < INT_MAX && fileExists(name));
-        writeDrawing(name);
-    }
+    // A save starts a new report: the help line shows what this one had to say, if anything.
+    if (f1Pressed || f2Pressed)
+        message[0] = '\0';
+    if (f1Pressed)
+        saveInPlace();
+    if (f2Pressed)
+        saveToFreeNumber();
 }
 
 void splineEditorLoad(const char* path) {
-    FILE* f = path ? fopen(path, "rb") : NULL;
-    if (f) {
-        unsigned char bytes[SPLINE_RECORD_HEAD_SIZE];
-        // A record head cut short, or a point cut short, ends the load; what was read stays.
-        while (fread(bytes, 1, SPLINE_RECORD_HEAD_SIZE, f) == SPLINE_RECORD_HEAD_SIZE) {
-            int32_t n = splineFormatReadInt(bytes);
-            int32_t width = splineFormatReadInt(bytes + 4);
-            // At the last slot the records go on into it.
-            startSlot(width);
-            splineWidth[splinesNum] = width;
-            float x = 0, y = 0;
-            bool broken = false; // a point left the finite range: the rest of the record is skipped
-            bool ended = false;
-            for (int32_t k = 0; k < n; k++) {
-                if (fread(bytes, 1, SPLINE_RECORD_POINT_SIZE, f) != SPLINE_RECORD_POINT_SIZE) {
-                    ended = true;
-                    break;
-                }
-                if (broken)
-                    continue;
-                float a = splineFormatReadFloat(bytes);
-                float b = splineFormatReadFloat(bytes + 4);
-                x = k == 0 ? a : x - a;
-                y = k == 0 ? b : y - b;
-                if (!isfinite(x) || !isfinite(y))
-                    broken = true;
-                else if (!appendPoint(splinesNum, x, y))
-                    ended = true; // out of memory
+    if (path) {
+        snprintf(fileName, sizeof fileName, "%s", path);
+        // F1 goes on with the file's own number; whether it may replace the file is decided below.
+        int number = drawingNumber(path);
+        if (number >= 0)
+            saveCount = number;
+        // A stroke being drawn is finished first: loaded strokes never join it.
+        if (bezierPointNum[splinesNum] > 0)
+            startSlot(currentWidth());
+        size_t size = 0;
+        struct stat st;
+        unsigned char* data = readDrawingFile(path, &size, &st);
+        if (data) {
+            // Only a drawing read whole may be replaced by F1: bytes the editor could not read would be lost.
+            if (loadRecords(path, data, size)) {
+                ownedValid = true;
+                ownedDev = st.st_dev;
+                ownedIno = st.st_ino;
             }
-            if (ended)
-                break;
+            free(data);
         }
-        fclose(f);
     }
 
     // The button state once, as a frame would see it: a release finishes the current stroke, a
     // held button extends it (without the spacing test).
     if (buttonReleased && bezierPointNum[splinesNum] > 0)
-        startSlot(SLOT_WIDTH_START);
-    if (buttonPressed)
+        startSlot(currentWidth());
+    if (buttonPressed && !slotsFull())
         appendPoint(splinesNum, (float)mouseX, (float)mouseY);
 }
 
@@ -432,7 +707,7 @@ int splineEditorGetSlotWidth(int slot) {
 }
 
 unsigned splineEditorGetLineWidth(void) {
-    return lineWidth;
+    return (unsigned)currentWidth();
 }
 
 int splineEditorGetSpacing(void) {
@@ -445,4 +720,12 @@ int splineEditorGetSaveCount(void) {
 
 const char* splineEditorGetLastSaved(void) {
     return lastSaved;
+}
+
+const char* splineEditorGetFileName(void) {
+    return fileName;
+}
+
+const char* splineEditorGetMessage(void) {
+    return message;
 }

@@ -1,6 +1,7 @@
 // Interactive spline editor drawn over the frame: a held mouse button draws a freehand stroke
 // whose sampled points become a natural cubic spline, Ctrl with the button drags control points,
-// Ctrl+Z removes the last stroke, F1 and F2 save the drawing as "draw%d.dat". Also offers a
+// Ctrl+Z removes the last stroke, F1 and F2 save the drawing as "draw%d.dat" (never replacing a file
+// the editor did not load or write). Also offers a
 // two-dimensional natural cubic solver and a cubic Bezier evaluator.
 #pragma once
 
@@ -29,7 +30,8 @@ void splineEditorInit(void);
 void splineEditorRun(void);
 // Frees every stroke and puts the editor back in its initial state, ready to run again.
 void splineEditorDeinit(void);
-// Appends the strokes of a drawing file after the current slot; the last one becomes current.
+// Adds the strokes of a drawing file as finished strokes (a new stroke starts after them); a file
+// that cannot be read whole is reported on standard error and in splineEditorGetMessage.
 void splineEditorLoad(const char* path);
 
 // Writes the n segments of the natural cubic spline through the n + 1 points (x in ax, y in ay).
@@ -58,5 +60,9 @@ unsigned splineEditorGetLineWidth(void);
 int splineEditorGetSpacing(void);
 // Number the next F1 save uses in its file name.
 int splineEditorGetSaveCount(void);
-// Name of the file last written by F1 or F2, or "" when none was.
+// Full path of the file last written by F1 or F2, or "" when none was.
 const char* splineEditorGetLastSaved(void);
+// The drawing's file: the one loaded, or the one last saved; "" for a new drawing.
+const char* splineEditorGetFileName(void);
+// The last report about loading or saving (a file not read whole, a save elsewhere or failed), or "".
+const char* splineEditorGetMessage(void);

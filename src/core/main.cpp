@@ -5,7 +5,6 @@
 // refuses a bad value with the same words and tells where it reads its data.
 #include "core/main.h"
 
-#include <GL/gl.h>
 #include <SDL.h>
 #include <ctype.h>
 #include <limits.h>
@@ -21,6 +20,7 @@
 #include "menu/menu.h"
 #include "player/player.h"
 #include "player/playlist.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "render/io.h"
@@ -283,7 +283,7 @@ bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char
 }
 
 void mainDrawFrame(void) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
     timerUpdate();
     playerRun();
@@ -362,12 +362,13 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
     if (settings.positionGiven)
         timerAddTime(settings.position);
     timerUpdate();
-    glClearColor(0, 0, 0, 1);
+    drawClearColor(0, 0, 0, 1);
     mainLoop(nullptr, nullptr, true);
     playerDeinit();
     playerSetPlaylist(nullptr);
     if (music)
         soundDeinit();
+    drawDeinit(); // the context ends with the window
     windowDeinit();
     fontDeinit();
     return 0;

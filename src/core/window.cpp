@@ -2,9 +2,8 @@
 // rectangle and the off-screen texture size. The SDL half (windowSdl) opens the window.
 #include "core/window.h"
 
-#include <GL/gl.h>
-
 #include "core/windowSdl.h"
+#include "render/draw.h"
 
 static const int SCREEN_WIDTH = 1280; // logical drawing size of the show
 static const int SCREEN_HEIGHT = 720;
@@ -51,7 +50,7 @@ void windowInit(int width, int height, int fullScreen) {
 }
 
 void resetViewport(void) {
-    glViewport(screenPositionX, screenPositionY, windowScreenAreaWidth, windowScreenAreaHeight);
+    drawViewport(screenPositionX, screenPositionY, windowScreenAreaWidth, windowScreenAreaHeight);
 }
 
 int getScreenWidth(void) {

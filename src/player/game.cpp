@@ -2,15 +2,14 @@
 // was given; run starts with updateSceneVariables; deinit must be safe when init never ran.
 #include "player/game.h"
 
-#include <GL/gl.h>
-
 #include "player/player.h"
+#include "render/draw.h"
 
 static PlayerScene* self = nullptr; // the record this scene was last given
 
 void gameInit(PlayerScene* scene) {
     self = scene;
-    glEnable(GL_TEXTURE_2D);
+    drawEnable(DRAW_TEXTURE_2D);
 }
 
 void gameRun(PlayerScene* scene) {

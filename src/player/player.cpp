@@ -2,10 +2,9 @@
 // callbacks, prepared behind a loading bar and run once per frame in registration order. Also the
 // home of the minutes-and-seconds time notation and of the syncs and scene variables that scenes
 // use inside their windows. Depends on the show clock, the window, input polling (a quit request
-// cuts the preparation short), the OpenGL error watch and the view set-up.
+// cuts the preparation short), the OpenGL error watch, the view set-up and the drawing layer.
 #include "player/player.h"
 
-#include <GL/gl.h>
 #include <SDL.h>
 #include <ctype.h>
 #include <limits.h>
@@ -19,6 +18,7 @@
 #include "core/timer.h"
 #include "core/window.h"
 #include "player/playlist.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/gl.h"
 #include "render/graphics.h"
@@ -233,10 +233,10 @@ void playerRun(void) {
         if (!(now >= scene->start && scene->run && now < scene->end))
             continue;
         playerSceneCurrent = scene;
-        glPushMatrix();
+        drawPushMatrix();
         populateSceneTime(scene);
         scene->run(scene);
-        glPopMatrix();
+        drawPopMatrix();
         drainOpenGlErrors();
     }
     playerSceneCurrent = nullptr;
@@ -247,34 +247,25 @@ void playerSetPlaylist(void (*registerScenes)(void)) {
 }
 
 void playerSetupOpenGl(void) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glClearDepth(1.0);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.1f);
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glEnable(GL_POINT_SMOOTH);
-    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    drawInit(); // also the nicest smoothing and perspective correction, and clear depth 1
+    drawEnable(DRAW_DEPTH_TEST);
+    drawDepthFunc(DRAW_LEQUAL);
+    drawEnable(DRAW_ALPHA_TEST);
+    drawAlphaFunc(DRAW_GREATER, 0.1f);
+    drawEnable(DRAW_LINE_SMOOTH);
+    drawEnable(DRAW_POINT_SMOOTH);
+    drawClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     resetViewport();
     // Eye-linear planes are set once; scenes switch the generation on when they need it.
-    static const GLfloat planeS[4] = {1, 0, 0, 0}, planeT[4] = {0, 1, 0, 0};
-    static const GLfloat planeR[4] = {0, 0, 1, 0}, planeQ[4] = {0, 0, 0, 1};
-    const GLenum coords[4] = {GL_S, GL_T, GL_R, GL_Q};
-    const GLfloat* planes[4] = {planeS, planeT, planeR, planeQ};
-    for (int i = 0; i < 4; i++) {
-        glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-        glTexGenfv(coords[i], GL_EYE_PLANE, planes[i]);
-    }
-    glShadeModel(GL_SMOOTH);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    resetViewport();
+    static const float planes[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const DrawTexGenCoord coords[4] = {DRAW_GEN_S, DRAW_GEN_T, DRAW_GEN_R, DRAW_GEN_Q};
+    for (int i = 0; i < 4; i++)
+        drawTexGenEyePlane(coords[i], planes[i]);
 }
 
 // Draws one frame of the loading bar at share r of the preparation.
 static void drawLoadingBar(float r) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
     perspective2dBegin(BAR_SPACE_WIDTH, BAR_SPACE_HEIGHT);
     int barEnd = (int)(300 + 200 * r);
@@ -282,22 +273,22 @@ static void drawLoadingBar(float r) {
     float fade = 1.0f - (r - BAR_FADE_START) / (1.0f - BAR_FADE_START);
     if (fade > 1.0f)
         fade = 1.0f;
-    glColor3f(0.6f * fade, 0.6f * fade, 0.6f * fade);
-    glBegin(GL_LINE_STRIP);
-    glVertex3f(295, 293, 0);
-    glVertex3f(505, 293, 0);
-    glVertex3f(505, 307, 0);
-    glVertex3f(295, 307, 0);
-    glVertex3f(295, 293, 0);
-    glEnd();
-    glColor3f(0.3f * fade, 0.3f * fade, 0.3f * fade);
-    glBegin(GL_QUADS);
-    glVertex2f(300, 298);
-    glVertex2f((float)barEnd, 298);
-    glVertex2f((float)barEnd, 302);
-    glVertex2f(300, 302);
-    glEnd();
-    glColor3f(1, 1, 1);
+    drawColor3f(0.6f * fade, 0.6f * fade, 0.6f * fade);
+    drawBegin(DRAW_LINE_STRIP);
+    drawVertex3f(295, 293, 0);
+    drawVertex3f(505, 293, 0);
+    drawVertex3f(505, 307, 0);
+    drawVertex3f(295, 307, 0);
+    drawVertex3f(295, 293, 0);
+    drawEnd();
+    drawColor3f(0.3f * fade, 0.3f * fade, 0.3f * fade);
+    drawBegin(DRAW_QUADS);
+    drawVertex2f(300, 298);
+    drawVertex2f((float)barEnd, 298);
+    drawVertex2f((float)barEnd, 302);
+    drawVertex2f(300, 302);
+    drawEnd();
+    drawColor3f(1, 1, 1);
     perspective2dEnd();
     SDL_GL_SwapBuffers();
 }

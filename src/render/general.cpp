@@ -1,13 +1,12 @@
 // Rotations of points about the coordinate axes, the corner rotation the glow pipeline uses for its
-// texture coordinates, projection of a 3D point through the current OpenGL matrices (GLU), and the
+// texture coordinates, projection of a 3D point through the drawing layer's matrices, and the
 // xorshift32 generator that effects seed themselves so their pictures repeat.
 #include "render/general.h"
 
 #include <assert.h>
 #include <math.h>
 
-#include <GL/gl.h>
-#include <GL/glu.h>
+#include "render/draw.h"
 
 static const double DEGREES_TO_RADIANS = 0.017453292519943295;
 
@@ -74,17 +73,11 @@ void setRotatef(Point3d* point, float degrees, float ax, float ay, float az) {
 // ---- Projection
 
 ScreenPoint getScreenCoordinateFrom3dCoordinate(float x, float y, float z) {
-    GLdouble modelview[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLdouble wx = 0.0, wy = 0.0, wz = 0.0;
+    float window[3];
     // A point in the eye's plane (clip w of 0) has no window position; report the origin for it.
-    if (gluProject(x, y, z, modelview, projection, viewport, &wx, &wy, &wz) != GL_TRUE)
+    if (!drawProject(x, y, z, window))
         return ScreenPoint{0.0f, 0.0f};
-    return ScreenPoint{(float)wx, (float)wy};
+    return ScreenPoint{window[0], window[1]};
 }
 
 uint32_t xorshift32(uint32_t* state) {

@@ -2,7 +2,6 @@
 // pixel drawing in the 1280 x 720 screen, and the Texture record drawn with showImage.
 #pragma once
 
-#include <GL/gl.h>
 #include <stdint.h>
 
 // One picture with where and how it is drawn; a plain value, copied freely.
@@ -12,7 +11,7 @@ struct Texture {
     int32_t pixelX;  // position last set in whole screen pixels
     int32_t pixelY;
     int32_t align;           // 0 none, 1 centre both axes, 2 centre horizontally, 3 centre vertically
-    GLuint textureId;        // GL texture object, 0 for none
+    uint32_t textureId;      // texture name of the drawing layer, 0 for none
     int32_t hasAlpha;        // 1 when built with an alpha channel
     int32_t customDimension; // 1 once the drawn size was chosen with setCustomDimensionToTexture
     uint32_t drawWidth;      // drawn width before scaling (screen pixels)
@@ -47,6 +46,5 @@ void setTextureAngle(Texture* texture, float degrees);
 // Draws the picture alpha-blended over the frame, modulated by the current colour.
 void showImage(Texture texture);
 // Draws one quad from its four corners, each (s, t, x, y); the texture coordinates go to units 0
-// and 1 when bothUnits (multitexturing, which needs the multitexture entry points), else to the
-// current unit.
+// and 1 when bothUnits (multitexturing, which needs a second texture unit), else to unit 0.
 void drawQuadCorners(const float corners[4][4], bool bothUnits);

@@ -1,16 +1,16 @@
 // Blur: shrinks the frame drawn so far to a 32 x 32 picture and replaces the frame with 20 copies
 // of it stretched over the screen, each shifted by a point on a 25-pixel circle and added with
 // colour-weighted blending. Depends on the window geometry, the view helpers and texture makers of
-// the render modules, and the glow module's capture rectangle.
+// the render modules, the glow module's capture rectangle and the drawing layer.
 #include "effects/blur.h"
 
-#include <GL/gl.h>
 #include <math.h>
 
 #include <algorithm>
 
 #include "core/window.h"
 #include "effects/glow.h" // glowCaptureArea: the part of the window that holds the picture
+#include "render/draw.h"
 #include "render/graphics.h"
 #include "render/image.h"
 
@@ -36,8 +36,8 @@ static int capturedHeight = 0;
 // has a custom drawn size, else the captured part of it.
 static void drawScreenTexture(const Texture& t) {
     int w = getScreenWidth(), h = getScreenHeight();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, t.textureId);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(t.textureId);
     perspective2dBegin(w, h);
     float ex = 1, ey = 1;
     if (!t.customDimension) {
@@ -46,18 +46,18 @@ static void drawScreenTexture(const Texture& t) {
     }
     float x0 = (float)t.pixelX, y0 = (float)t.pixelY;
     float x1 = (float)w + x0, y1 = (float)h + y0;
-    glBegin(GL_QUADS);
-    glTexCoord2f(ex, ey);
-    glVertex2f(x1, y1);
-    glTexCoord2f(0, ey);
-    glVertex2f(x0, y1);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(ex, 0);
-    glVertex2f(x1, y0);
-    glEnd();
+    drawBegin(DRAW_QUADS);
+    drawTexCoord2f(ex, ey);
+    drawVertex2f(x1, y1);
+    drawTexCoord2f(0, ey);
+    drawVertex2f(x0, y1);
+    drawTexCoord2f(0, 0);
+    drawVertex2f(x0, y0);
+    drawTexCoord2f(ex, 0);
+    drawVertex2f(x1, y0);
+    drawEnd();
     perspective2dEnd();
-    glDisable(GL_TEXTURE_2D);
+    drawDisable(DRAW_TEXTURE_2D);
 }
 
 // ---- Scene
@@ -70,10 +70,8 @@ void blurInit(PlayerScene* scene) {
     // Made at its drawn size: only a 32 x 32 picture is ever copied into it.
     rendertex = imageCreateTexture(0, BLUR_SMALL_SIZE);
     if (!maintex.textureId || !rendertex.textureId) {
-        if (maintex.textureId)
-            glDeleteTextures(1, &maintex.textureId);
-        if (rendertex.textureId)
-            glDeleteTextures(1, &rendertex.textureId);
+        drawTextureDelete(maintex.textureId);
+        drawTextureDelete(rendertex.textureId);
         maintex = rendertex = Texture{};
         return;
     }
@@ -85,34 +83,34 @@ void blurRun(PlayerScene* scene) {
     int x, y, w, h;
     if (!blurReady || !glowCaptureArea((int)maintex.width, &x, &y, &w, &h))
         return;
-    glColor4f(BLUR_GREY, BLUR_GREY, BLUR_GREY, 1);
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, maintex.textureId);
+    drawColor4f(BLUR_GREY, BLUR_GREY, BLUR_GREY, 1);
+    drawDisable(DRAW_BLEND);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(maintex.textureId);
     // Only the picture is copied, into the texture made at init: nothing from outside the window,
     // and no reallocation of the 2048 x 2048 texture every frame.
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    drawCopyFrameToTexture(0, 0, x, y, w, h);
     capturedWidth = w;
     capturedHeight = h;
 
     // The frame, darkened, shrunk into the window's 32 x 32 corner and copied from there.
     setCustomDimensionToTexture(&rendertex, BLUR_SMALL_SIZE, BLUR_SMALL_SIZE);
-    glViewport(0, 0, (GLsizei)rendertex.drawWidth, (GLsizei)rendertex.drawHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawViewport(0, 0, (int)rendertex.drawWidth, (int)rendertex.drawHeight);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     drawScreenTexture(maintex);
-    glBindTexture(GL_TEXTURE_2D, rendertex.textureId);
+    drawBindTexture(rendertex.textureId);
     int sw = std::min(BLUR_SMALL_SIZE, getWindowWidth()), sh = std::min(BLUR_SMALL_SIZE, getWindowHeight());
     if (sw > 0 && sh > 0)
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, sw, sh);
+        drawCopyFrameToTexture(0, 0, 0, 0, sw, sh);
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     resetViewport();
     // Each copy adds its colour multiplied by itself.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_COLOR, GL_ONE);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_COLOR, DRAW_ONE);
     for (int i = 0; i < BLUR_COPIES; i++) {
         float a = (float)(2.0 * PI_APPROX * i / BLUR_COPIES);
-        glColor4f(BLUR_GREY, BLUR_GREY, BLUR_GREY, 1);
+        drawColor4f(BLUR_GREY, BLUR_GREY, BLUR_GREY, 1);
         // Truncated, not rounded: the copies sit at whole pixels toward the centre of the circle.
         setTexturePositionPixel(&rendertex, (int)(float)(cos(a) * BLUR_RADIUS),
                                 (int)(float)(sin(a) * BLUR_RADIUS));

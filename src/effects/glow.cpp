@@ -2,10 +2,9 @@
 // blended copies inside small work areas at the window's corner, and draws the glow back over the
 // frame. The same screen copy feeds the plain and rippling redraws, and the module also holds the
 // flickering noise overlay. Depends on the player (scene variables), the window geometry, the
-// view helpers and texture makers of the render modules, and the multitexture entry points.
+// view helpers and texture makers of the render modules, and the drawing layer.
 #include "effects/glow.h"
 
-#include <GL/glu.h> // gluBuild2DMipmaps for the noise pictures
 #include <assert.h>
 #include <math.h>
 #include <stdint.h>
@@ -18,7 +17,7 @@
 #include "player/player.h"
 #include "render/datatypes.h"
 #include "render/general.h" // setRotatef turns the glow's texture corners; xorshift32 makes the noise
-#include "render/gl.h"
+#include "render/draw.h"
 #include "render/graphics.h"
 #include "render/image.h"
 
@@ -113,7 +112,7 @@ static const struct {
     {"ANGLE", &ANGLE},
 };
 
-static GLuint noise[NOISE_TEXTURE_COUNT];          // the noise pictures, made once
+static uint32_t noise[NOISE_TEXTURE_COUNT];        // the noise pictures, made once
 static bool noiseOverlayStaticInitialized = false; // noise[] exists
 static int noiseInc = 0;                           // index of the noise picture of the next frame
 
@@ -123,8 +122,7 @@ static DistortionPoint items[DISTORTION_GRID_SIZE][DISTORTION_GRID_SIZE];
 // ---- Helpers
 
 static void deleteTexture(Texture* texture) {
-    if (texture->textureId)
-        glDeleteTextures(1, &texture->textureId);
+    drawTextureDelete(texture->textureId);
     *texture = Texture{};
 }
 
@@ -150,8 +148,8 @@ static bool captureFrame(void) {
     int x, y, w, h;
     if (!glowStaticInitialized || !glowCaptureArea((int)maintex.width, &x, &y, &w, &h))
         return false;
-    glBindTexture(GL_TEXTURE_2D, maintex.textureId);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    drawBindTexture(maintex.textureId);
+    drawCopyFrameToTexture(0, 0, x, y, w, h);
     capturedWidth = w;
     capturedHeight = h;
     screenCaptured = true;
@@ -166,64 +164,51 @@ static int workAreaSide(int asked, int textureSide) {
     return std::max(side, 1);
 }
 
-// Selects texture unit 0 when the driver offers multitexturing (without it unit 0 is the only one).
-static void selectTextureUnit0(void) {
-    if (glActiveTextureARB_ptr)
-        glActiveTextureARB_ptr(GL_TEXTURE0_ARB);
-}
-
-static void texCoordUnit0(float s, float t) {
-    if (glMultiTexCoord2fARB_ptr)
-        glMultiTexCoord2fARB_ptr(GL_TEXTURE0_ARB, s, t);
-    else
-        glTexCoord2f(s, t);
-}
-
 // Draws the captured frame over the whole screen with the current blend function.
 static void drawScreenTexture(void) {
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();
     float su = (float)capturedWidth / (float)maintex.width;
     float sv = (float)capturedHeight / (float)maintex.height;
-    glColor4f(1, 1, 1, 1);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, maintex.textureId);
+    drawColor4f(1, 1, 1, 1);
+    drawEnable(DRAW_BLEND);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(maintex.textureId);
     perspective2dBegin((int)w, (int)h);
-    glBegin(GL_QUADS);
-    glTexCoord2f(su, sv);
-    glVertex2f(w, h);
-    glTexCoord2f(0, sv);
-    glVertex2f(0, h);
-    glTexCoord2f(0, 0);
-    glVertex2f(0, 0);
-    glTexCoord2f(su, 0);
-    glVertex2f(w, 0);
-    glEnd();
+    drawBegin(DRAW_QUADS);
+    drawTexCoord2f(su, sv);
+    drawVertex2f(w, h);
+    drawTexCoord2f(0, sv);
+    drawVertex2f(0, h);
+    drawTexCoord2f(0, 0);
+    drawVertex2f(0, 0);
+    drawTexCoord2f(su, 0);
+    drawVertex2f(w, 0);
+    drawEnd();
     perspective2dEnd();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
 }
 
 // One blur pass: count copies of the bound work texture (its lower-left extent x extent), each
 // shifted by a point on an ellipse of the given radii in screen units, in one quad batch.
 static void drawRing(int count, float radiusX, float radiusY, const float color[4], float extent) {
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();
-    glBegin(GL_QUADS);
+    drawBegin(DRAW_QUADS);
     for (int i = 0; i < count; i++) {
         float a = (float)(2.0 * PI_APPROX * i / count);
         float dx = (float)(cos(a) * radiusX);
         float dy = (float)(sin(a) * radiusY);
-        glColor4f(color[0], color[1], color[2], color[3]);
-        glTexCoord2f(extent, extent);
-        glVertex2f(w + dx, h + dy);
-        glTexCoord2f(0, extent);
-        glVertex2f(dx, h + dy);
-        glTexCoord2f(0, 0);
-        glVertex2f(dx, dy);
-        glTexCoord2f(extent, 0);
-        glVertex2f(w + dx, dy);
+        drawColor4f(color[0], color[1], color[2], color[3]);
+        drawTexCoord2f(extent, extent);
+        drawVertex2f(w + dx, h + dy);
+        drawTexCoord2f(0, extent);
+        drawVertex2f(dx, h + dy);
+        drawTexCoord2f(0, 0);
+        drawVertex2f(dx, dy);
+        drawTexCoord2f(extent, 0);
+        drawVertex2f(w + dx, dy);
     }
-    glEnd();
+    drawEnd();
 }
 
 // The filter rectangle in screen units, held inside the screen (the capture holds nothing outside
@@ -254,50 +239,50 @@ static void blurFilterRectangle(float fx, float fy, float fw, float fh, int rs, 
     float ku = (float)capturedWidth / ((float)w * (float)maintex.width);
     float kv = (float)capturedHeight / ((float)h * (float)maintex.height);
 
-    glViewport(0, 0, rs, rs);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, maintex.textureId);
+    drawViewport(0, 0, rs, rs);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+    drawEnable(DRAW_BLEND);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(maintex.textureId);
     perspective2dBegin(w, h);
     float u0 = fx * ku, v0 = fy * kv, u1 = (fx + fw) * ku, v1 = (fy + fh) * kv;
-    glBegin(GL_QUADS);
-    glTexCoord2f(u1, v1);
-    glVertex2f((float)w, (float)h);
-    glTexCoord2f(u0, v1);
-    glVertex2f(0, (float)h);
-    glTexCoord2f(u0, v0);
-    glVertex2f(0, 0);
-    glTexCoord2f(u1, v0);
-    glVertex2f((float)w, 0);
-    glEnd();
+    drawBegin(DRAW_QUADS);
+    drawTexCoord2f(u1, v1);
+    drawVertex2f((float)w, (float)h);
+    drawTexCoord2f(u0, v1);
+    drawVertex2f(0, (float)h);
+    drawTexCoord2f(u0, v0);
+    drawVertex2f(0, 0);
+    drawTexCoord2f(u1, v0);
+    drawVertex2f((float)w, 0);
+    drawEnd();
     perspective2dEnd();
 
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, rendertex.textureId);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, rs, rs);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawBindTexture(rendertex.textureId);
+    drawCopyFrameToTexture(0, 0, 0, 0, rs, rs);
 
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glViewport(0, 0, gs, gs);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_COLOR, GL_ONE);
-    glEnable(GL_BLEND);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+    drawViewport(0, 0, gs, gs);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_DEPTH_TEST);
+    drawBlendFunc(DRAW_SRC_COLOR, DRAW_ONE);
+    drawEnable(DRAW_BLEND);
     const float color1[4] = {PASS_1_COLOR_RED, PASS_1_COLOR_GREEN, PASS_1_COLOR_BLUE, PASS_1_COLOR_ALPHA};
     perspective2dBegin(w, h);
     drawRing(GLOW_PASS_ROUND_1, PASS_1_WIDTH, PASS_1_HEIGHT, color1, (float)rs / RENDERTEX_MAX_SIZE);
     perspective2dEnd();
 
-    glBindTexture(GL_TEXTURE_2D, glowtex.textureId);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, gs, gs);
-    glClear(GL_COLOR_BUFFER_BIT);
+    drawBindTexture(glowtex.textureId);
+    drawCopyFrameToTexture(0, 0, 0, 0, gs, gs);
+    drawClear(DRAW_CLEAR_COLOR);
 
     const float color2[4] = {PASS_2_COLOR_RED, PASS_2_COLOR_GREEN, PASS_2_COLOR_BLUE, PASS_2_COLOR_ALPHA};
     perspective2dBegin(w, h);
     drawRing(GLOW_PASS_ROUND_2, PASS_2_WIDTH, PASS_2_HEIGHT, color2, (float)gs / GLOWTEX_MAX_SIZE);
     perspective2dEnd();
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, gs, gs);
+    drawCopyFrameToTexture(0, 0, 0, 0, gs, gs);
 }
 
 // Draws glowtex's gs x gs corner over the filter rectangle, turned by ANGLE about its centre.
@@ -305,9 +290,9 @@ static void drawGlow(float fx, float fy, float fw, float fh, int gs) {
     float s2 = (float)gs / GLOWTEX_MAX_SIZE;
     perspective2dBegin(getScreenWidth(), getScreenHeight());
     float cx = fx + fw / 2, cy = fy + fh / 2;
-    glTranslatef(cx, cy, 0);
-    glRotatef(ANGLE, 0, 0, 1);
-    glTranslatef(-cx, -cy, 0);
+    drawTranslatef(cx, cy, 0);
+    drawRotatef(ANGLE, 0, 0, 1);
+    drawTranslatef(-cx, -cy, 0);
 
     // The texture corners turn with the rectangle about the glow area's centre; setRotatef adds
     // the eighth of a turn itself.
@@ -320,13 +305,13 @@ static void drawGlow(float fx, float fy, float fw, float fh, int gs) {
     }
     const float vx[4] = {fx + fw, fx, fx, fx + fw};
     const float vy[4] = {fy + fh, fy + fh, fy, fy};
-    glColor4f(1, 1, 1, GLOW_OPACITY);
-    glBegin(GL_QUADS);
+    drawColor4f(1, 1, 1, GLOW_OPACITY);
+    drawBegin(DRAW_QUADS);
     for (int k = 0; k < 4; k++) {
-        texCoordUnit0(corners[k].x, corners[k].y);
-        glVertex2f(vx[k], vy[k]);
+        drawMultiTexCoord2f(0, corners[k].x, corners[k].y);
+        drawVertex2f(vx[k], vy[k]);
     }
-    glEnd();
+    drawEnd();
     perspective2dEnd();
 }
 
@@ -346,7 +331,7 @@ void glowInit(PlayerScene* scene) {
 }
 
 void glowRun(PlayerScene* scene) {
-    glColor4f(1, 1, 1, 1);
+    drawColor4f(1, 1, 1, 1);
     self = scene;
     updateSceneVariables(self);
     if (!makeModuleTextures())
@@ -355,10 +340,10 @@ void glowRun(PlayerScene* scene) {
     float fx = 0, fy = 0, fw = 0, fh = 0;
     bool haveFilter = filterRectangle(&fx, &fy, &fw, &fh);
 
-    glDisable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawEnable(DRAW_TEXTURE_2D);
     if (!captureFrame()) {
-        glDisable(GL_TEXTURE_2D);
+        drawDisable(DRAW_TEXTURE_2D);
         return;
     }
 
@@ -368,39 +353,39 @@ void glowRun(PlayerScene* scene) {
         blurFilterRectangle(fx, fy, fw, fh, rs, gs);
 
     // Back to the whole frame, cleared to black.
-    glColor4f(1, 1, 1, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    drawColor4f(1, 1, 1, 1);
+    drawClear(DRAW_CLEAR_COLOR);
     resetViewport();
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glClearColor(0, 0, 0, 1);
-    glEnable(GL_TEXTURE_2D);
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glColor4f(1, 1, 1, 1);
+    drawEnable(DRAW_DEPTH_TEST);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawClearColor(0, 0, 0, 1);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_STENCIL | DRAW_CLEAR_DEPTH);
+    drawColor4f(1, 1, 1, 1);
 
     // Added over black with (source colour, one), each channel of the frame comes back squared.
-    glBlendFunc(GL_SRC_COLOR, GL_ONE);
+    drawBlendFunc(DRAW_SRC_COLOR, DRAW_ONE);
     if (RENDER_MAIN_SCREEN)
         drawScreenRun(scene);
 
-    glEnable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    selectTextureUnit0();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, glowtex.textureId);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawEnable(DRAW_BLEND);
+    drawActiveTexture(0);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(glowtex.textureId);
     if (haveFilter)
         drawGlow(fx, fy, fw, fh, gs);
     else
-        glColor4f(1, 1, 1, GLOW_OPACITY);
+        drawColor4f(1, 1, 1, GLOW_OPACITY);
 
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    selectTextureUnit0();
-    glDisable(GL_TEXTURE_2D);
+    drawBindTexture(0);
+    drawEnable(DRAW_DEPTH_TEST);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawActiveTexture(0);
+    drawDisable(DRAW_TEXTURE_2D);
 }
 
 void glowDeinit(PlayerScene* scene) {
@@ -433,9 +418,9 @@ void copyScreenRun(PlayerScene* scene) {
     (void)scene;
     if (!makeModuleTextures())
         return;
-    glEnable(GL_TEXTURE_2D);
+    drawEnable(DRAW_TEXTURE_2D);
     captureFrame();
-    glDisable(GL_TEXTURE_2D);
+    drawDisable(DRAW_TEXTURE_2D);
 }
 
 void drawScreenRun(PlayerScene* scene) {
@@ -447,7 +432,7 @@ void drawScreenRun(PlayerScene* scene) {
 
 void clearScreenRun(PlayerScene* scene) {
     (void)scene;
-    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_STENCIL | DRAW_CLEAR_DEPTH);
 }
 
 void drawScreenRun2(PlayerScene* scene, float strength) {
@@ -475,33 +460,33 @@ void drawScreenRun2(PlayerScene* scene, float strength) {
     if (!screenCaptured)
         return;
 
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor3f(1, 1, 1);
-    glDisable(GL_DEPTH_TEST);
-    glBindTexture(GL_TEXTURE_2D, maintex.textureId);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawColor3f(1, 1, 1);
+    drawDisable(DRAW_DEPTH_TEST);
+    drawBindTexture(maintex.textureId);
     float su = (float)capturedWidth / (float)maintex.width;
     float sv = (float)capturedHeight / (float)maintex.height;
     perspective2dBegin(n - 1, n - 1);
-    glBegin(GL_QUADS);
+    drawBegin(DRAW_QUADS);
     for (int i = 0; i < n - 1; i++) {
         float top = (float)(n - 1 - i), bottom = top - 1;
         for (int j = 0; j < n - 1; j++) {
-            glTexCoord2f(su * items[i][j].u, sv * items[i][j].v);
-            glVertex3f((float)j, top, 0);
-            glTexCoord2f(su * items[i][j + 1].u, sv * items[i][j + 1].v);
-            glVertex3f((float)(j + 1), top, 0);
-            glTexCoord2f(su * items[i + 1][j + 1].u, sv * items[i + 1][j + 1].v);
-            glVertex3f((float)(j + 1), bottom, 0);
-            glTexCoord2f(su * items[i + 1][j].u, sv * items[i + 1][j].v);
-            glVertex3f((float)j, bottom, 0);
+            drawTexCoord2f(su * items[i][j].u, sv * items[i][j].v);
+            drawVertex3f((float)j, top, 0);
+            drawTexCoord2f(su * items[i][j + 1].u, sv * items[i][j + 1].v);
+            drawVertex3f((float)(j + 1), top, 0);
+            drawTexCoord2f(su * items[i + 1][j + 1].u, sv * items[i + 1][j + 1].v);
+            drawVertex3f((float)(j + 1), bottom, 0);
+            drawTexCoord2f(su * items[i + 1][j].u, sv * items[i + 1][j].v);
+            drawVertex3f((float)j, bottom, 0);
         }
     }
-    glEnd();
+    drawEnd();
     perspective2dEnd();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
 }
 
 // ---- Noise overlay
@@ -514,24 +499,20 @@ static void makeNoiseTextures(void) {
     if (!noisetexture)
         return;
     uint32_t state = NOISE_SEED;
-    glEnable(GL_TEXTURE_2D);
-    glGenTextures(NOISE_TEXTURE_COUNT, noise);
+    drawEnable(DRAW_TEXTURE_2D);
     for (int t = 0; t < NOISE_TEXTURE_COUNT; t++) {
+        noise[t] = drawTextureCreate();
         for (size_t p = 0; p < (size_t)NOISE_SIZE * NOISE_SIZE; p++) {
             uint8_t grey = (uint8_t)(xorshift32(&state) % NOISE_LEVELS);
             noisetexture[3 * p] = noisetexture[3 * p + 1] = noisetexture[3 * p + 2] = grey;
         }
-        glBindTexture(GL_TEXTURE_2D, noise[t]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        // Rows of 3 x 512 bytes are a multiple of 4, so the default unpack alignment reads them exactly.
-        gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGB, NOISE_SIZE, NOISE_SIZE, GL_RGB, GL_UNSIGNED_BYTE,
-                          noisetexture);
+        drawBindTexture(noise[t]);
+        drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
+        drawTextureWrap(DRAW_REPEAT, DRAW_REPEAT);
+        drawTextureUploadMipmaps(DRAW_RGB, NOISE_SIZE, NOISE_SIZE, DRAW_RGB, noisetexture);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_TEXTURE_2D);
+    drawBindTexture(0);
+    drawDisable(DRAW_TEXTURE_2D);
     free(noisetexture);
     noiseOverlayStaticInitialized = true;
 }
@@ -547,29 +528,29 @@ void noiseOverlayRun(PlayerScene* scene) {
     if (!noiseOverlayStaticInitialized)
         return;
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, noise[noiseInc]);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(noise[noiseInc]);
     // Kept as an index rather than a growing count: the same cycle, and no overflow in a long run.
     noiseInc = (noiseInc + 1) % NOISE_TEXTURE_COUNT;
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE);
-    glColor3f(NOISE_BRIGHTNESS, NOISE_BRIGHTNESS, NOISE_BRIGHTNESS);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_ONE, DRAW_ONE);
+    drawColor3f(NOISE_BRIGHTNESS, NOISE_BRIGHTNESS, NOISE_BRIGHTNESS);
     perspective2dBegin((int)w, (int)h);
-    glEnable(GL_TEXTURE_2D);
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 1);
-    glVertex2f(w, h);
-    glTexCoord2f(0, 1);
-    glVertex2f(0, h);
-    glTexCoord2f(0, 0);
-    glVertex2f(0, 0);
-    glTexCoord2f(1, 0);
-    glVertex2f(w, 0);
-    glEnd();
-    glColor3f(1, 1, 1);
-    glDisable(GL_BLEND);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBegin(DRAW_QUADS);
+    drawTexCoord2f(1, 1);
+    drawVertex2f(w, h);
+    drawTexCoord2f(0, 1);
+    drawVertex2f(0, h);
+    drawTexCoord2f(0, 0);
+    drawVertex2f(0, 0);
+    drawTexCoord2f(1, 0);
+    drawVertex2f(w, 0);
+    drawEnd();
+    drawColor3f(1, 1, 1);
+    drawDisable(DRAW_BLEND);
     perspective2dEnd();
-    glDisable(GL_TEXTURE_2D);
+    drawDisable(DRAW_TEXTURE_2D);
 }
 
 // ---- Read-only views for tests
@@ -580,7 +561,7 @@ void glowDistortionGridPoint(int i, int j, float* u, float* v) {
     *v = items[i][j].v;
 }
 
-GLuint noiseOverlayTexture(int index) {
+uint32_t noiseOverlayTexture(int index) {
     if (!noiseOverlayStaticInitialized || index < 0 || index >= NOISE_TEXTURE_COUNT)
         return 0;
     return noise[index];

@@ -2,7 +2,7 @@
 // drawing it back (plain or through a rippling grid), clearing the frame, and the noise overlay.
 #pragma once
 
-#include <GL/gl.h>
+#include <stdint.h>
 
 struct PlayerScene;
 
@@ -50,7 +50,7 @@ void noiseOverlayRun(PlayerScene* scene);
 
 // Texture coordinate (u, v) of grid point (row i, column j) from the last drawScreenRun2.
 void glowDistortionGridPoint(int i, int j, float* u, float* v);
-// GL name of noise texture index (0 until the noise textures are made).
-GLuint noiseOverlayTexture(int index);
+// Texture name of noise picture index (0 until the noise textures are made).
+uint32_t noiseOverlayTexture(int index);
 // Index of the noise texture the next noiseOverlayRun draws.
 int noiseOverlayNextIndex(void);

@@ -1,10 +1,10 @@
 // Text post-process: the text of a scene is drawn into a 256 x 256 corner of the frame, captured,
 // and shown only through 200 windows shaped by a mask picture's alpha, scattered at random in a
 // 1024 x 768 space and moved at most once per 0.045 s. Depends on the show clock, the window
-// geometry, the view helpers and texture makers of the render modules, and multitexturing.
+// geometry, the view helpers and texture makers of the render modules, and the drawing layer (two
+// texture units cut the windows).
 #include "effects/postprocessText.h"
 
-#include <GL/gl.h>
 #include <assert.h>
 #include <stdint.h>
 
@@ -12,7 +12,7 @@
 
 #include "core/timer.h"
 #include "core/window.h"
-#include "render/gl.h"
+#include "render/draw.h"
 #include "render/general.h"
 #include "render/graphics.h"
 #include "render/image.h"
@@ -39,20 +39,6 @@ static WindowPosition inanimateCoord[POSTPROCESS_TEXT_WINDOWS]; // where the win
 static float inanimateSleep = 0.0f;                             // show time of the last re-scatter (s)
 static uint32_t scatterState = SCATTER_SEED;                    // the scatter's random source
 
-// ---- Helpers
-
-static void multiTexCoord(GLenum unit, float s, float t) {
-    if (glMultiTexCoord2fARB_ptr)
-        glMultiTexCoord2fARB_ptr(unit, s, t);
-    else if (unit == GL_TEXTURE0_ARB)
-        glTexCoord2f(s, t);
-}
-
-static void selectTextureUnit(GLenum unit) {
-    if (glActiveTextureARB_ptr)
-        glActiveTextureARB_ptr(unit);
-}
-
 // ---- Public functions
 
 void postprocessTextInit(void) {
@@ -72,38 +58,40 @@ void postprocessTextInit(void) {
 
 void postprocessTextStartRun(void) {
     if (postprocessTextReady)
-        glViewport(0, 0, (GLsizei)screenTex.width, (GLsizei)screenTex.height);
+        drawViewport(0, 0, (int)screenTex.width, (int)screenTex.height);
 }
 
 void postprocessTextEndRun(void) {
     if (!postprocessTextReady)
         return;
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, screenTex.textureId);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(screenTex.textureId);
     // The corner lies at the window's origin; a window smaller than it gives a smaller copy.
     int cw = std::min((int)screenTex.width, getWindowWidth());
     int ch = std::min((int)screenTex.height, getWindowHeight());
     if (cw > 0 && ch > 0)
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, cw, ch);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glDisable(GL_TEXTURE_2D);
+        drawCopyFrameToTexture(0, 0, 0, 0, cw, ch);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+    drawDisable(DRAW_TEXTURE_2D);
 
     viewReset();
-    glViewport(0, 0, SPACE_WIDTH, SPACE_HEIGHT);
+    drawViewport(0, 0, SPACE_WIDTH, SPACE_HEIGHT);
     perspective2dBegin(SPACE_WIDTH, SPACE_HEIGHT);
 
     // Unit 0 holds the capture; unit 1 multiplies it by the mask, whose alpha cuts the windows.
-    selectTextureUnit(GL_TEXTURE0_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, screenTex.textureId);
-    if (glActiveTextureARB_ptr) {
-        selectTextureUnit(GL_TEXTURE1_ARB);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, textTex.textureId);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    // Without a second unit the capture shows through plain squares.
+    bool masked = drawGetTextureUnits() > 1;
+    drawActiveTexture(0);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(screenTex.textureId);
+    if (masked) {
+        drawActiveTexture(1);
+        drawEnable(DRAW_TEXTURE_2D);
+        drawBindTexture(textTex.textureId);
+        drawTextureEnv(DRAW_COMBINE);
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
 
     float now = timerGetTime();
     if (now > inanimateSleep + RESCATTER_INTERVAL) {
@@ -118,30 +106,30 @@ void postprocessTextEndRun(void) {
     float w = (float)textTex.width, h = (float)textTex.height;
     for (const WindowPosition& p : inanimateCoord) {
         float x = p.x, y = p.y;
-        glBegin(GL_QUADS);
-        multiTexCoord(GL_TEXTURE0_ARB, x / sw + w / sw, y / sh + h / sh);
-        multiTexCoord(GL_TEXTURE1_ARB, 1, 1);
-        glVertex2f(x + w, y + h);
-        multiTexCoord(GL_TEXTURE0_ARB, x / sw, y / sh + h / sh);
-        multiTexCoord(GL_TEXTURE1_ARB, 0, 1);
-        glVertex2f(x, y + h);
-        multiTexCoord(GL_TEXTURE0_ARB, x / sw, y / sh);
-        multiTexCoord(GL_TEXTURE1_ARB, 0, 0);
-        glVertex2f(x, y);
-        multiTexCoord(GL_TEXTURE0_ARB, x / sw + w / sw, y / sh);
-        multiTexCoord(GL_TEXTURE1_ARB, 1, 0);
-        glVertex2f(x + w, y);
-        glEnd();
+        drawBegin(DRAW_QUADS);
+        drawMultiTexCoord2f(0, x / sw + w / sw, y / sh + h / sh);
+        drawMultiTexCoord2f(1, 1, 1);
+        drawVertex2f(x + w, y + h);
+        drawMultiTexCoord2f(0, x / sw, y / sh + h / sh);
+        drawMultiTexCoord2f(1, 0, 1);
+        drawVertex2f(x, y + h);
+        drawMultiTexCoord2f(0, x / sw, y / sh);
+        drawMultiTexCoord2f(1, 0, 0);
+        drawVertex2f(x, y);
+        drawMultiTexCoord2f(0, x / sw + w / sw, y / sh);
+        drawMultiTexCoord2f(1, 1, 0);
+        drawVertex2f(x + w, y);
+        drawEnd();
     }
 
     perspective2dEnd();
-    glDisable(GL_BLEND);
-    if (glActiveTextureARB_ptr) {
-        selectTextureUnit(GL_TEXTURE1_ARB);
-        glDisable(GL_TEXTURE_2D);
-        selectTextureUnit(GL_TEXTURE0_ARB);
+    drawDisable(DRAW_BLEND);
+    if (masked) {
+        drawActiveTexture(1);
+        drawDisable(DRAW_TEXTURE_2D);
+        drawActiveTexture(0);
     }
-    glDisable(GL_TEXTURE_2D);
+    drawDisable(DRAW_TEXTURE_2D);
     // Later scenes draw in the screen's viewport, not in the scatter's fixed 1024 x 768.
     resetViewport();
 }

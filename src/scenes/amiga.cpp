@@ -2,11 +2,11 @@
 // pixels, about the point the middle phase left in the second logo's position.
 #include "scenes/amiga.h"
 
-#include <GL/gl.h>
 #include <math.h>
 
 #include "core/window.h"
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "render/image.h"
@@ -30,34 +30,34 @@ void amigaInit(PlayerScene* scene) {
 static void drawSwing(void) {
     float angle = 35.0f * sinf(100.0f * time_) + 20.0f;
     setTextureAngle(&vek2_texture, angle);
-    glPushMatrix();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
+    drawPushMatrix();
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawEnable(DRAW_BLEND);
+    drawEnable(DRAW_TEXTURE_2D);
     float w = (float)getWindowWidth(), h = (float)getWindowHeight();
-    glBindTexture(GL_TEXTURE_2D, vek2_texture.textureId);
+    drawBindTexture(vek2_texture.textureId);
     perspective2dBegin((int)w, (int)h);
-    glPushMatrix();
-    glTranslatef(w * vek2_texture.positionX + SWING_OFFSET, h * vek2_texture.positionY + SWING_OFFSET, 0);
-    glRotatef(angle, 0, 0, 1);
+    drawPushMatrix();
+    drawTranslatef(w * vek2_texture.positionX + SWING_OFFSET, h * vek2_texture.positionY + SWING_OFFSET, 0);
+    drawRotatef(angle, 0, 0, 1);
     float qw = (float)vek2_texture.drawWidth * vek2_texture.scaleX;
     float qh = (float)vek2_texture.drawHeight * vek2_texture.scaleY;
-    glBegin(GL_QUADS);
-    glTexCoord2f(1, 1);
-    glVertex2f(qw / 2, qh / 2);
-    glTexCoord2f(0, 1);
-    glVertex2f(-qw / 2, qh / 2);
-    glTexCoord2f(0, 0);
-    glVertex2f(-qw / 2, -qh / 2);
-    glTexCoord2f(1, 0);
-    glVertex2f(qw / 2, -qh / 2);
-    glEnd();
-    glPopMatrix();
+    drawBegin(DRAW_QUADS);
+    drawTexCoord2f(1, 1);
+    drawVertex2f(qw / 2, qh / 2);
+    drawTexCoord2f(0, 1);
+    drawVertex2f(-qw / 2, qh / 2);
+    drawTexCoord2f(0, 0);
+    drawVertex2f(-qw / 2, -qh / 2);
+    drawTexCoord2f(1, 0);
+    drawVertex2f(qw / 2, -qh / 2);
+    drawEnd();
+    drawPopMatrix();
     perspective2dEnd();
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
-    glPopMatrix();
+    drawBindTexture(0);
+    drawDisable(DRAW_BLEND);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawPopMatrix();
 }
 
 void amigaRun(PlayerScene* scene) {
@@ -65,13 +65,13 @@ void amigaRun(PlayerScene* scene) {
     updateSceneVariables(self);
     time_ = scene->progress;
     float elapsed = scene->time - scene->sceneStart;
-    glColor3f(1, 1, 1);
+    drawColor3f(1, 1, 1);
     if (elapsed >= TITLE_FROM) {
-        glPushMatrix();
+        drawPushMatrix();
         perspective2dBegin(getScreenWidth(), getScreenHeight());
         drawText2d(350, 50, "TRUMBLEX");
         perspective2dEnd();
-        glPopMatrix();
+        drawPopMatrix();
     }
     if (elapsed < TITLE_FROM) {
         setTexturePositionPercent(&vek_texture, 0.3f, 0.2f);
@@ -82,7 +82,7 @@ void amigaRun(PlayerScene* scene) {
     } else {
         drawSwing();
     }
-    glColor4f(1, 1, 1, 1);
+    drawColor4f(1, 1, 1, 1);
 }
 
 void amigaDeinit(PlayerScene* scene) {

@@ -2,11 +2,10 @@
 // still stars, a spinning white-and-blue glenz object and a sine scroller; the second whatever the
 // scenes named "lines" and "noiseOverlay" draw; the third a white rectangle used as a mask. The
 // composite shows the second pass through the mask in a 480 x 360 picture at the centre of the screen.
-// Depends on the player (playScene), the glow module's clear, the spline drawings and the ARB
-// multitexture entry points.
+// Depends on the player (playScene), the glow module's clear, the spline drawings and, for the mask,
+// a second texture unit.
 #include "scenes/background.h"
 
-#include <GL/gl.h>
 #include <assert.h>
 #include <math.h>
 #include <stdint.h>
@@ -16,8 +15,8 @@
 #include "core/window.h"
 #include "effects/glow.h" // clearScreenRun
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
-#include "render/gl.h" // glActiveTextureARB_ptr, glMultiTexCoord2fARB_ptr
 #include "render/general.h"
 #include "render/graphics.h"
 #include "render/image.h"
@@ -38,7 +37,7 @@ static const int MASK_HEIGHT = 400;
 static const float COMPOSITE_SCALE = 0.6f;
 // Whole turns of the glenz object over the scene.
 static const float GLENZ_TURNS = 50.0f;
-// The first pass is captured but never shown, and drawText2d draws a 100-point letter as one GL point
+// The first pass is captured but never shown, and drawText2d draws a 100-point letter as one point
 // per pixel: the 17 letters cost about 27 ms a frame on the software renderer, more than the rest of
 // the scene, for pixels no viewer sees. So the scroller stays out of the capture unless this is set.
 static const bool DRAW_SCROLLER = false;
@@ -77,59 +76,59 @@ static void captureCorner(int width, int height) {
     int w = std::min(std::min(width, getWindowWidth()), PASS_TEXTURE_SIZE);
     int h = std::min(std::min(height, getWindowHeight()), PASS_TEXTURE_SIZE);
     if (w > 0 && h > 0)
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, w, h);
+        drawCopyFrameToTexture(0, 0, 0, 0, w, h);
 }
 
 static void captureInto(const Texture& texture, int width, int height) {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture.textureId);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(texture.textureId);
     captureCorner(width, height);
-    glDisable(GL_TEXTURE_2D);
+    drawDisable(DRAW_TEXTURE_2D);
 }
 
 static void drawStars(void) {
-    glViewport(0, 0, STARS_WIDTH, STARS_HEIGHT);
+    drawViewport(0, 0, STARS_WIDTH, STARS_HEIGHT);
     perspective2dBegin(STARS_WIDTH, STARS_HEIGHT);
-    glPointSize(1);
-    glBegin(GL_POINTS);
+    drawPointSize(1);
+    drawBegin(DRAW_POINTS);
     for (int i = 0; i < BACKGROUND_STAR_COUNT; i++) {
-        glColor3f(stars_c[i], stars_c[i], stars_c[i]);
-        glVertex2f(stars_x[i], stars_y[i]);
+        drawColor3f(stars_c[i], stars_c[i], stars_c[i]);
+        drawVertex2f(stars_x[i], stars_y[i]);
     }
-    glEnd();
+    drawEnd();
     perspective2dEnd();
 }
 
 // Six sides on the faces of a unit cube: a cube with a low pyramid on every face, 24 triangles.
 static void drawGlenz(float p) {
-    glColor3f(1, 1, 1);
-    glPushMatrix();
-    glTranslatef(0, 0, -5);
-    glRotatef(p * GLENZ_TURNS * 360, 1, 0.4f, 0.7f);
-    glEnable(GL_BLEND);
+    drawColor3f(1, 1, 1);
+    drawPushMatrix();
+    drawTranslatef(0, 0, -5);
+    drawRotatef(p * GLENZ_TURNS * 360, 1, 0.4f, 0.7f);
+    drawEnable(DRAW_BLEND);
     glenz_side(); // +z
-    glRotatef(90, 0, 0, 1);
-    glRotatef(90, 1, 0, 0);
+    drawRotatef(90, 0, 0, 1);
+    drawRotatef(90, 1, 0, 0);
     glenz_side(); // +x
-    glRotatef(180, 0, 1, 0);
+    drawRotatef(180, 0, 1, 0);
     glenz_side(); // -x
-    glRotatef(90, 0, 0, 1);
-    glRotatef(270, 0, 1, 0);
+    drawRotatef(90, 0, 0, 1);
+    drawRotatef(270, 0, 1, 0);
     glenz_side(); // -z
-    glRotatef(90, 0, 0, 1);
-    glRotatef(90, 0, 1, 0);
+    drawRotatef(90, 0, 0, 1);
+    drawRotatef(90, 0, 1, 0);
     glenz_side(); // +y
-    glRotatef(180, 0, 1, 0);
+    drawRotatef(180, 0, 1, 0);
     glenz_side(); // -y
-    glDisable(GL_BLEND);
-    glPopMatrix();
+    drawDisable(DRAW_BLEND);
+    drawPopMatrix();
 }
 
 // One letter at a time on its own sine. Positions are fractions of the first pass, laid out in its
 // pixels so the text lands inside the pass. drawText2d draws its points white, whatever the colour.
 static void drawScroller(float p) {
     setTextSize(2, 2);
-    glColor3f(1, 0, 0);
+    drawColor3f(1, 0, 0);
     perspective2dBegin(STARS_WIDTH, STARS_HEIGHT);
     char letter[2] = {0, 0};
     for (int i = 0; scrollerText[i]; i++) {
@@ -139,7 +138,7 @@ static void drawScroller(float p) {
         drawText2d((float)(x * STARS_WIDTH), (float)(y * STARS_HEIGHT), letter);
     }
     perspective2dEnd();
-    glColor3f(1, 1, 1);
+    drawColor3f(1, 1, 1);
     setTextSize(1, 1);
 }
 
@@ -150,39 +149,39 @@ static void drawComposite(int screenWidth, int screenHeight) {
     // The captured 800 x 600 corner of the 1024 x 1024 textures.
     const float u = (float)LINES_WIDTH / PASS_TEXTURE_SIZE, v = (float)LINES_HEIGHT / PASS_TEXTURE_SIZE;
     // Without multitexturing the quad shows the second pass unmasked.
-    bool masked = glActiveTextureARB_ptr && glMultiTexCoord2fARB_ptr;
+    bool masked = drawGetTextureUnits() > 1;
 
     if (masked)
-        glActiveTextureARB_ptr(GL_TEXTURE0_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, lousyScreen2.textureId);
+        drawActiveTexture(0);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(lousyScreen2.textureId);
     if (masked) {
-        glActiveTextureARB_ptr(GL_TEXTURE1_ARB);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, lousyScreen2Rubber.textureId);
+        drawActiveTexture(1);
+        drawEnable(DRAW_TEXTURE_2D);
+        drawBindTexture(lousyScreen2Rubber.textureId);
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
 
     perspective2dBegin(screenWidth, screenHeight);
-    glPushMatrix();
-    glTranslatef(cx, cy, 0);
-    glRotatef(demo_layer2.angle, 0, 0, 1);
+    drawPushMatrix();
+    drawTranslatef(cx, cy, 0);
+    drawRotatef(demo_layer2.angle, 0, 0, 1);
     const float corners[4][4] = {
         {u, v, qw / 2, qh / 2}, {0, v, -qw / 2, qh / 2}, {0, 0, -qw / 2, -qh / 2}, {u, 0, qw / 2, -qh / 2}};
     drawQuadCorners(corners, masked);
-    glPopMatrix();
+    drawPopMatrix();
     perspective2dEnd();
 
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    drawBindTexture(0);
+    drawEnable(DRAW_DEPTH_TEST);
+    drawDisable(DRAW_BLEND);
     if (masked) {
-        glDisable(GL_TEXTURE_2D); // unit 1
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTextureARB_ptr(GL_TEXTURE0_ARB);
+        drawDisable(DRAW_TEXTURE_2D); // unit 1
+        drawBindTexture(0);
+        drawActiveTexture(0);
     }
-    glDisable(GL_TEXTURE_2D);
+    drawDisable(DRAW_TEXTURE_2D);
 }
 
 // ---- Scene
@@ -230,7 +229,7 @@ void backgroundRun(PlayerScene* scene) {
     clearScreenRun(self);
     setTexturePositionPercent(&demo_layer2, 0.5f, 0.5f);
     setTextureAngle(&demo_layer2, -0.0f);
-    glViewport(0, 0, LINES_WIDTH, LINES_HEIGHT);
+    drawViewport(0, 0, LINES_WIDTH, LINES_HEIGHT);
     playScene("lines", sceneLines);
     playScene("noiseOverlay", sceneOverlay);
     captureInto(lousyScreen2, LINES_WIDTH, LINES_HEIGHT);
@@ -239,10 +238,10 @@ void backgroundRun(PlayerScene* scene) {
 
     // Mask pass. The frame is not cleared afterwards: the white rectangle stays under the composite.
     perspective2dBegin(W, H);
-    glColor4f(1, 1, 1, 1);
-    glRectf(0, 0, MASK_WIDTH, MASK_HEIGHT);
+    drawColor4f(1, 1, 1, 1);
+    drawRectf(0, 0, MASK_WIDTH, MASK_HEIGHT);
     perspective2dEnd();
-    glColor4f(1, 1, 1, 1);
+    drawColor4f(1, 1, 1, 1);
     captureInto(lousyScreen2Rubber, LINES_WIDTH, LINES_HEIGHT);
     resetViewport();
 
@@ -264,18 +263,18 @@ void glenz_side(void) {
     // The square's corners in drawing order; triangle k joins corner k, corner k + 1 and the apex.
     static const float corner[5][2] = {
         {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}, {-0.5f, 0.5f}};
-    glBegin(GL_TRIANGLES);
+    drawBegin(DRAW_TRIANGLES);
     for (int k = 0; k < 4; k++) {
         if (k % 2 == 0)
-            glColor4f(1, 1, 1, 1);
+            drawColor4f(1, 1, 1, 1);
         else
-            glColor4f(0, 0, 1, 1);
-        glVertex3f(corner[k][0], corner[k][1], 0.5f);
-        glVertex3f(corner[k + 1][0], corner[k + 1][1], 0.5f);
-        glVertex3fv(apex);
+            drawColor4f(0, 0, 1, 1);
+        drawVertex3f(corner[k][0], corner[k][1], 0.5f);
+        drawVertex3f(corner[k + 1][0], corner[k + 1][1], 0.5f);
+        drawVertex3f(apex[0], apex[1], apex[2]);
     }
-    glEnd();
-    glColor4f(1, 1, 1, 1);
+    drawEnd();
+    drawColor4f(1, 1, 1, 1);
 }
 
 // ---- Read-only views for tests
@@ -287,7 +286,7 @@ void backgroundStar(int i, float* x, float* y, float* grey) {
     *grey = stars_c[i];
 }
 
-GLuint backgroundPassTexture(int pass) {
+uint32_t backgroundPassTexture(int pass) {
     switch (pass) {
     case 0:
         return lousyScreen.textureId;

@@ -3,7 +3,7 @@
 // that shows the latter through a white mask.
 #pragma once
 
-#include <GL/gl.h>
+#include <stdint.h>
 
 struct PlayerScene;
 
@@ -25,5 +25,5 @@ void glenz_side(void);
 
 // Position (first-pass pixels) and grey level of star i (0 until init has placed the stars).
 void backgroundStar(int i, float* x, float* y, float* grey);
-// GL names of the first-pass, second-pass and mask textures (0 until init has made them).
-GLuint backgroundPassTexture(int pass);
+// Texture names of the first-pass, second-pass and mask textures (0 until init has made them).
+uint32_t backgroundPassTexture(int pass);

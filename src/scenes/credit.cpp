@@ -3,11 +3,11 @@
 // middle; it sways sideways and streams upwards with the progress.
 #include "scenes/credit.h"
 
-#include <GL/gl.h>
 #include <math.h>
 
 #include "core/window.h"
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "render/image.h"
@@ -46,24 +46,24 @@ void creditRun(PlayerScene* scene) {
     updateSceneVariables(self);
     time_ = scene->progress;
     float p = time_;
-    glColor3f(1, 1, 1);
+    drawColor3f(1, 1, 1);
 
     creditComputeGrid(p, items);
     // Without blending: texels the alpha test drops leave the cleared black showing.
     drawScreenGrid(items, money_texture.textureId, false);
 
-    glColor3f(1, 1, 1);
-    glPushMatrix();
+    drawColor3f(1, 1, 1);
+    drawPushMatrix();
     perspective2dBegin(getScreenWidth(), getScreenHeight());
     drawText2d(0, 620, "CODE  ZORVIK");
     drawText2d(0, 520, "MUSIC MELQUOD");
     perspective2dEnd();
-    glPopMatrix();
+    drawPopMatrix();
 
     setTexturePositionPercent(&pc_texture, 0.25f, 0);
     scaleTexture(&pc_texture, 1.5f, 1.5f);
     showImage(pc_texture);
-    glColor4f(1, 1, 1, 1);
+    drawColor4f(1, 1, 1, 1);
 }
 
 void creditDeinit(PlayerScene* scene) {

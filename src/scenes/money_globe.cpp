@@ -3,10 +3,10 @@
 // alternating red and white on a unit sphere, spinning three times over the scene.
 #include "scenes/money_globe.h"
 
-#include <GL/gl.h>
 #include <math.h>
 
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/graphics.h"
 #include "render/image.h"
 #include "scenes/scene_globals.h"
@@ -42,60 +42,60 @@ void moneyGlobeComputeGrid(float p, GridPoint grid[GRID_SIZE][GRID_SIZE]) {
     }
 }
 
-void drawScreenGrid(const GridPoint grid[GRID_SIZE][GRID_SIZE], GLuint texture, bool blend) {
+void drawScreenGrid(const GridPoint grid[GRID_SIZE][GRID_SIZE], uint32_t texture, bool blend) {
     const int last = GRID_SIZE - 1;
     perspective2dBegin(last, last);
     if (blend) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        drawEnable(DRAW_BLEND);
+        drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
     } else {
-        glDisable(GL_BLEND);
+        drawDisable(DRAW_BLEND);
     }
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glColor3f(1, 0, 0);
-    glBegin(GL_QUADS);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(texture);
+    drawColor3f(1, 0, 0);
+    drawBegin(DRAW_QUADS);
     for (int i = 0; i < last; i++) {
         for (int j = 0; j < last; j++) {
-            glTexCoord2f(grid[i][j].u, grid[i][j].v);
-            glVertex3f((float)j, (float)(last - i), 0);
-            glTexCoord2f(grid[i][j + 1].u, grid[i][j + 1].v);
-            glVertex3f((float)(j + 1), (float)(last - i), 0);
-            glTexCoord2f(grid[i + 1][j + 1].u, grid[i + 1][j + 1].v);
-            glVertex3f((float)(j + 1), (float)(last - 1 - i), 0);
-            glTexCoord2f(grid[i + 1][j].u, grid[i + 1][j].v);
-            glVertex3f((float)j, (float)(last - 1 - i), 0);
+            drawTexCoord2f(grid[i][j].u, grid[i][j].v);
+            drawVertex3f((float)j, (float)(last - i), 0);
+            drawTexCoord2f(grid[i][j + 1].u, grid[i][j + 1].v);
+            drawVertex3f((float)(j + 1), (float)(last - i), 0);
+            drawTexCoord2f(grid[i + 1][j + 1].u, grid[i + 1][j + 1].v);
+            drawVertex3f((float)(j + 1), (float)(last - 1 - i), 0);
+            drawTexCoord2f(grid[i + 1][j].u, grid[i + 1][j].v);
+            drawVertex3f((float)j, (float)(last - 1 - i), 0);
         }
     }
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    drawEnd();
+    drawDisable(DRAW_TEXTURE_2D);
+    drawColor4f(1, 1, 1, 1);
     perspective2dEnd();
 }
 
 static void sphereVertex(double theta, double phi) {
-    glVertex3f((float)(cos(theta) * cos(phi)), (float)(sin(theta) * cos(phi)), (float)sin(phi));
+    drawVertex3f((float)(cos(theta) * cos(phi)), (float)(sin(theta) * cos(phi)), (float)sin(phi));
 }
 
 // The checkered ball: the bands start two steps below the pole and the segments wrap past a full
 // turn, so the lowest bands fold onto the far side and the top cap stays open.
 static void drawBall(void) {
-    glBegin(GL_QUADS);
+    drawBegin(DRAW_QUADS);
     for (int a = 0; a < BANDS; a++) {
         double phi1 = ((a - 2) / 10.0 - 0.5) * PI, phi2 = ((a - 1) / 10.0 - 0.5) * PI;
         for (int b = 0; b < SEGMENTS; b++) {
             double theta1 = 2 * PI * (b - 2) / 10.0, theta2 = 2 * PI * (b - 1) / 10.0;
             if (((a % 2) + b) % 2 == 0)
-                glColor3f(1, 1, 1);
+                drawColor3f(1, 1, 1);
             else
-                glColor3f(1, 0, 0);
+                drawColor3f(1, 0, 0);
             sphereVertex(theta1, phi1);
             sphereVertex(theta1, phi2);
             sphereVertex(theta2, phi2);
             sphereVertex(theta2, phi1);
         }
     }
-    glEnd();
+    drawEnd();
 }
 
 void moneyGlobeRun(PlayerScene* scene) {
@@ -103,20 +103,20 @@ void moneyGlobeRun(PlayerScene* scene) {
     updateSceneVariables(self);
     time_ = scene->progress;
     float p = time_;
-    glColor3f(1, 1, 1);
+    drawColor3f(1, 1, 1);
 
     moneyGlobeComputeGrid(p, items);
     drawScreenGrid(items, money_texture.textureId, true);
 
-    glPushMatrix();
-    glTranslatef(0.25f, 0, -5);
-    glRotatef(100, 1, 0, 0);
-    glRotatef(1080 * p, 0, 0, 1);
-    glColor3f(1, 1, 1);
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    drawPushMatrix();
+    drawTranslatef(0.25f, 0, -5);
+    drawRotatef(100, 1, 0, 0);
+    drawRotatef(1080 * p, 0, 0, 1);
+    drawColor3f(1, 1, 1);
+    drawDisable(DRAW_BLEND);
+    drawDisable(DRAW_TEXTURE_2D);
     drawBall();
-    glPopMatrix();
+    drawPopMatrix();
 
     setTexturePositionPercent(&grave_texture, -0.05f, -0.05f);
     showImage(grave_texture);

@@ -2,7 +2,7 @@
 // gravestone and a devil in the lower corners, between two red flashes.
 #pragma once
 
-#include <GL/gl.h>
+#include <stdint.h>
 
 struct PlayerScene;
 
@@ -24,4 +24,4 @@ void moneyGlobeDeinit(PlayerScene* scene);
 // Fills the lens-warped grid coordinates for progress p.
 void moneyGlobeComputeGrid(float p, GridPoint items[GRID_SIZE][GRID_SIZE]);
 // Draws the grid as red textured quads stretched over the whole screen, row 0 along the top edge.
-void drawScreenGrid(const GridPoint items[GRID_SIZE][GRID_SIZE], GLuint texture, bool blend);
+void drawScreenGrid(const GridPoint items[GRID_SIZE][GRID_SIZE], uint32_t texture, bool blend);

@@ -6,14 +6,13 @@
 // turns.
 #include "scenes/money_orvet.h"
 
-#include <GL/gl.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "core/timer.h"
 #include "player/player.h"
-#include "render/gl.h"
+#include "render/draw.h"
 #include "render/graphics.h"
 #include "render/image.h"
 #include "scenes/scene_globals.h"
@@ -102,26 +101,26 @@ static void drawRing(const MoneyParticle& ring, float p) {
     float z = ring.z;
     float a = fabsf(z);
     float theta = (a * p / 10) * 10;
-    glPushMatrix();
-    glColor4f(1, 1, 1, 1 - a / 10);
-    glTranslatef(0.5f * sinf(theta), 0.5f * cosf(theta) - 1, z);
+    drawPushMatrix();
+    drawColor4f(1, 1, 1, 1 - a / 10);
+    drawTranslatef(0.5f * sinf(theta), 0.5f * cosf(theta) - 1, z);
     for (int j = 0; j < STARS_PER_RING; j++) {
         float phi = (float)(2 * j * PI / STARS_PER_RING);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, star_texture.textureId);
-        glPushMatrix();
-        glTranslatef(-0.05f, 0.2f, 0);
-        glRotatef(900 * p, 0, 0, 1);
-        glTranslatef(2 * cosf(phi), 2 * sinf(phi), -3);
-        glRotatef(900 * p, 0, 0, -1); // turned back, so each pentagram stays upright
-        glScalef(0.4f, 0.4f, 0.4f);
+        drawEnable(DRAW_BLEND);
+        drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+        drawEnable(DRAW_TEXTURE_2D);
+        drawBindTexture(star_texture.textureId);
+        drawPushMatrix();
+        drawTranslatef(-0.05f, 0.2f, 0);
+        drawRotatef(900 * p, 0, 0, 1);
+        drawTranslatef(2 * cosf(phi), 2 * sinf(phi), -3);
+        drawRotatef(900 * p, 0, 0, -1); // turned back, so each pentagram stays upright
+        drawScalef(0.4f, 0.4f, 0.4f);
         drawSpriteQuad(false);
-        glPopMatrix();
-        glDisable(GL_TEXTURE_2D);
+        drawPopMatrix();
+        drawDisable(DRAW_TEXTURE_2D);
     }
-    glPopMatrix();
+    drawPopMatrix();
 }
 
 static const Texture& banknoteFor(const MoneyParticle& m) {
@@ -149,43 +148,41 @@ static void drawSprite(const MoneyParticle& m, float p) {
     float theta = a * p;
     float g = a / 10;
     // Without the multitexture entry points the sprite shows its symbol alone.
-    bool multitexture = glActiveTextureARB_ptr && glMultiTexCoord2fARB_ptr;
-    glPushMatrix();
-    glTranslatef(0.5f * sinf(theta), 0.5f * cosf(theta) - 1, z);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_TEXTURE_2D);
+    bool multitexture = drawGetTextureUnits() > 1;
+    drawPushMatrix();
+    drawTranslatef(0.5f * sinf(theta), 0.5f * cosf(theta) - 1, z);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawEnable(DRAW_TEXTURE_2D);
     if (multitexture)
-        glActiveTextureARB_ptr(GL_TEXTURE0_ARB);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, money_texture[m.currency].textureId);
+        drawActiveTexture(0);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(money_texture[m.currency].textureId);
     if (multitexture) {
-        glActiveTextureARB_ptr(GL_TEXTURE1_ARB);
-        glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, banknoteFor(m).textureId);
-        const GLenum coords[3] = {GL_S, GL_T, GL_R};
-        const GLenum gens[3] = {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R};
-        for (int i = 0; i < 3; i++) {
-            glTexGeni(coords[i], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-            glEnable(gens[i]);
-        }
+        drawActiveTexture(1);
+        drawEnable(DRAW_TEXTURE_2D);
+        drawBindTexture(banknoteFor(m).textureId);
+        // Unit 1 keeps its starting eye planes, so s and t are the eye-space x and y.
+        drawEnable(DRAW_TEXTURE_GEN_S);
+        drawEnable(DRAW_TEXTURE_GEN_T);
+        drawEnable(DRAW_TEXTURE_GEN_R);
     }
-    glColor4f(1, 0, 0, 1 - g);
-    glPushMatrix();
-    glTranslatef(m.x, m.y + 0.5f, 0);
-    glRotatef((m.spin + 900) * p, 0, 1, 0);
-    glScalef(0.5f, 0.5f, 0.5f);
+    drawColor4f(1, 0, 0, 1 - g);
+    drawPushMatrix();
+    drawTranslatef(m.x, m.y + 0.5f, 0);
+    drawRotatef((m.spin + 900) * p, 0, 1, 0);
+    drawScalef(0.5f, 0.5f, 0.5f);
     drawSpriteQuad(multitexture);
-    glPopMatrix();
+    drawPopMatrix();
     if (multitexture) {
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
-        glDisable(GL_TEXTURE_GEN_R);
-        glDisable(GL_TEXTURE_2D);
-        glActiveTextureARB_ptr(GL_TEXTURE0_ARB);
+        drawDisable(DRAW_TEXTURE_GEN_S);
+        drawDisable(DRAW_TEXTURE_GEN_T);
+        drawDisable(DRAW_TEXTURE_GEN_R);
+        drawDisable(DRAW_TEXTURE_2D);
+        drawActiveTexture(0);
     }
-    glDisable(GL_TEXTURE_2D);
-    glPopMatrix();
+    drawDisable(DRAW_TEXTURE_2D);
+    drawPopMatrix();
 }
 
 // Brings the motion up to the show time: step n (counted from 0) is due at n * 12 ms into the scene,
@@ -223,7 +220,7 @@ void moneyOrvetRun(PlayerScene* scene) {
         drawRing(particle[k], p);
     for (int k = 0; k < SPRITE_COUNT; k++)
         drawSprite(particle_currency[k], p);
-    glColor3f(1, 1, 1);
+    drawColor3f(1, 1, 1);
     drawWhiteScreen(self, 0.5f, 0);
 }
 

@@ -4,13 +4,13 @@
 // the screen and draw in the caller's pixel projection of the 1280 x 720 screen.
 #include "scenes/scene_globals.h"
 
-#include <GL/gl.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "core/window.h"
 #include "core/windowSdl.h" // context generation: shared textures belong to one context
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "render/image.h"
@@ -81,11 +81,11 @@ void globalDrawShakeText2d(PlayerScene* scene, const char* text) {
     else if (remaining < TEXT_FADE_SECONDS)
         fade = remaining * 0.5f;
     jitterTick();
-    glColor4f(0, 0, 0, 1);
+    drawColor4f(0, 0, 0, 1);
     drawTextAt(LABEL_X, LABEL_Y, "We control");
-    glColor4f(0, 0, 0, fade);
+    drawColor4f(0, 0, 0, fade);
     drawTextAt(leaders_pos_x, leaders_pos_y, text);
-    glColor3f(1, 1, 1);
+    drawColor3f(1, 1, 1);
 }
 
 void globalTypedText(const char* text, unsigned typed, int ticks, char out[512]) {
@@ -103,7 +103,7 @@ void globalTypedText(const char* text, unsigned typed, int ticks, char out[512])
 void globalTextWriter(PlayerScene* scene, const char* text) {
     (void)scene;
     jitterTick();
-    glColor4f(0, 0, 0, 1);
+    drawColor4f(0, 0, 0, 1);
     size_t length = strlen(text);
     if (isSync(text_writer_sync)) {
         write_sync++;
@@ -114,23 +114,22 @@ void globalTextWriter(PlayerScene* scene, const char* text) {
     char buffer[WRITER_BUFFER_SIZE];
     globalTypedText(text, current_character, write_sync, buffer);
     drawTextAt(LABEL_X, LABEL_Y, buffer);
-    glColor3f(1, 1, 1);
+    drawColor3f(1, 1, 1);
 }
 
 // Whether the current alpha test drops every fragment of alpha a. A margin of one 8-bit step
 // keeps alphas the driver may round up past the reference on the drawing side.
 static bool alphaTestDropsAll(float a) {
-    if (!glIsEnabled(GL_ALPHA_TEST))
+    if (!drawIsEnabled(DRAW_ALPHA_TEST))
         return false;
-    GLint func = GL_ALWAYS;
-    GLfloat ref = 0;
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
-    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
-    if (func == GL_NEVER)
+    DrawCompare func = DRAW_ALWAYS;
+    float ref = 0;
+    drawGetAlphaFunc(&func, &ref);
+    if (func == DRAW_NEVER)
         return true;
-    if (func == GL_GREATER)
+    if (func == DRAW_GREATER)
         return a <= 0 ? ref >= 0 : a + 1.0f / 255 < ref;
-    if (func == GL_GEQUAL)
+    if (func == DRAW_GEQUAL)
         return a + 1.0f / 255 < ref;
     return false;
 }
@@ -145,24 +144,24 @@ void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
         cover = 1.0f - remaining / endFade;
     if (cover > 1.0f)
         cover = 1.0f;
-    glEnable(GL_BLEND);
-    glColor4f(1, 0, 0, cover);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    drawEnable(DRAW_BLEND);
+    drawColor4f(1, 0, 0, cover);
+    drawBindTexture(0);
     if (alphaTestDropsAll(cover)) {
         // Most frames: the cover is clear and the alpha test would drop the whole screen's
         // fragments one by one. Leave the state the drawn quad would leave, without the quad.
-        glEnable(GL_DEPTH_TEST);
+        drawEnable(DRAW_DEPTH_TEST);
         viewReset();
         return;
     }
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();
     perspective2dBegin((int)w, (int)h);
-    glBegin(GL_QUADS);
-    glVertex2f(w, h);
-    glVertex2f(0, h);
-    glVertex2f(0, 0);
-    glVertex2f(w, 0);
-    glEnd();
+    drawBegin(DRAW_QUADS);
+    drawVertex2f(w, h);
+    drawVertex2f(0, h);
+    drawVertex2f(0, 0);
+    drawVertex2f(w, 0);
+    drawEnd();
     perspective2dEnd();
 }
 

@@ -1,15 +1,15 @@
-// Start-up menu: nine widget records with setters, a hit test and one OpenGL drawing routine per
-// kind, an 8x13 bitmap font in display lists, and the settings dialog with its own SDL event loop.
-// Depends on SDL 1.2 (window, events), OpenGL 1.x and GLU.
+// Start-up menu: nine widget records with setters, a hit test and one drawing routine per kind,
+// an 8x13 bitmap font drawn glyph by glyph, and the settings dialog with its own SDL event loop.
+// Depends on SDL 1.2 (window, events) and the drawing layer.
 #include "menu/menu.h"
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <SDL.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <cassert>
+
+#include "render/draw.h"
 
 // The glyph table font_rasters[95][13], generated from the misc-fixed 8x13 font.
 #include "menu/menu_font.inc"
@@ -22,10 +22,6 @@ static const int FONT_WIDTH = 8;       // glyph bitmap width in pixels
 static const int FONT_HEIGHT = 13;     // glyph bitmap height in pixels
 static const int FONT_DESCENT = 2;     // rows below the baseline
 static const int FONT_ADVANCE = 10;    // pixels the raster position moves per character
-// One display list per byte value, so that every byte of a text calls a list of the font's own:
-// codes without a glyph (0 to 31, 127 and above) get empty lists instead of reaching lists that
-// other code may have made.
-static const int FONT_LIST_COUNT = 256;
 
 static const int LABEL_LEFT_MARGIN = 3;   // left-aligned text starts this far in, pixels
 static const int LABEL_BASELINE_DROP = 5; // text raster y sits this far below the widget's middle
@@ -48,7 +44,6 @@ static const int BUTTON_LEFT = 200;
 
 static GuiComponent menu_component[GUI_COMPONENT_COUNT]; // the widgets, addressed by id
 static GuiMouseEvent gui_mouse_event;                    // press latch and mouse position
-static GLuint font_offset = 0;                           // base of the font's display lists; 0 = none
 
 static int menu_done = 0;    // 1 ends the dialog loop
 static int event_type = 0;   // class of this frame's event (EVENT_...)
@@ -133,39 +128,33 @@ int gui_component_mouse_entered(const GuiComponent* component, int mx, int my) {
 // ---- colours ----
 
 void gui_set_background_color(void) {
-    glColor3f(1.0f, 1.0f, 1.0f);
+    drawColor3f(1.0f, 1.0f, 1.0f);
 }
 void gui_set_foreground_color(void) {
-    glColor3f(0.0f, 0.0f, 0.0f);
+    drawColor3f(0.0f, 0.0f, 0.0f);
 }
 void gui_set_resize_color(void) {
-    glColor3f(0.4f, 0.4f, 0.4f);
+    drawColor3f(0.4f, 0.4f, 0.4f);
 }
 
 // ---- bitmap font ----
 
 void gui_font_init(void) {
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    font_offset = glGenLists(FONT_LIST_COUNT);
-    if (font_offset == 0)
-        return;
-    for (int c = FONT_FIRST_CODE; c <= FONT_LAST_CODE; c++) {
-        glNewList(font_offset + c, GL_COMPILE);
-        // The origin sits on the baseline, two rows above the bitmap's bottom, so descenders hang below.
-        glBitmap(FONT_WIDTH, FONT_HEIGHT, 0.0f, (GLfloat)FONT_DESCENT, (GLfloat)FONT_ADVANCE, 0.0f,
-                 font_rasters[c - FONT_FIRST_CODE]);
-        glEndList();
-    }
+    // The glyphs are drawn straight from the table, which lasts as long as the program: nothing
+    // has to be built in the window's context.
 }
 
 void print_string(const char* text) {
-    // Without the font's lists the bytes would call whatever lists happen to have those numbers.
-    if (!text || font_offset == 0)
+    if (!text)
         return;
-    glPushAttrib(GL_LIST_BIT);
-    glListBase(font_offset);
-    glCallLists((GLsizei)strlen(text), GL_UNSIGNED_BYTE, text);
-    glPopAttrib();
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
+        // Codes without a glyph (controls, 127 and above) print nothing and leave the position.
+        if (*p < FONT_FIRST_CODE || *p > FONT_LAST_CODE)
+            continue;
+        // The origin sits on the baseline, two rows above the bitmap's bottom, so descenders hang below.
+        drawBitmap(FONT_WIDTH, FONT_HEIGHT, 0.0f, (float)FONT_DESCENT, (float)FONT_ADVANCE, 0.0f,
+                   font_rasters[*p - FONT_FIRST_CODE]);
+    }
 }
 
 // ---- text placement ----
@@ -185,7 +174,7 @@ static int label_offset(const GuiComponent* component, int fieldWidth) {
 
 void gui_component_draw_label5i(GuiComponent* component, int x0, int y0, int dx, int dy, int fieldWidth) {
     int offset = label_offset(component, fieldWidth);
-    glRasterPos2i(x0 + offset + dx, y0 + dy + component->height / 2 - LABEL_BASELINE_DROP);
+    drawRasterPos2i(x0 + offset + dx, y0 + dy + component->height / 2 - LABEL_BASELINE_DROP);
     print_string(component->text);
 }
 
@@ -195,23 +184,24 @@ void gui_component_draw_label3i(GuiComponent* component, int dx, int dy, int fie
 
 // ---- drawing helpers ----
 
+// A widget's routine sets the colour, line width and polygon fill it needs and puts the last two
+// back itself, and leaves the raster position after its text; none touches blending or any other
+// switch, so only the matrix is saved around it.
 static void begin_widget(void) {
-    glPushMatrix();
-    glPushAttrib(GL_COLOR_BUFFER_BIT);
+    drawPushMatrix();
 }
 
 static void end_widget(void) {
-    glPopAttrib();
-    glPopMatrix();
+    drawPopMatrix();
 }
 
 static void box(float x, float y, float width, float height) {
-    glBegin(GL_QUADS);
-    glVertex2f(x, y);
-    glVertex2f(x, y + height);
-    glVertex2f(x + width, y + height);
-    glVertex2f(x + width, y);
-    glEnd();
+    drawBegin(DRAW_QUADS);
+    drawVertex2f(x, y);
+    drawVertex2f(x, y + height);
+    drawVertex2f(x + width, y + height);
+    drawVertex2f(x + width, y);
+    drawEnd();
 }
 
 static void widget_box(const GuiComponent* c) {
@@ -226,15 +216,15 @@ static void face(const GuiComponent* c) {
 // The outline in the foreground colour; the polygon mode stays on lines when keepLineMode is set.
 static void border(const GuiComponent* c, bool keepLineMode = false) {
     gui_set_foreground_color();
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    drawPolygonMode(DRAW_LINE);
     widget_box(c);
     if (!keepLineMode)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        drawPolygonMode(DRAW_FILL);
 }
 
 static void highlight_width(const GuiComponent* c) {
     if (c->highlight)
-        glLineWidth(2.0f);
+        drawLineWidth(2.0f);
 }
 
 // ---- widget kinds ----
@@ -245,7 +235,7 @@ void gui_component_draw_button(GuiComponent* component) {
     highlight_width(component);
     border(component);
     gui_component_draw_label3i(component, 0, 0, component->width);
-    glLineWidth(1.0f);
+    drawLineWidth(1.0f);
     end_widget();
 }
 
@@ -263,16 +253,16 @@ void gui_component_draw_check_box(GuiComponent* component) {
     if (component->value) {
         float x = (float)component->x, y = (float)component->y;
         float w = (float)component->width, h = (float)component->height;
-        glLineWidth(MARK_INSET * w);
-        glBegin(GL_LINES);
-        glVertex2f(x + MARK_INSET * w, y + MARK_INSET * h);
-        glVertex2f(x + w - MARK_INSET * w, y + h - MARK_INSET * h);
-        glVertex2f(x + w - MARK_INSET * w, y + MARK_INSET * w);
-        glVertex2f(x + MARK_INSET * w, y + h - MARK_INSET * w);
-        glEnd();
+        drawLineWidth(MARK_INSET * w);
+        drawBegin(DRAW_LINES);
+        drawVertex2f(x + MARK_INSET * w, y + MARK_INSET * h);
+        drawVertex2f(x + w - MARK_INSET * w, y + h - MARK_INSET * h);
+        drawVertex2f(x + w - MARK_INSET * w, y + MARK_INSET * w);
+        drawVertex2f(x + MARK_INSET * w, y + h - MARK_INSET * w);
+        drawEnd();
     }
     gui_component_draw_label3i(component, component->width, 0, SIDE_LABEL_FIELD);
-    glLineWidth(1.0f);
+    drawLineWidth(1.0f);
     end_widget();
 }
 
@@ -287,7 +277,7 @@ void gui_component_draw_radio_button(GuiComponent* component) {
             h - 2 * MARK_INSET * h);
     }
     gui_component_draw_label3i(component, component->width, 0, SIDE_LABEL_FIELD);
-    glLineWidth(1.0f);
+    drawLineWidth(1.0f);
     end_widget();
 }
 
@@ -307,25 +297,25 @@ void gui_component_draw_combo_box(GuiComponent* component) {
     float h = (float)component->height;
     float split = COMBO_SPLIT * component->width;
     float rest = component->width - split;
-    glBegin(GL_LINES);
-    glVertex2f(x + split, y);
-    glVertex2f(x + split, y + h);
-    glEnd();
+    drawBegin(DRAW_LINES);
+    drawVertex2f(x + split, y);
+    drawVertex2f(x + split, y + h);
+    drawEnd();
     if (component->value)
-        glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glBegin(GL_TRIANGLES);
-    glVertex2f(x + split + 0.2f * rest, y + 0.8f * h);
-    glVertex2f(x + split + 0.8f * rest, y + 0.8f * h);
-    glVertex2f(x + split + 0.5f * rest, y + h - 0.8f * h);
-    glEnd();
+        drawPolygonMode(DRAW_LINE);
+    drawBegin(DRAW_TRIANGLES);
+    drawVertex2f(x + split + 0.2f * rest, y + 0.8f * h);
+    drawVertex2f(x + split + 0.8f * rest, y + 0.8f * h);
+    drawVertex2f(x + split + 0.5f * rest, y + h - 0.8f * h);
+    drawEnd();
     gui_component_draw_label3i(component, 0, 0, (int)split);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    drawPolygonMode(DRAW_FILL);
     end_widget();
 }
 
 void gui_component_draw_drag_button(GuiComponent* component) {
     begin_widget();
-    glColor3f(component->red, component->green, component->blue);
+    drawColor3f(component->red, component->green, component->blue);
     widget_box(component);
     border(component, true);
     gui_component_draw_label3i(component, 0, 0, component->width);
@@ -343,8 +333,8 @@ void gui_component_draw_drag_button(GuiComponent* component) {
         box((float)copyX, (float)copyY, (float)component->width, (float)component->height);
         gui_component_draw_label5i(component, copyX, copyY, 0, 0, component->width);
     }
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glLineWidth(1.0f);
+    drawPolygonMode(DRAW_FILL);
+    drawLineWidth(1.0f);
     end_widget();
 }
 
@@ -409,30 +399,30 @@ static void menu_fill_widgets(void) {
 }
 
 static void menu_draw_frame(void) {
-    glEnable(GL_LINE_SMOOTH);
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-    glLineWidth(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, MENU_WIDTH, 0, MENU_HEIGHT, 0, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    drawEnable(DRAW_LINE_SMOOTH); // at the nicest quality drawInit chose
+    drawClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    drawLineWidth(1.0f);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+    drawEnable(DRAW_BLEND);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_DEPTH_TEST);
+    drawMatrixMode(DRAW_PROJECTION);
+    drawLoadIdentity();
+    drawOrtho(0, MENU_WIDTH, 0, MENU_HEIGHT, 0, 1);
+    drawMatrixMode(DRAW_MODELVIEW);
+    drawLoadIdentity();
     for (GuiComponent& c : menu_component)
         gui_component_draw(&c);
     // Leave the state a perspective scene expects.
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, 15.0 / 13.0, 0.01, 1000.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    drawEnable(DRAW_DEPTH_TEST);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawMatrixMode(DRAW_PROJECTION);
+    drawLoadIdentity();
+    drawPerspective(45.0, 15.0 / 13.0, 0.01, 1000.0);
+    drawMatrixMode(DRAW_MODELVIEW);
+    drawLoadIdentity();
+    drawFlush(); // whatever the layer batched reaches the frame before it is shown
     SDL_GL_SwapBuffers();
 }
 
@@ -522,6 +512,7 @@ int draw_menu(void) {
         menu_component[MENU_DIE_BUTTON].value = 1;
         return 0;
     }
+    drawInit(); // the dialog's window has a context of its own
     gui_font_init();
 
     int pressed = -1;     // widget the last press landed on, -1 for none

@@ -1,5 +1,6 @@
-// Start-up menu: a very small immediate-mode widget set drawn with OpenGL 1.x and a built-in 8x13
-// bitmap font, and the settings dialog built from it that runs before the show opens its window.
+// Start-up menu: a very small immediate-mode widget set drawn through the drawing layer with a
+// built-in 8x13 bitmap font, and the settings dialog built from it that runs before the show opens
+// its window.
 #pragma once
 
 // Widget kinds (GuiComponent::type); codes above GUI_DRAG_BUTTON behave like GUI_NONE.
@@ -84,7 +85,7 @@ void gui_component_draw_label5i(GuiComponent* component, int x0, int y0, int dx,
 
 // Prints text at the current raster position with the bitmap font, 10 pixels per character.
 void print_string(const char* text);
-// Builds the bitmap font's display lists; needs a current OpenGL context.
+// Readies the bitmap font for the current window (its glyphs need no preparation; kept for callers).
 void gui_font_init(void);
 
 // Sets the current colour to the background colour, white.

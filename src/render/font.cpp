@@ -1,9 +1,10 @@
-// TrueType text through SDL_ttf: the show's one font at 100 points, drawn as white OpenGL points,
-// one per covered pixel, or as a temporary texture. The points have a faster twin: the pixels a
+// TrueType text through SDL_ttf: the show's one font at 100 points, drawn as white points, one per
+// covered pixel, or as a temporary texture. The points have a faster twin: the pixels a
 // string's points light are worked out once, kept as a texture per string, and drawn as one quad.
 // Where the window stretches or shrinks the screen, the points would leave gaps or blots, so the
 // string is rendered again at the window's resolution and drawn the same way.
-// Depends on SDL 1.2, SDL_ttf 2.0, OpenGL and the window module (drawable size, context changes).
+// Depends on SDL 1.2, SDL_ttf 2.0, the drawing layer and the window module (drawable size, context
+// changes).
 #include "render/font.h"
 
 #include <errno.h>
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 
-#include <GL/gl.h>
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -24,7 +24,7 @@
 #include "render/io.h" // data files are found wherever the program starts
 #include "core/window.h"
 #include "core/windowSdl.h" // context generation: cached textures die with their context
-#include "render/gl.h"      // texture units, to see that none textures the points
+#include "render/draw.h"
 
 static const char* const FONT_PATH = "data/gfx/ZivezOdar.ttf";
 static const int FONT_POINT_SIZE = 100;
@@ -48,7 +48,7 @@ struct CachedText {
     char* text;                      // heap copy of the string; null marks a free slot
     bool smooth;                     // made for smoothed points (each lights 2 x 2 pixels)
     int pointSize;                   // size rendered at; FONT_POINT_SIZE for the 1:1 picture
-    GLuint texture;                  // lit pixels as alpha 1, the rest 0; 0 when nothing is lit
+    uint32_t texture;                // lit pixels as alpha 1, the rest 0; 0 when nothing is lit
     int width, height;               // the string's size at FONT_POINT_SIZE (pixels)
     int litWidth, litHeight;         // the lit area in texels: the rendered size and the growth
     int textureWidth, textureHeight; // powers of two holding the lit area
@@ -154,7 +154,7 @@ static void freeCache(void) {
     bool contextAlive = cacheGeneration == windowGetContextGeneration();
     for (CachedText& c : cache) {
         if (c.text && c.texture && contextAlive)
-            glDeleteTextures(1, &c.texture);
+            drawTextureDelete(c.texture);
         free(c.text);
         c = CachedText();
     }
@@ -171,8 +171,7 @@ static bool makeLitTexture(CachedText* c, SDL_Surface* surface, int grow) {
     int lw = w + grow, lh = h + grow;
     int tw = nextpoweroftwo(lw), th = nextpoweroftwo(lh);
     // A string too long for one texture stays with the points.
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    int largest = drawGetMaxTextureSize();
     if (tw > largest || th > largest)
         return false;
     uint8_t* across = (uint8_t*)calloc((size_t)tw * (size_t)th, 1);
@@ -206,24 +205,17 @@ static bool makeLitTexture(CachedText* c, SDL_Surface* surface, int grow) {
         }
     }
     free(across);
-    GLuint id = 0;
+    uint32_t id = 0;
     if (any) {
-        GLint bound = 0; // the caller's texture stays bound
-        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        GLint alignment = 4;
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1); // rows of single bytes
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_ALPHA8, tw, th, 0, GL_ALPHA, GL_UNSIGNED_BYTE, lit);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        uint32_t bound = drawGetBoundTexture(); // the caller's texture stays bound
+        id = drawTextureCreate();
+        drawBindTexture(id);
+        drawTextureUpload(DRAW_ALPHA, tw, th, DRAW_ALPHA, lit);
         // Nearest: a texel is lit or not, so every pixel drawn is opaque white or left alone, as
         // with the points; at the font's own size, drawn texel for pixel, the lit pixels come out exactly.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, (GLuint)bound);
+        drawTextureFilter(DRAW_NEAREST, DRAW_NEAREST);
+        drawTextureWrap(DRAW_CLAMP_TO_EDGE, DRAW_CLAMP_TO_EDGE);
+        drawBindTexture(bound);
     }
     free(lit);
     c->texture = id;
@@ -295,8 +287,7 @@ static CachedText* cachedText(const char* text, bool smooth, int pointSize) {
     if (!makeCachedText(&made, text, smooth, pointSize))
         return nullptr;
     if (slot->text) {
-        if (slot->texture)
-            glDeleteTextures(1, &slot->texture);
+        drawTextureDelete(slot->texture);
         free(slot->text);
     }
     *slot = made;
@@ -306,67 +297,41 @@ static CachedText* cachedText(const char* text, bool smooth, int pointSize) {
 
 // Whether any texture unit textures what is drawn (the points would take its colours).
 static bool anyTexturingEnabled(void) {
-    static const GLenum targets[] = {GL_TEXTURE_1D, GL_TEXTURE_2D, GL_TEXTURE_3D, GL_TEXTURE_CUBE_MAP};
-    GLint units = 1, active = GL_TEXTURE0;
-    if (glActiveTextureARB_ptr) {
-        glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    }
+    int active = drawGetActiveTexture();
     bool any = false;
-    for (GLint unit = 0; unit < units && !any; unit++) {
-        if (glActiveTextureARB_ptr)
-            glActiveTextureARB_ptr(GL_TEXTURE0 + unit);
-        for (GLenum target : targets)
-            any = any || glIsEnabled(target);
+    for (int unit = 0; unit < drawGetTextureUnits() && !any; unit++) {
+        drawActiveTexture(unit);
+        any = drawIsEnabled(DRAW_TEXTURE_2D);
     }
-    if (glActiveTextureARB_ptr)
-        glActiveTextureARB_ptr(active);
+    drawActiveTexture(active);
     return any;
 }
 
 // Whether one quad of lit texels drawn where the points go colours pixels as the points would under
-// the current state: untextured, unlit white points of size 1 whose fragments all come out opaque
-// white however often a pixel is hit, fragments that pass the caller's alpha test, and no
-// per-fragment operation that counts or stipples.
+// the current state: untextured white points of size 1 whose fragments all come out opaque white
+// however often a pixel is hit, fragments that pass the caller's alpha test, and filled polygons.
 static bool quadStateMatchesPoints(void) {
-    static const GLenum offStates[] = {GL_LIGHTING,       GL_FOG,
-                                       GL_STENCIL_TEST,   GL_CULL_FACE,
-                                       GL_POLYGON_SMOOTH, GL_POLYGON_STIPPLE,
-                                       GL_COLOR_LOGIC_OP, GL_CLIP_PLANE0,
-                                       GL_CLIP_PLANE1,    GL_CLIP_PLANE2,
-                                       GL_CLIP_PLANE3,    GL_CLIP_PLANE4,
-                                       GL_CLIP_PLANE5};
-    for (GLenum state : offStates)
-        if (glIsEnabled(state))
-            return false;
     if (anyTexturingEnabled())
         return false;
-    GLfloat pointSize = 0;
-    glGetFloatv(GL_POINT_SIZE, &pointSize);
-    if (pointSize != 1.0f)
+    if (drawGetPointSize() != 1.0f)
         return false;
-    GLint polygonMode[2] = {0, 0};
-    glGetIntegerv(GL_POLYGON_MODE, polygonMode);
-    if (polygonMode[0] != GL_FILL || polygonMode[1] != GL_FILL)
+    if (drawGetPolygonMode() != DRAW_FILL)
         return false;
-    if (glIsEnabled(GL_BLEND)) {
+    if (drawIsEnabled(DRAW_BLEND)) {
         // White at alpha 1 blended once or four times gives white, for these factors only.
-        GLint src = 0, dst = 0, equation = 0;
-        glGetIntegerv(GL_BLEND_SRC, &src);
-        glGetIntegerv(GL_BLEND_DST, &dst);
-        glGetIntegerv(GL_BLEND_EQUATION, &equation);
-        if (equation != GL_FUNC_ADD || (src != GL_SRC_ALPHA && src != GL_ONE) ||
-            (dst != GL_ONE_MINUS_SRC_ALPHA && dst != GL_ZERO && dst != GL_ONE))
+        DrawBlendFactor src = DRAW_ONE, dst = DRAW_ZERO;
+        drawGetBlendFunc(&src, &dst);
+        if ((src != DRAW_SRC_ALPHA && src != DRAW_ONE) ||
+            (dst != DRAW_ONE_MINUS_SRC_ALPHA && dst != DRAW_ZERO && dst != DRAW_ONE))
             return false;
     }
-    if (glIsEnabled(GL_ALPHA_TEST)) {
-        GLint func = 0;
-        GLfloat ref = 0;
-        glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
-        glGetFloatv(GL_ALPHA_TEST_REF, &ref);
-        bool passesOne = func == GL_ALWAYS || (func == GL_GREATER && ref < 1.0f) ||
-                         (func == GL_GEQUAL && ref <= 1.0f) || (func == GL_NOTEQUAL && ref != 1.0f) ||
-                         (func == GL_LEQUAL && ref >= 1.0f) || (func == GL_EQUAL && ref == 1.0f);
+    if (drawIsEnabled(DRAW_ALPHA_TEST)) {
+        DrawCompare func = DRAW_ALWAYS;
+        float ref = 0;
+        drawGetAlphaFunc(&func, &ref);
+        bool passesOne = func == DRAW_ALWAYS || (func == DRAW_GREATER && ref < 1.0f) ||
+                         (func == DRAW_GEQUAL && ref <= 1.0f) || (func == DRAW_NOTEQUAL && ref != 1.0f) ||
+                         (func == DRAW_LEQUAL && ref >= 1.0f) || (func == DRAW_EQUAL && ref == 1.0f);
         if (!passesOne)
             return false;
     }
@@ -378,18 +343,12 @@ static bool quadStateMatchesPoints(void) {
 // depth between the near and far planes.
 static bool currentTextMapping(TextMapping* out) {
     // m = projection x modelview, column-major; the text's vertices have z 0 and w 1.
-    GLfloat mv[16], pr[16], m[16];
-    GLint viewport[4];
-    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-    glGetFloatv(GL_PROJECTION_MATRIX, pr);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    for (int col = 0; col < 4; col++)
-        for (int row = 0; row < 4; row++) {
-            float sum = 0;
-            for (int k = 0; k < 4; k++)
-                sum += pr[k * 4 + row] * mv[col * 4 + k];
-            m[col * 4 + row] = sum;
-        }
+    float mv[16], pr[16], m[16];
+    int viewport[4];
+    drawGetMatrix(DRAW_MODELVIEW, mv);
+    drawGetMatrix(DRAW_PROJECTION, pr);
+    drawGetViewport(viewport);
+    drawMatrixMultiply(m, pr, mv);
     float w = m[15];
     if (fabsf(m[3]) > PIXEL_EPSILON * fabsf(w) || fabsf(m[7]) > PIXEL_EPSILON * fabsf(w) || !(w > 0))
         return false;
@@ -554,37 +513,33 @@ void setTextSize(float width, float height) {
 // white where lit. The caller's state comes back as it was, except the colour the points leave:
 // opaque white.
 static void drawLitQuad(const CachedText* c, float x0, float y0, float x1, float y1) {
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glDisable(GL_TEXTURE_GEN_R);
-    glDisable(GL_TEXTURE_GEN_Q);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, c->texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    drawPushState();
+    drawDisable(DRAW_TEXTURE_GEN_S);
+    drawDisable(DRAW_TEXTURE_GEN_T);
+    drawDisable(DRAW_TEXTURE_GEN_R);
+    drawDisable(DRAW_TEXTURE_GEN_Q);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(c->texture);
+    drawTextureEnv(DRAW_MODULATE);
     // Texels outside the lit pixels have alpha 0 and must leave the frame alone even where the
     // caller has no alpha test or no blending.
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.5f);
-    glColor4ub(255, 255, 255, 255);
+    drawEnable(DRAW_ALPHA_TEST);
+    drawAlphaFunc(DRAW_GREATER, 0.5f);
+    drawColor4ub(255, 255, 255, 255);
     float s1 = (float)c->litWidth / (float)c->textureWidth,
           t1 = (float)c->litHeight / (float)c->textureHeight;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(x0, y0);
-    glTexCoord2f(s1, 0);
-    glVertex2f(x1, y0);
-    glTexCoord2f(s1, t1);
-    glVertex2f(x1, y1);
-    glTexCoord2f(0, t1);
-    glVertex2f(x0, y1);
-    glEnd();
-    glPopMatrix(); // the texture matrix; the matrix mode comes back with the attributes
-    glPopAttrib();
-    glColor4ub(255, 255, 255, 255);
+    drawBegin(DRAW_QUADS);
+    drawTexCoord2f(0, 0);
+    drawVertex2f(x0, y0);
+    drawTexCoord2f(s1, 0);
+    drawVertex2f(x1, y0);
+    drawTexCoord2f(s1, t1);
+    drawVertex2f(x1, y1);
+    drawTexCoord2f(0, t1);
+    drawVertex2f(x0, y1);
+    drawEnd();
+    drawPopState();
+    drawColor4ub(255, 255, 255, 255);
 }
 
 // The point size that renders the text at the window's resolution under the mapping: at least one
@@ -596,10 +551,9 @@ static int scaledPointSize(const char* text, const TextMapping& map) {
     int width = 0, height = 0;
     if (TTF_SizeText(font, text, &width, &height) != 0 || width <= 0 || height <= 0)
         return 0;
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    int largest = drawGetMaxTextureSize();
     // Room for the points' growth and for sizes that do not scale exactly (hinting, rounding).
-    float side = 0.9f * (float)std::min((int)largest, MAX_TEXT_SIDE) - 16.0f;
+    float side = 0.9f * (float)std::min(largest, MAX_TEXT_SIDE) - 16.0f;
     float fits = (float)FONT_POINT_SIZE * side / (float)std::max(width, height);
     if (fits < (float)size)
         size = (int)fits;
@@ -618,17 +572,17 @@ void drawText2dPoints(float x, float y, const char* text) {
         return;
     int w = surface->w;
     int h = surface->h;
-    glBegin(GL_POINTS);
+    drawBegin(DRAW_POINTS);
     for (int i = 0; i < h; i++) {
         // Surface rows count from the top; row i of the points counts from the bottom.
         for (int j = 0; j < w; j++) {
             if (pixelAlpha(surface, h - 1 - i, j) != 0) {
-                glColor4ub(255, 255, 255, 255);
-                glVertex2i(position.x + j, position.y + i);
+                drawColor4ub(255, 255, 255, 255);
+                drawVertex2f((float)(position.x + j), (float)(position.y + i));
             }
         }
     }
-    glEnd();
+    drawEnd();
     position.w = (Uint16)w;
     position.h = (Uint16)h;
     SDL_FreeSurface(surface);
@@ -641,7 +595,7 @@ bool drawText2dCached(float x, float y, const char* text) {
         return true; // nothing to draw either way
     }
     Sint16 px = truncateToInt16(x), py = truncateToInt16(y);
-    bool smooth = glIsEnabled(GL_POINT_SMOOTH);
+    bool smooth = drawIsEnabled(DRAW_POINT_SMOOTH);
     int windowX = 0, windowY = 0;
     if (!quadMatchesPoints((float)px, (float)py, &windowX, &windowY))
         return false;
@@ -651,8 +605,8 @@ bool drawText2dCached(float x, float y, const char* text) {
     // Points outside the viewport can still light pixels inside the window next to it, which a
     // quad clipped to the viewport would not: unless the viewport is the whole window, the lit
     // area must lie inside it.
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    int viewport[4];
+    drawGetViewport(viewport);
     bool wholeWindow = viewport[0] == 0 && viewport[1] == 0 && viewport[2] == getWindowWidth() &&
                        viewport[3] == getWindowHeight();
     int left = windowX + (int)c->quadX, bottom = windowY + (int)c->quadY;
@@ -685,7 +639,7 @@ bool drawText2dScaled(float x, float y, const char* text) {
     int pointSize = scaledPointSize(text, map);
     if (pointSize == 0)
         return false;
-    CachedText* c = cachedText(text, glIsEnabled(GL_POINT_SMOOTH), pointSize);
+    CachedText* c = cachedText(text, drawIsEnabled(DRAW_POINT_SMOOTH), pointSize);
     if (!c)
         return false;
     position.x = px;
@@ -722,10 +676,10 @@ int fontCoveredPixels(const char* text) {
 }
 
 void drawText3d(const char* text) {
-    glPushMatrix();
+    drawPushMatrix();
     SDL_Surface* surface = renderText(text);
     if (!surface) {
-        glPopMatrix();
+        drawPopMatrix();
         return;
     }
     int w = nextpoweroftwo(surface->w);
@@ -734,7 +688,7 @@ void drawText3d(const char* text) {
         SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
     if (!padded) {
         SDL_FreeSurface(surface);
-        glPopMatrix();
+        drawPopMatrix();
         return;
     }
     // Copy the coverage into the texture's alpha: a blending blit would leave the new surface's
@@ -742,32 +696,31 @@ void drawText3d(const char* text) {
     SDL_SetAlpha(surface, 0, SDL_ALPHA_OPAQUE);
     SDL_BlitSurface(surface, NULL, padded, NULL);
 
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, padded->pixels);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // A 32-bit surface of power-of-two width has rows of exactly 4 x w bytes, as the upload reads them.
+    uint32_t id = drawTextureCreate();
+    drawBindTexture(id);
+    drawTextureUpload(DRAW_RGBA, w, h, DRAW_BGRA, padded->pixels);
+    drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
 
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, id);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(id);
     // The surface's top row goes to y = h, so the text stands upright in a y-up frame.
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f((float)w, 0.0f);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f((float)w, (float)h);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(0.0f, (float)h);
-    glEnd();
+    drawBegin(DRAW_QUADS);
+    drawTexCoord2f(0.0f, 1.0f);
+    drawVertex2f(0.0f, 0.0f);
+    drawTexCoord2f(1.0f, 1.0f);
+    drawVertex2f((float)w, 0.0f);
+    drawTexCoord2f(1.0f, 0.0f);
+    drawVertex2f((float)w, (float)h);
+    drawTexCoord2f(0.0f, 0.0f);
+    drawVertex2f(0.0f, (float)h);
+    drawEnd();
 
-    glFinish();
+    drawFinish(); // the quad is drawn before its texture goes
     SDL_FreeSurface(surface);
     SDL_FreeSurface(padded);
-    glDeleteTextures(1, &id);
-    glPopMatrix();
+    drawTextureDelete(id);
+    drawPopMatrix();
 }
 
 int nextpoweroftwo(int x) {

@@ -1,6 +1,6 @@
-// PNG loading into OpenGL textures, and empty square render textures for the effects.
-// Decoding with libpng through a read callback on the open file; GLU scales pictures whose sides
-// are not powers of two and builds mipmaps where a texture may be minified through them.
+// PNG loading into textures of the drawing layer, and empty square render textures for the effects.
+// Decoding with libpng through a read callback on the open file; the layer scales pictures whose
+// sides are not powers of two and builds mipmaps where a texture may be minified through them.
 #include "render/image.h"
 
 #include <assert.h>
@@ -10,11 +10,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <GL/gl.h>
-#include <GL/glu.h>
 #include <png.h>
 
 #include "core/debugPrint.h"
+#include "render/draw.h"
 #include "render/io.h" // data files are found wherever the program starts
 
 // Largest picture accepted: at most this many pixels a side and in all. The header is checked
@@ -34,31 +33,24 @@ struct PngLoad {
 
 // ---- Helpers
 
-static bool isPowerOfTwo(GLint v) {
+static bool isPowerOfTwo(int v) {
     return v > 0 && (v & (v - 1)) == 0;
 }
 
-// Uploads RGBA bytes as the bound texture's base level alone, when GLU's mipmap builder would
+// Uploads RGBA bytes as the bound texture's base level alone, when the mipmap builder would
 // upload them unscaled (sides that are powers of two and fit); false, uploading nothing, when it
 // would scale them. Textures sampled without mipmaps need no more, and building the chain cost
 // most of the start-up's uploading time and a third more memory per picture.
-static bool uploadBaseLevel(GLint components, GLint width, GLint height, const void* rgba) {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+static bool uploadBaseLevel(DrawFormat format, int width, int height, const void* rgba) {
+    int largest = drawGetMaxTextureSize();
     if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width > largest || height > largest)
         return false;
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT); // packed rows, as GLU reads them
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, components, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glPopClientAttrib();
+    drawTextureUpload(format, width, height, DRAW_RGBA, rgba);
     return true;
 }
 
 // A record with the default placement: no setter called, drawn at its own size at the lower left.
-static Texture textureRecord(GLuint textureId, uint32_t width, uint32_t height, int hasAlpha) {
+static Texture textureRecord(uint32_t textureId, uint32_t width, uint32_t height, int hasAlpha) {
     Texture t = {};
     t.width = width;
     t.height = height;
@@ -73,13 +65,10 @@ static Texture textureRecord(GLuint textureId, uint32_t width, uint32_t height, 
 
 // Sets the filters of the bound texture: 0 linear, 1 nearest, anything else leaves them alone.
 static void setFilter(int filter) {
-    if (filter == 0) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    } else if (filter == 1) {
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    }
+    if (filter == 0)
+        drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
+    else if (filter == 1)
+        drawTextureFilter(DRAW_NEAREST, DRAW_NEAREST);
 }
 
 // libpng's read callback: exactly the bytes asked for, or a decoding error (which unwinds to the
@@ -181,7 +170,7 @@ static Image* decodePNG(PngLoad* load, const char* path) {
     image->pixels = (uint32_t*)malloc((size_t)width * height * sizeof(uint32_t));
     if (!image->pixels)
         png_error(png, "out of memory");
-    // The PNG's top row is the last row of words: OpenGL's texture origin is the bottom row.
+    // The PNG's top row is the last row of words: textures start from the bottom row.
     for (png_uint_32 r = 0; r < height; r++)
         rows[r] = (png_bytep)&image->pixels[(size_t)(height - 1 - r) * width];
     png_read_image(png, rows);
@@ -250,18 +239,16 @@ Texture imageCreateTextureByImageData(const Image* image) {
     if (!image || !image->pixels)
         return textureRecord(0, 0, 0, 0);
     int hasAlpha = (image->channels == 2 || image->channels == 4) ? 1 : 0;
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    // Nearest minifying means only the base level is ever sampled; GLU still scales pictures whose
-    // sides are not powers of two, and the record keeps the picture's own size for drawing.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    GLint components = hasAlpha ? 4 : 3;
-    if (!uploadBaseLevel(components, (GLint)image->width, (GLint)image->height, image->pixels))
-        gluBuild2DMipmaps(GL_TEXTURE_2D, components, (GLint)image->width, (GLint)image->height, GL_RGBA,
-                          GL_UNSIGNED_BYTE, image->pixels);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    uint32_t id = drawTextureCreate();
+    drawBindTexture(id);
+    // Nearest minifying means only the base level is ever sampled; the mipmap builder still scales
+    // pictures whose sides are not powers of two, and the record keeps the picture's own size for drawing.
+    drawTextureFilter(DRAW_NEAREST, DRAW_NEAREST);
+    DrawFormat format = hasAlpha ? DRAW_RGBA : DRAW_RGB;
+    int width = (int)image->width, height = (int)image->height;
+    if (!uploadBaseLevel(format, width, height, image->pixels))
+        drawTextureUploadMipmaps(format, width, height, DRAW_RGBA, image->pixels);
+    drawBindTexture(0);
     return textureRecord(id, image->width, image->height, hasAlpha);
 }
 
@@ -286,19 +273,12 @@ Texture imageCreateTexture(int filter, int size) {
     void* black = calloc((size_t)size * (size_t)size, 3);
     if (!black)
         return textureRecord(0, 0, 0, 0);
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    // Rows of 3 x size bytes are packed; GL's default 4-byte row alignment would read past the
-    // buffer for sizes 1 and 2.
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, 3, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE, black);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    uint32_t id = drawTextureCreate();
+    drawBindTexture(id);
+    drawTextureUpload(DRAW_RGB, size, size, DRAW_RGB, black); // rows of 3 x size bytes, packed
     setFilter(filter);
     free(black);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    drawBindTexture(0);
     return textureRecord(id, (uint32_t)size, (uint32_t)size, 0);
 }
 
@@ -307,15 +287,14 @@ Texture imageCreateTextureWithAlpha(int filter, int size) {
     void* clear = calloc((size_t)size * (size_t)size, 4);
     if (!clear)
         return textureRecord(0, 0, 0, 0);
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    // Only a filter left at OpenGL's mipmapping default samples the smaller levels.
+    uint32_t id = drawTextureCreate();
+    drawBindTexture(id);
+    // Only a filter left at the mipmapping default samples the smaller levels.
     bool sampledWithoutMipmaps = filter == 0 || filter == 1;
-    if (!sampledWithoutMipmaps || !uploadBaseLevel(4, size, size, clear))
-        gluBuild2DMipmaps(GL_TEXTURE_2D, 4, size, size, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+    if (!sampledWithoutMipmaps || !uploadBaseLevel(DRAW_RGBA, size, size, clear))
+        drawTextureUploadMipmaps(DRAW_RGBA, size, size, DRAW_RGBA, clear);
     setFilter(filter);
     free(clear);
-    glBindTexture(GL_TEXTURE_2D, 0);
+    drawBindTexture(0);
     return textureRecord(id, (uint32_t)size, (uint32_t)size, 1);
 }

@@ -1,4 +1,4 @@
-// PNG pictures as OpenGL textures, and the empty square textures that effects render into.
+// PNG pictures as textures of the drawing layer, and the empty square textures that effects render into.
 #pragma once
 
 #include <stddef.h>
@@ -28,7 +28,8 @@ Image* imageLoadPNGReason(const char* path, char* reason, size_t reasonSize);
 void imageFree(Image* image);
 // Texture built from the image with mipmaps and nearest filtering; the image stays the caller's.
 Texture imageCreateTextureByImageData(const Image* image);
-// Empty black size x size RGB texture; filter 0 linear, 1 nearest, other values keep GL's defaults.
+// Empty black size x size RGB texture; filter 0 linear, 1 nearest, other values keep the default
+// filters (minified through mipmaps, magnified linearly).
 Texture imageCreateTexture(int filter, int size);
 // Empty transparent size x size RGBA texture with mipmaps; filters as for imageCreateTexture.
 Texture imageCreateTextureWithAlpha(int filter, int size);

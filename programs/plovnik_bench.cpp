@@ -1,10 +1,9 @@
 // plovnik-bench: the frame benchmark. Start-up time, then each scene of the show at 1280 x 720 for a
 // fixed number of frames spread over its time window, then each post-processing effect over a full
-// frame of one picture, without frame pacing and with glFinish after each frame, so the numbers are
-// the cost of drawing. Prints Markdown tables: median and 95th-percentile milliseconds per frame,
-// what each effect adds to the picture alone, the time to the first show frame and peak memory;
-// last, the capture tool's rate over frames spread across the whole show.
-#include <GL/gl.h>
+// frame of one picture, without frame pacing and waiting for the drawing to finish after each frame,
+// so the numbers are the cost of drawing. Prints Markdown tables: median and 95th-percentile
+// milliseconds per frame, what each effect adds to the picture alone, the time to the first show
+// frame and peak memory; last, the capture tool's rate over frames spread across the whole show.
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,6 +27,7 @@
 #include "effects/postprocessText.h"
 #include "player/player.h"
 #include "player/playlist.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "render/image.h"
@@ -50,7 +50,7 @@ static double nowMs(void) {
 static void drawFrame(double t) {
     showClock = t;
     mainDrawFrame();
-    glFinish();
+    drawFinish();
 }
 
 // One row of a table: a span of the time line.
@@ -85,7 +85,7 @@ static void pictureInit(PlayerScene* scene) {
 
 static void pictureRun(PlayerScene* scene) {
     updateSceneVariables(scene);
-    glColor4f(1, 1, 1, 1);
+    drawColor4f(1, 1, 1, 1);
     showImage(picture);
 }
 
@@ -112,9 +112,9 @@ static void scatterRun(PlayerScene* scene) {
 // Effects leave blending and the viewport as their last step needed them.
 static void restoreRun(PlayerScene* scene) {
     (void)scene;
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glColor4f(1, 1, 1, 1);
+    drawDisable(DRAW_BLEND);
+    drawEnable(DRAW_DEPTH_TEST);
+    drawColor4f(1, 1, 1, 1);
     resetViewport();
 }
 
@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
     rusage usage = {};
     getrusage(RUSAGE_SELF, &usage);
     printf("\nStart-up to the first show frame: %.0f ms. Peak memory: %.1f MiB. Renderer: %s.\n\n", startup,
-           usage.ru_maxrss / 1024.0, (const char*)glGetString(GL_RENDERER));
+           usage.ru_maxrss / 1024.0, drawGetRendererName());
 
     // The effects' time line in the same window: a display server may not take a new connection
     // at once after the last one closed.

@@ -1,7 +1,9 @@
 // The drawing layer: pictures drawn through it equal, byte for byte, those drawn with the OpenGL
 // calls it stands for (primitives, blending, alpha threshold, textures, texture units, generated
 // coordinates, matrices, glyphs); its processor matrix maths equal OpenGL's and GLU's; its state
-// queries read what was set; render targets hold what is drawn into them.
+// queries read what was set; render targets hold what is drawn into them. The programmable back
+// end draws the same pictures as the forwarding one, its programs compile as GLSL 1.20 and GLSL ES
+// 1.00, it calls only OpenGL ES 2.0 entry points and its mipmaps equal GLU's.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -9,7 +11,12 @@
 #include <math.h>
 #include <string.h>
 
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/window.h"
@@ -836,6 +843,705 @@ TEST_F(DrawLayerTest, RenderTargetsHoldWhatIsDrawnIntoThem) {
     }
     EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
     resetState();
+}
+
+} // namespace
+
+namespace {
+
+// ---- The programmable back end
+
+// Every state the cases touch back at its default, through the layer alone, so that either back
+// end starts from the same state; a black frame and a pixel view of the window.
+void resetLayer(void) {
+    for (int unit = 1; unit >= 0; unit--) {
+        drawActiveTexture(unit);
+        drawDisable(DRAW_TEXTURE_2D);
+        drawBindTexture(0);
+        drawTextureEnv(DRAW_MODULATE);
+        for (DrawCapability gen :
+             {DRAW_TEXTURE_GEN_S, DRAW_TEXTURE_GEN_T, DRAW_TEXTURE_GEN_R, DRAW_TEXTURE_GEN_Q})
+            drawDisable(gen);
+    }
+    for (DrawCapability cap :
+         {DRAW_BLEND, DRAW_DEPTH_TEST, DRAW_ALPHA_TEST, DRAW_POINT_SMOOTH, DRAW_LINE_SMOOTH})
+        drawDisable(cap);
+    drawBlendFunc(DRAW_ONE, DRAW_ZERO);
+    drawDepthFunc(DRAW_LESS);
+    drawDepthMask(true);
+    drawAlphaFunc(DRAW_ALWAYS, 0);
+    drawLineWidth(1);
+    drawPointSize(1);
+    drawPolygonMode(DRAW_FILL);
+    drawTargetUnbind();
+    drawViewport(0, 0, SIZE, SIZE);
+    drawMatrixMode(DRAW_PROJECTION);
+    drawLoadIdentity();
+    drawOrtho(0, SIZE, 0, SIZE, -1, 1);
+    drawMatrixMode(DRAW_MODELVIEW);
+    drawLoadIdentity();
+    drawColor4f(1, 1, 1, 1);
+    drawClearColor(0, 0, 0, 1);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+}
+
+// The window drawn by scene with one back end, rows bottom first, RGBA.
+std::vector<uint8_t> pictureWith(DrawBackend backend, const std::function<void()>& scene) {
+    drawUseBackend(backend);
+    drawInit();
+    EXPECT_EQ(drawGetBackend(), backend);
+    resetLayer();
+    scene();
+    std::vector<uint8_t> pixels(SIZE * SIZE * 4);
+    drawReadPixels(0, 0, SIZE, SIZE, DRAW_RGBA, pixels.data());
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+    return pixels;
+}
+
+// Draws scene with both back ends and compares: exactly, or within what a viewer cannot tell
+// apart (each channel's mean difference at most 1/255, at most 0.5 % of pixels off by more than 8/255).
+void expectSameWithBothBackEnds(const std::function<void()>& scene, bool exact) {
+    std::vector<uint8_t> fixed = pictureWith(DRAW_BACKEND_FIXED, scene);
+    std::vector<uint8_t> shaders = pictureWith(DRAW_BACKEND_SHADERS, scene);
+    double sums[3] = {0, 0, 0};
+    int far = 0, differing = 0, lit = 0;
+    for (int i = 0; i < SIZE * SIZE; i++) {
+        int worst = 0;
+        for (int c = 0; c < 3; c++) {
+            int d = abs(fixed[i * 4 + c] - shaders[i * 4 + c]);
+            sums[c] += d;
+            worst = d > worst ? d : worst;
+        }
+        far += worst > 8;
+        differing += worst > 0;
+        lit += fixed[i * 4] + fixed[i * 4 + 1] + fixed[i * 4 + 2] > 0;
+    }
+    EXPECT_GT(lit, 0) << "the case drew nothing, so it shows nothing";
+    if (exact) {
+        EXPECT_EQ(differing, 0);
+        return;
+    }
+    for (double sum : sums)
+        EXPECT_LE(sum / (SIZE * SIZE), 1.0) << "mean difference of a channel, in 1/255";
+    EXPECT_LE(far, SIZE * SIZE / 200) << "pixels off by more than 8/255";
+}
+
+// A texture made through the layer in the back end in use; filters nearest unless mipmapped.
+uint32_t layerTexture(DrawFormat format, DrawFormat source, int channels, bool mipmaps, DrawFilter magnify) {
+    std::vector<uint8_t> pixels = checker(channels);
+    if (mipmaps) // 8 x 8: GLU scrambles a picture that keeps its height (see below)
+        pixels.insert(pixels.end(), pixels.begin(), pixels.begin() + 2 * PICTURE_H * channels);
+    int width = mipmaps ? PICTURE_H : PICTURE_W;
+    uint32_t t = drawTextureCreate();
+    drawBindTexture(t);
+    drawTextureFilter(mipmaps ? DRAW_LINEAR_MIPMAP_LINEAR : DRAW_NEAREST, magnify);
+    drawTextureWrap(DRAW_REPEAT, DRAW_CLAMP_TO_EDGE);
+    if (mipmaps)
+        drawTextureUploadMipmaps(format, width, PICTURE_H, source, pixels.data());
+    else
+        drawTextureUpload(format, width, PICTURE_H, source, pixels.data());
+    return t;
+}
+
+// The turned quad of the texture cases, magnified on one side and minified on the other.
+void texturedQuad(void) {
+    const float quad[4][4] = {{0, 0, 4, 20}, {3, 0, 40, 2}, {3, 3, 60, 44}, {0, 3, 20, 62}};
+    drawBegin(DRAW_QUADS);
+    for (const float* q : quad) {
+        drawTexCoord2f(q[0], q[1]);
+        drawVertex2f(q[2], q[3]);
+    }
+    drawEnd();
+}
+
+// The grey rectangle and gradient quad of the state cases, with state set between them.
+void gradientScene(const std::function<void()>& state) {
+    drawColor3f(0.4f, 0.4f, 0.4f);
+    drawRectf(4, 4, 40, 60);
+    state();
+    drawBegin(DRAW_QUADS);
+    drawColor4f(1, 0, 0, 0);
+    drawVertex3f(10, 10, 0.5f);
+    drawColor4ub(0, 255, 0, 128);
+    drawVertex3f(60, 10, 0.5f);
+    drawColor4f(0, 0, 1, 1);
+    drawVertex3f(60, 60, -0.5f);
+    drawColor3f(1, 1, 1);
+    drawVertex3f(10, 60, -0.5f);
+    drawEnd();
+}
+
+class DrawBackEndTest : public DrawLayerTest {
+  protected:
+    void TearDown() override {
+        // The other tests compare the forwarding back end with OpenGL itself.
+        drawUseBackend(DRAW_BACKEND_FIXED);
+        drawInit();
+        resetLayer();
+        resetState();
+    }
+};
+
+TEST_F(DrawBackEndTest, ProgramsCompileAsGlslAndGlslEs) {
+    drawUseBackend(DRAW_BACKEND_SHADERS);
+    drawInit();
+    char log[1024];
+    EXPECT_EQ(drawCheckPrograms(false, log, sizeof log), 0) << "GLSL 1.20: " << log;
+    EXPECT_EQ(drawCheckPrograms(true, log, sizeof log), 0) << "GLSL ES 1.00: " << log;
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+}
+
+TEST_F(DrawBackEndTest, ProgrammableBackEndCallsOnlyOpenGlEs2) {
+    // Every command of OpenGL ES 2.0.
+    const std::set<std::string> es2 = {"ActiveTexture",
+                                       "AttachShader",
+                                       "BindAttribLocation",
+                                       "BindBuffer",
+                                       "BindFramebuffer",
+                                       "BindRenderbuffer",
+                                       "BindTexture",
+                                       "BlendColor",
+                                       "BlendEquation",
+                                       "BlendEquationSeparate",
+                                       "BlendFunc",
+                                       "BlendFuncSeparate",
+                                       "BufferData",
+                                       "BufferSubData",
+                                       "CheckFramebufferStatus",
+                                       "Clear",
+                                       "ClearColor",
+                                       "ClearDepthf",
+                                       "ClearStencil",
+                                       "ColorMask",
+                                       "CompileShader",
+                                       "CompressedTexImage2D",
+                                       "CompressedTexSubImage2D",
+                                       "CopyTexImage2D",
+                                       "CopyTexSubImage2D",
+                                       "CreateProgram",
+                                       "CreateShader",
+                                       "CullFace",
+                                       "DeleteBuffers",
+                                       "DeleteFramebuffers",
+                                       "DeleteProgram",
+                                       "DeleteRenderbuffers",
+                                       "DeleteShader",
+                                       "DeleteTextures",
+                                       "DepthFunc",
+                                       "DepthMask",
+                                       "DepthRangef",
+                                       "DetachShader",
+                                       "Disable",
+                                       "DisableVertexAttribArray",
+                                       "DrawArrays",
+                                       "DrawElements",
+                                       "Enable",
+                                       "EnableVertexAttribArray",
+                                       "Finish",
+                                       "Flush",
+                                       "FramebufferRenderbuffer",
+                                       "FramebufferTexture2D",
+                                       "FrontFace",
+                                       "GenBuffers",
+                                       "GenerateMipmap",
+                                       "GenFramebuffers",
+                                       "GenRenderbuffers",
+                                       "GenTextures",
+                                       "GetActiveAttrib",
+                                       "GetActiveUniform",
+                                       "GetAttachedShaders",
+                                       "GetAttribLocation",
+                                       "GetBooleanv",
+                                       "GetBufferParameteriv",
+                                       "GetError",
+                                       "GetFloatv",
+                                       "GetFramebufferAttachmentParameteriv",
+                                       "GetIntegerv",
+                                       "GetProgramiv",
+                                       "GetProgramInfoLog",
+                                       "GetRenderbufferParameteriv",
+                                       "GetShaderiv",
+                                       "GetShaderInfoLog",
+                                       "GetShaderPrecisionFormat",
+                                       "GetShaderSource",
+                                       "GetString",
+                                       "GetTexParameterfv",
+                                       "GetTexParameteriv",
+                                       "GetUniformfv",
+                                       "GetUniformiv",
+                                       "GetUniformLocation",
+                                       "GetVertexAttribfv",
+                                       "GetVertexAttribiv",
+                                       "GetVertexAttribPointerv",
+                                       "Hint",
+                                       "IsBuffer",
+                                       "IsEnabled",
+                                       "IsFramebuffer",
+                                       "IsProgram",
+                                       "IsRenderbuffer",
+                                       "IsShader",
+                                       "IsTexture",
+                                       "LineWidth",
+                                       "LinkProgram",
+                                       "PixelStorei",
+                                       "PolygonOffset",
+                                       "ReadPixels",
+                                       "ReleaseShaderCompiler",
+                                       "RenderbufferStorage",
+                                       "SampleCoverage",
+                                       "Scissor",
+                                       "ShaderBinary",
+                                       "ShaderSource",
+                                       "StencilFunc",
+                                       "StencilFuncSeparate",
+                                       "StencilMask",
+                                       "StencilMaskSeparate",
+                                       "StencilOp",
+                                       "StencilOpSeparate",
+                                       "TexImage2D",
+                                       "TexParameterf",
+                                       "TexParameterfv",
+                                       "TexParameteri",
+                                       "TexParameteriv",
+                                       "TexSubImage2D",
+                                       "Uniform1f",
+                                       "Uniform1fv",
+                                       "Uniform1i",
+                                       "Uniform1iv",
+                                       "Uniform2f",
+                                       "Uniform2fv",
+                                       "Uniform2i",
+                                       "Uniform2iv",
+                                       "Uniform3f",
+                                       "Uniform3fv",
+                                       "Uniform3i",
+                                       "Uniform3iv",
+                                       "Uniform4f",
+                                       "Uniform4fv",
+                                       "Uniform4i",
+                                       "Uniform4iv",
+                                       "UniformMatrix2fv",
+                                       "UniformMatrix3fv",
+                                       "UniformMatrix4fv",
+                                       "UseProgram",
+                                       "ValidateProgram",
+                                       "VertexAttrib1f",
+                                       "VertexAttrib1fv",
+                                       "VertexAttrib2f",
+                                       "VertexAttrib2fv",
+                                       "VertexAttrib3f",
+                                       "VertexAttrib3fv",
+                                       "VertexAttrib4f",
+                                       "VertexAttrib4fv",
+                                       "VertexAttribPointer",
+                                       "Viewport"};
+    std::ifstream file(PLOVNIK_SOURCE_DIR "/src/render/draw.cpp");
+    ASSERT_TRUE(file.good());
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string source = text.str();
+    size_t begin = source.find("// ==== Programmable back end");
+    size_t end = source.find("// ==== End of the programmable back end");
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::string part = source.substr(begin, end - begin);
+
+    // The table's list names only OpenGL ES 2.0 entry points.
+    std::set<std::string> listed;
+    std::regex entry(R"(X\([^,]+,\s*(\w+),)");
+    for (auto m = std::sregex_iterator(part.begin(), part.end(), entry); m != std::sregex_iterator(); ++m)
+        listed.insert((*m)[1]);
+    EXPECT_GT(listed.size(), 20u);
+    for (const std::string& name : listed)
+        EXPECT_TRUE(es2.count(name)) << "gl" << name << " is not an OpenGL ES 2.0 entry point";
+    // Calls go through the table, and only to listed entry points; nothing calls OpenGL or GLU directly.
+    std::regex tableCall(R"(\bes\.(\w+)\s*\()");
+    int calls = 0;
+    for (auto m = std::sregex_iterator(part.begin(), part.end(), tableCall); m != std::sregex_iterator();
+         ++m) {
+        calls++;
+        EXPECT_TRUE(listed.count((*m)[1])) << "es." << (*m)[1] << " is not in the list";
+    }
+    EXPECT_GT(calls, 50);
+    std::regex direct(R"(\b(gl[A-Z]\w*|glu\w*)\s*\()");
+    for (auto m = std::sregex_iterator(part.begin(), part.end(), direct); m != std::sregex_iterator(); ++m)
+        ADD_FAILURE() << "direct call " << (*m)[1];
+}
+
+TEST_F(DrawBackEndTest, BothBackEndsDrawTheSamePictures) {
+    struct Case {
+        const char* name;
+        bool exact; // flat colours, nearest texels and blending equal to the byte
+        std::function<void()> scene;
+    };
+    auto shape = [](DrawPrimitive primitive, int count, float size, bool smooth) {
+        return [=] {
+            drawPointSize(size);
+            drawLineWidth(size);
+            if (smooth) {
+                drawEnable(DRAW_POINT_SMOOTH);
+                drawEnable(DRAW_LINE_SMOOTH);
+                drawEnable(DRAW_BLEND);
+                drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+            }
+            drawBegin(primitive);
+            for (int i = 0; i < count; i++) {
+                drawColor4f(SHAPE[i][2], SHAPE[i][3], SHAPE[i][4], SHAPE[i][5]);
+                drawVertex2f(SHAPE[i][0], SHAPE[i][1]);
+            }
+            drawEnd();
+        };
+    };
+    auto textured = [](DrawFormat format, DrawFormat source, int channels, bool mipmaps, DrawTextureEnv env) {
+        return [=] {
+            uint32_t t = layerTexture(format, source, channels, mipmaps, DRAW_LINEAR);
+            drawEnable(DRAW_TEXTURE_2D);
+            drawTextureEnv(env);
+            drawEnable(DRAW_BLEND);
+            drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+            drawColor4f(1, 0.5f, 1, 1);
+            texturedQuad();
+            drawFlush();
+            drawTextureDelete(t);
+        };
+    };
+    const Case cases[] = {
+        {"points", false, shape(DRAW_POINTS, 5, 1, false)},
+        {"square points", false, shape(DRAW_POINTS, 5, 4, false)},
+        // Opaque: the forwarding back end's renderer blends a translucent round point into itself
+        // several times over (brighter inside); the shaders cover each pixel once.
+        {"round points", false,
+         [] {
+             drawEnable(DRAW_POINT_SMOOTH);
+             drawPointSize(7);
+             drawBegin(DRAW_POINTS);
+             for (int i = 0; i < 5; i++) {
+                 drawColor3f(SHAPE[i][2], SHAPE[i][3], SHAPE[i][4]);
+                 drawVertex2f(SHAPE[i][0], SHAPE[i][1]);
+             }
+             drawEnd();
+         }},
+        {"small round points off the pixel grid", false,
+         [] {
+             drawEnable(DRAW_POINT_SMOOTH);
+             const float sizes[] = {1, 2, 3, 5};
+             for (int i = 0; i < 4; i++) {
+                 drawPointSize(sizes[i]);
+                 drawBegin(DRAW_POINTS);
+                 drawVertex2f(6, 6 + 14 * i), drawVertex2f(20.5f, 6.5f + 14 * i),
+                     drawVertex2f(36.3f, 6.7f + 14 * i);
+                 drawEnd();
+             }
+         }},
+        {"lines", false, shape(DRAW_LINES, 4, 1, false)},
+        {"wide smooth lines", false, shape(DRAW_LINES, 4, 3, true)},
+        {"thin smooth line loop", false, shape(DRAW_LINE_LOOP, 4, 1, true)},
+        {"wide line strip", false, shape(DRAW_LINE_STRIP, 5, 2, false)},
+        {"triangles", false, shape(DRAW_TRIANGLES, 3, 1, false)},
+        {"strip", false, shape(DRAW_TRIANGLE_STRIP, 5, 1, false)},
+        {"fan", false, shape(DRAW_TRIANGLE_FAN, 5, 1, false)},
+        {"quads", false, shape(DRAW_QUADS, 4, 1, false)},
+        {"flat rectangles blended", true,
+         [] {
+             drawColor4f(0.2f, 0.6f, 0.9f, 1);
+             drawRectf(2, 2, 40, 30);
+             drawEnable(DRAW_BLEND);
+             drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+             drawColor4ub(255, 128, 0, 100);
+             drawRectf(20, 10, 60, 60);
+             drawBlendFunc(DRAW_ONE, DRAW_ONE);
+             drawColor3f(0.1f, 0.1f, 0.3f);
+             drawRectf(0, 40, 50, 50);
+             drawBlendFunc(DRAW_DST_COLOR, DRAW_ZERO);
+             drawColor3f(0.5f, 1, 0.25f);
+             drawRectf(30, 0, 64, 20);
+         }},
+        {"alpha blending", false,
+         [] {
+             gradientScene(
+                 [] { drawEnable(DRAW_BLEND), drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA); });
+         }},
+        {"source colour", false,
+         [] {
+             gradientScene(
+                 [] { drawEnable(DRAW_BLEND), drawBlendFunc(DRAW_SRC_COLOR, DRAW_ONE_MINUS_SRC_COLOR); });
+         }},
+        {"alpha threshold", false,
+         [] { gradientScene([] { drawEnable(DRAW_ALPHA_TEST), drawAlphaFunc(DRAW_GREATER, 0.6f); }); }},
+        {"alpha threshold at or under", false,
+         [] { gradientScene([] { drawEnable(DRAW_ALPHA_TEST), drawAlphaFunc(DRAW_LEQUAL, 0.3f); }); }},
+        {"depth test", false,
+         [] { gradientScene([] { drawEnable(DRAW_DEPTH_TEST), drawDepthFunc(DRAW_LEQUAL); }); }},
+        {"outlines", false, [] { gradientScene([] { drawPolygonMode(DRAW_LINE); }); }},
+        {"smooth outlines", false,
+         [] {
+             gradientScene([] {
+                 drawPolygonMode(DRAW_LINE);
+                 drawEnable(DRAW_LINE_SMOOTH);
+                 drawEnable(DRAW_BLEND);
+                 drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+             });
+         }},
+        {"nearest texels replace", true,
+         [] {
+             uint32_t t = layerTexture(DRAW_RGBA, DRAW_RGBA, 4, false, DRAW_NEAREST);
+             drawEnable(DRAW_TEXTURE_2D);
+             drawTextureEnv(DRAW_REPLACE);
+             drawBegin(DRAW_QUADS);
+             drawTexCoord2f(0, 0), drawVertex2f(8, 8);
+             drawTexCoord2f(1, 0), drawVertex2f(8 + 6 * 8, 8);
+             drawTexCoord2f(1, 1), drawVertex2f(8 + 6 * 8, 8 + 8 * 6);
+             drawTexCoord2f(0, 1), drawVertex2f(8, 8 + 8 * 6);
+             drawEnd();
+             drawFlush();
+             drawTextureDelete(t);
+         }},
+        {"RGBA modulated", false, textured(DRAW_RGBA, DRAW_RGBA, 4, false, DRAW_MODULATE)},
+        {"RGB replaced", false, textured(DRAW_RGB, DRAW_RGB, 3, false, DRAW_REPLACE)},
+        {"RGB from RGBA", false, textured(DRAW_RGB, DRAW_RGBA, 4, false, DRAW_MODULATE)},
+        {"alpha modulated", false, textured(DRAW_ALPHA, DRAW_ALPHA, 1, false, DRAW_MODULATE)},
+        {"alpha replaced", false, textured(DRAW_ALPHA, DRAW_ALPHA, 1, false, DRAW_REPLACE)},
+        {"BGRA source", false, textured(DRAW_RGBA, DRAW_BGRA, 4, false, DRAW_MODULATE)},
+        {"mipmapped RGBA", false, textured(DRAW_RGBA, DRAW_RGBA, 4, true, DRAW_MODULATE)},
+        {"mipmapped RGB", false, textured(DRAW_RGB, DRAW_RGB, 3, true, DRAW_REPLACE)},
+        {"texture without an image draws untextured", true,
+         [] {
+             uint32_t t = drawTextureCreate();
+             drawBindTexture(t);
+             drawEnable(DRAW_TEXTURE_2D);
+             drawColor3f(0.25f, 0.5f, 1);
+             drawRectf(10, 10, 50, 50);
+             drawFlush();
+             drawTextureDelete(t);
+         }},
+        {"two units, generated coordinates", false,
+         [] {
+             uint32_t a = layerTexture(DRAW_RGBA, DRAW_RGBA, 4, false, DRAW_NEAREST);
+             drawActiveTexture(1);
+             uint32_t b = layerTexture(DRAW_RGB, DRAW_RGB, 3, false, DRAW_NEAREST);
+             drawEnable(DRAW_TEXTURE_2D);
+             drawTextureEnv(DRAW_COMBINE);
+             // The planes are taken through the modelview of their setting, which is then undone.
+             drawTranslatef(3, -2, 0);
+             const float planeS[4] = {1.0f / 32, 0, 0, 0}, planeT[4] = {0.01f, 1.0f / 16, 0, 0.25f};
+             drawTexGenEyePlane(DRAW_GEN_S, planeS);
+             drawTexGenEyePlane(DRAW_GEN_T, planeT);
+             drawLoadIdentity();
+             drawEnable(DRAW_TEXTURE_GEN_S);
+             drawEnable(DRAW_TEXTURE_GEN_T);
+             drawActiveTexture(0);
+             drawEnable(DRAW_TEXTURE_2D);
+             drawBindTexture(a);
+             drawBegin(DRAW_TRIANGLE_FAN);
+             drawMultiTexCoord2f(0, 0, 0), drawVertex2f(2, 2);
+             drawMultiTexCoord2f(0, 2, 0), drawVertex2f(62, 6);
+             drawMultiTexCoord2f(0, 2, 2), drawVertex2f(58, 62);
+             drawMultiTexCoord2f(0, 0, 2), drawVertex2f(4, 58);
+             drawEnd();
+             drawFlush();
+             drawTextureDelete(a);
+             drawTextureDelete(b);
+         }},
+        {"matrices", false,
+         [] {
+             auto triangle = [] {
+                 drawBegin(DRAW_TRIANGLES);
+                 drawColor3f(1, 0.5f, 0), drawVertex3f(-1, -1, 0);
+                 drawColor3f(0, 1, 0.5f), drawVertex3f(1, -1, 0);
+                 drawColor3f(0.5f, 0, 1), drawVertex3f(0, 1, 0.5f);
+                 drawEnd();
+             };
+             drawMatrixMode(DRAW_PROJECTION);
+             drawLoadIdentity();
+             drawPerspective(45.0, 1.25, 0.01, 10000.0);
+             drawMatrixMode(DRAW_MODELVIEW);
+             drawTranslatef(0.2f, -0.1f, -4.0f);
+             drawRotatef(33.0f, 0.3f, 1.0f, 0.2f);
+             drawScalef(1.2f, 0.9f, 1.0f);
+             triangle();
+             drawPushMatrix();
+             drawMatrixMode(DRAW_PROJECTION);
+             drawPushMatrix();
+             drawLoadIdentity();
+             drawFrustum(-1, 1.5, -1, 1, 1, 20);
+             drawMatrixMode(DRAW_MODELVIEW);
+             drawLoadIdentity();
+             drawTranslatef(1, 1, -3);
+             triangle();
+             drawMatrixMode(DRAW_PROJECTION);
+             drawPopMatrix();
+             drawMatrixMode(DRAW_MODELVIEW);
+             drawPopMatrix();
+             drawRotatef(-120, 0, 0, 1);
+             triangle();
+         }},
+        {"glyphs and a frame copy", false,
+         [] {
+             static const uint8_t arrow[5] = {0x18, 0x3C, 0x7E, 0xFF, 0x18};
+             static const uint8_t wide[6] = {0xFF, 0xC0, 0x80, 0x40, 0xFF, 0xC0};
+             drawColor3f(1, 1, 0);
+             drawRasterPos2i(3, 4);
+             drawColor3f(0, 0, 1);
+             drawBitmap(8, 5, 0, 1, 9, 0, arrow);
+             drawBitmap(10, 3, 1, 0, 0, 6, wide);
+             drawBitmap(8, 5, 0, 0, 0, 0, arrow);
+             drawColor3f(1, 1, 1);
+             drawRectf(20, 2, 28, 6);
+             uint32_t t = drawTextureCreate();
+             drawBindTexture(t);
+             drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
+             drawTextureUpload(DRAW_RGB, 32, 32, DRAW_RGB, nullptr);
+             drawCopyFrameToTexture(2, 1, 0, 0, 30, 30);
+             drawEnable(DRAW_TEXTURE_2D);
+             drawBegin(DRAW_QUADS);
+             drawTexCoord2f(0, 0), drawVertex2f(30, 30);
+             drawTexCoord2f(1, 0), drawVertex2f(64, 30);
+             drawTexCoord2f(1, 1), drawVertex2f(64, 64);
+             drawTexCoord2f(0, 1), drawVertex2f(30, 64);
+             drawEnd();
+             drawFlush();
+             drawTextureDelete(t);
+         }},
+        {"render target drawn stretched", false,
+         [] {
+             DrawTarget target;
+             ASSERT_TRUE(drawTargetCreate(&target, 16, 8, true));
+             drawTargetBind(&target);
+             drawViewport(0, 0, 16, 8);
+             drawClearColor(0, 0, 1, 1);
+             drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+             drawMatrixMode(DRAW_PROJECTION);
+             drawLoadIdentity();
+             drawOrtho(0, 16, 0, 8, -1, 1);
+             drawMatrixMode(DRAW_MODELVIEW);
+             drawColor3f(1, 0, 0);
+             drawRectf(0, 0, 8, 8);
+             drawTargetUnbind();
+             drawViewport(0, 0, SIZE, SIZE);
+             drawMatrixMode(DRAW_PROJECTION);
+             drawLoadIdentity();
+             drawOrtho(0, SIZE, 0, SIZE, -1, 1);
+             drawMatrixMode(DRAW_MODELVIEW);
+             drawColor3f(1, 1, 1);
+             drawBindTexture(drawTargetTexture(&target));
+             drawEnable(DRAW_TEXTURE_2D);
+             drawRectf(0, 0, 64, 48); // without texture coordinates: the texel at (0, 0)
+             drawBegin(DRAW_QUADS);
+             drawTexCoord2f(0, 0), drawVertex2f(0, 0);
+             drawTexCoord2f(1, 0), drawVertex2f(64, 0);
+             drawTexCoord2f(1, 1), drawVertex2f(64, 32);
+             drawTexCoord2f(0, 1), drawVertex2f(0, 32);
+             drawEnd();
+             drawFlush();
+             drawTargetDelete(&target);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectSameWithBothBackEnds(c.scene, c.exact);
+    }
+}
+
+TEST_F(DrawBackEndTest, MipmapLevelsEqualGlus) {
+    drawUseBackend(DRAW_BACKEND_SHADERS);
+    drawInit();
+    resetLayer();
+    struct Case {
+        int width, height, channels;
+        DrawFormat format;
+        GLenum glFormat;
+    };
+    // Powers of two (square, wide, a single column), and sides scaled down and up where GLU
+    // scales soundly (see below for where it does not).
+    const Case cases[] = {{8, 4, 4, DRAW_RGBA, GL_RGBA},
+                          {16, 16, 3, DRAW_RGB, GL_RGB},
+                          {1, 8, 1, DRAW_ALPHA, GL_ALPHA},
+                          {32, 1, 3, DRAW_RGB, GL_RGB},
+                          {5, 3, 4, DRAW_RGBA, GL_RGBA}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " x " << c.channels);
+        std::vector<uint8_t> pixels((size_t)c.width * c.height * c.channels);
+        for (size_t i = 0; i < pixels.size(); i++)
+            pixels[i] = (uint8_t)((i * 97 + (i / 7) * 31) % 256);
+        uint32_t mine = drawTextureCreate();
+        drawBindTexture(mine);
+        drawTextureUploadMipmaps(c.format, c.width, c.height, c.format, pixels.data());
+        drawFlush();
+        GLuint theirs = 0;
+        glGenTextures(1, &theirs);
+        glBindTexture(GL_TEXTURE_2D, theirs);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        gluBuild2DMipmaps(GL_TEXTURE_2D, c.format == DRAW_ALPHA ? GL_ALPHA8 : c.glFormat, c.width, c.height,
+                          c.glFormat, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        for (int level = 0;; level++) {
+            GLint w[2] = {0, 0}, h[2] = {0, 0};
+            std::vector<uint8_t> levels[2];
+            GLuint names[2] = {mine, theirs};
+            for (int k = 0; k < 2; k++) {
+                glBindTexture(GL_TEXTURE_2D, names[k]);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w[k]);
+                glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h[k]);
+                levels[k].resize((size_t)w[k] * h[k] * c.channels);
+                if (w[k] > 0)
+                    glGetTexImage(GL_TEXTURE_2D, level, c.glFormat, GL_UNSIGNED_BYTE, levels[k].data());
+            }
+            ASSERT_EQ(w[0], w[1]) << "level " << level;
+            ASSERT_EQ(h[0], h[1]) << "level " << level;
+            if (w[1] == 0)
+                break;
+            int differing = 0, worst = 0;
+            for (size_t i = 0; i < levels[1].size(); i++) {
+                int d = abs(levels[0][i] - levels[1][i]);
+                differing += d != 0;
+                worst = d > worst ? d : worst;
+            }
+            EXPECT_EQ(differing, 0) << "level " << level << ": " << levels[1].size()
+                                    << " bytes, off by up to " << worst;
+        }
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &theirs);
+        drawTextureDelete(mine);
+    }
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+}
+
+TEST_F(DrawBackEndTest, PicturesScaledForMipmapsKeepEveryRow) {
+    // GLU leaves the last row black when a picture keeps its height (6 x 2 to 8 x 2, 1 x 6 to 1 x 8)
+    // and scales such a row as if it were two; the layer scales each axis soundly: a grown axis
+    // blends its two nearest pixels with the ends kept in place.
+    drawUseBackend(DRAW_BACKEND_SHADERS);
+    drawInit();
+    resetLayer();
+    struct Case {
+        int width, height;
+        std::vector<uint8_t> in, level0;
+    };
+    const Case cases[] = {
+        {6,
+         2,
+         {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110},
+         {0, 7, 14, 21, 28, 35, 42, 50, 60, 67, 74, 81, 88, 95, 102, 110}},
+        {1, 6, {0, 10, 20, 30, 40, 50}, {0, 7, 14, 21, 28, 35, 42, 50}},
+        {5, 1, {0, 37, 74, 111, 148}, {7, 51, 96, 140}}, // a shrunk axis: box means
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        uint32_t t = drawTextureCreate();
+        drawBindTexture(t);
+        drawTextureUploadMipmaps(DRAW_ALPHA, c.width, c.height, DRAW_ALPHA, c.in.data());
+        drawFlush();
+        glBindTexture(GL_TEXTURE_2D, t);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        std::vector<uint8_t> level0(c.level0.size());
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, level0.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(level0, c.level0);
+        drawTextureDelete(t);
+    }
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 // raw frames are piped straight into ffmpeg (when installed), which joins them with the music.
 #include "core/capture.h"
 
-#include <GL/gl.h>
 #include <SDL.h>
 #include <errno.h>
 #include <math.h>
@@ -33,6 +32,7 @@
 #include "player/player.h"
 #include "player/playlist.h"
 #include "player/showcase.h"
+#include "render/draw.h"
 #include "sound/sound.h"
 #include "sound/tracker.h"
 
@@ -155,7 +155,7 @@ CaptureOptionsResult captureReadOptions(int argc, char** argv, CaptureOptions* o
     return help ? CAPTURE_OPTIONS_HELP : CAPTURE_OPTIONS_OK;
 }
 
-// Writes rows of RGB pixels (bottom row first, as OpenGL reads them) as an 8-bit PNG file.
+// Writes rows of RGB pixels (bottom row first, as the drawing layer reads them) as an 8-bit PNG file.
 static bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb) {
     FILE* file = fopen(path.c_str(), "wb");
     if (!file)
@@ -425,9 +425,7 @@ static bool writerPut(FrameWriter* w, int index) {
     }
     job->index = index;
     job->rgb.resize((size_t)o.width * o.height * 3);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, 0, o.width, o.height, GL_RGB, GL_UNSIGNED_BYTE, job->rgb.data());
+    drawReadPixels(0, 0, o.width, o.height, DRAW_RGB, job->rgb.data());
     std::lock_guard<std::mutex> guard(w->lock);
     w->queue.push_back(job);
     w->changed.notify_all();
@@ -494,7 +492,7 @@ struct CaptureRun {
 // Hands the frame just drawn to the writer; moves the clock to the next frame.
 static bool captureFrame(void* data) {
     CaptureRun* run = (CaptureRun*)data;
-    glFinish();
+    drawFinish();
     if (!writerPut(run->writer, run->first + run->done))
         return false;
     run->done++;

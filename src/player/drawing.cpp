@@ -4,7 +4,6 @@
 // file named on the command line is loaded when the editor starts.
 #include "player/drawing.h"
 
-#include <GL/gl.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -13,6 +12,7 @@
 #include "menu/menu.h"
 #include "player/player.h"
 #include "player/playlist.h"
+#include "render/draw.h"
 #include "render/graphics.h"
 #include "splines/splineEditor.h"
 
@@ -26,9 +26,9 @@ static const int HELP_SIZE = 1024;       // characters of a help line, with the 
 
 static void sheetRun(PlayerScene* scene) {
     updateSceneVariables(scene);
-    glClearColor(SHEET_RED, SHEET_GREEN, SHEET_BLUE, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(0, 0, 0, 1);
+    drawClearColor(SHEET_RED, SHEET_GREEN, SHEET_BLUE, 1);
+    drawClear(DRAW_CLEAR_COLOR);
+    drawClearColor(0, 0, 0, 1);
 }
 
 static void editorInit(PlayerScene* scene) {
@@ -81,15 +81,15 @@ static void helpInit(PlayerScene* scene) {
 static void helpRun(PlayerScene* scene) {
     updateSceneVariables(scene);
     char line[HELP_SIZE];
-    glDisable(GL_TEXTURE_2D);
+    drawDisable(DRAW_TEXTURE_2D);
     perspective2dBegin(getWindowWidth(), getWindowHeight());
-    glColor3f(1, 1, 1);
+    drawColor3f(1, 1, 1);
     for (int i = 0; drawingHelpLine(i, line, sizeof line); i++) {
-        glRasterPos2i(HELP_MARGIN, getWindowHeight() - HELP_MARGIN - HELP_HEIGHT - i * HELP_LINE_SPACING);
+        drawRasterPos2i(HELP_MARGIN, getWindowHeight() - HELP_MARGIN - HELP_HEIGHT - i * HELP_LINE_SPACING);
         print_string(line);
     }
     perspective2dEnd();
-    glColor3f(1, 1, 1);
+    drawColor3f(1, 1, 1);
 }
 
 void drawingInit(void) {

@@ -1,11 +1,9 @@
 // The showcase time line: eight-second sections, each a picture from the show's scenes treated by
 // one post-processing effect registered after it, and a caption naming the effect drawn last, over
 // the effect, so it stays readable. It is also a worked example of registering effects.
-// Depends on the player, the show's scenes, the effect modules, the TrueType font for the title and
-// the menu's bitmap font for the captions.
+// Depends on the player, the show's scenes, the effect modules, the drawing layer, the TrueType
+// font for the title and the menu's bitmap font for the captions.
 #include "player/showcase.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 
@@ -17,6 +15,7 @@
 #include "menu/menu.h" // the bitmap font: captions keep one size in window pixels
 #include "player/player.h"
 #include "player/playlist.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "splines/spline.h"
@@ -147,22 +146,22 @@ static void chooseGlow(PlayerScene* scene, const GlowChoice& c) {
 // Effects leave blending, colour, depth test and viewport as their last step needed them; the
 // scenes of the next frame expect the player's state.
 static void restoreState(void) {
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_DEPTH_TEST);
-    glColor4f(1, 1, 1, 1);
+    drawDisable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawEnable(DRAW_DEPTH_TEST);
+    drawColor4f(1, 1, 1, 1);
     resetViewport();
 }
 
 // One filled rectangle in the current colour, in the units of the current projection.
 static void fillRect(float x0, float y0, float x1, float y1) {
-    glBegin(GL_QUADS);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    glEnd();
+    drawBegin(DRAW_QUADS);
+    drawVertex2f(x0, y0);
+    drawVertex2f(x1, y0);
+    drawVertex2f(x1, y1);
+    drawVertex2f(x0, y1);
+    drawEnd();
 }
 
 // Text in the bitmap font at (x, y) window pixels (lower-left of its baseline), white on a dark
@@ -172,16 +171,16 @@ static void drawLabel(int x, int y, const char* text) {
     while (text[width])
         width++;
     width *= CAPTION_CHAR_WIDTH;
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, CAPTION_BACKING_ALPHA);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawColor4f(0, 0, 0, CAPTION_BACKING_ALPHA);
     int bottom = y - CAPTION_DESCENT - CAPTION_PAD;
     int top = y - CAPTION_DESCENT + CAPTION_CHAR_HEIGHT + CAPTION_PAD;
     fillRect((float)(x - CAPTION_PAD), (float)bottom, (float)(x + width + CAPTION_PAD), (float)top);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    glRasterPos2i(x, y);
+    drawDisable(DRAW_BLEND);
+    drawColor4f(1, 1, 1, 1);
+    drawRasterPos2i(x, y);
     print_string(text);
 }
 
@@ -260,17 +259,17 @@ static void blurSectionRun(PlayerScene* scene) {
 // The title in white, in the scatter's space: the viewport the scatter shows its windows in and the
 // projection it lays the capture over, so a title drawn here and one drawn into the capture meet.
 static void drawTitle(void) {
-    glDisable(GL_TEXTURE_2D);
-    glColor3f(1, 1, 1);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawColor3f(1, 1, 1);
     perspective2dBegin(SCATTER_WIDTH, SCATTER_HEIGHT);
     for (const TitleLine& line : TITLE_LINES) {
-        glPushMatrix();
-        glTranslatef(TITLE_CENTRE_X - TITLE_SCALE * (line.litLeft + line.litWidth / 2),
-                     line.centreY - TITLE_SCALE * (line.litBottom + line.litHeight / 2), 0);
+        drawPushMatrix();
+        drawTranslatef(TITLE_CENTRE_X - TITLE_SCALE * (line.litLeft + line.litWidth / 2),
+                       line.centreY - TITLE_SCALE * (line.litBottom + line.litHeight / 2), 0);
         // Larger than the font's size, so the strokes are wider than the capture's coarse pixels.
-        glScalef(TITLE_SCALE, TITLE_SCALE, 1);
+        drawScalef(TITLE_SCALE, TITLE_SCALE, 1);
         drawText2d(0, 0, line.text);
-        glPopMatrix();
+        drawPopMatrix();
     }
     perspective2dEnd();
 }
@@ -304,18 +303,18 @@ static void titleGhostRun(PlayerScene* scene) {
     updateSceneVariables(scene);
     copyScreenRun(scene);
     clearScreenRun(scene);
-    glDisable(GL_DEPTH_TEST);
-    glViewport(0, 0, SCATTER_WIDTH, SCATTER_HEIGHT);
+    drawDisable(DRAW_DEPTH_TEST);
+    drawViewport(0, 0, SCATTER_WIDTH, SCATTER_HEIGHT);
     drawTitle();
     resetViewport();
     // Nothing but the title is on the frame, so darkening the whole screen dims just the title.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4f(0, 0, 0, 1 - TITLE_GHOST_LEVEL);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawColor4f(0, 0, 0, 1 - TITLE_GHOST_LEVEL);
     perspective2dBegin(getScreenWidth(), getScreenHeight());
     fillRect(0, 0, (float)getScreenWidth(), (float)getScreenHeight());
     perspective2dEnd();
-    glBlendFunc(GL_ONE, GL_ONE);
+    drawBlendFunc(DRAW_ONE, DRAW_ONE);
     drawScreenRun(scene);
     restoreState();
 }
@@ -348,13 +347,13 @@ static void linesInit(PlayerScene* scene) {
 static void linesRun(PlayerScene* scene) {
     updateSceneVariables(scene);
     float to = backgroundSection ? std::min(std::max(backgroundSection->progress, 0.0f), 1.0f) : 1.0f;
-    glDisable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawColor4f(1, 1, 1, 1);
     perspective2dBegin(LINES_PASS_WIDTH, LINES_PASS_HEIGHT);
-    glTranslatef(LINES_SHOWN_WIDTH / 2.0f - linesCentreX, LINES_SHOWN_HEIGHT / 2.0f - linesCentreY, 0);
+    drawTranslatef(LINES_SHOWN_WIDTH / 2.0f - linesCentreX, LINES_SHOWN_HEIGHT / 2.0f - linesCentreY, 0);
     drawSplineContainer(linesDrawing, 0, to);
     perspective2dEnd();
-    glLineWidth(1);
+    drawLineWidth(1);
 }
 
 // The spline list is global and deleting a container frees every one after it, so the background,
@@ -375,21 +374,21 @@ static void linesDeinit(PlayerScene* scene) {
 static void backgroundSectionRun(PlayerScene* scene) {
     backgroundRun(scene);
     restoreState();
-    glDisable(GL_DEPTH_TEST);
+    drawDisable(DRAW_DEPTH_TEST);
     int areaWidth = getWindowScreenAreaWidth(), areaHeight = getWindowScreenAreaHeight();
     float toWindowX = (float)areaWidth / (float)getScreenWidth();
     float toWindowY = (float)areaHeight / (float)getScreenHeight();
     perspective2dBegin(areaWidth, areaHeight);
-    glColor4f(0.6f, 0.6f, 0.6f, 1);
+    drawColor4f(0.6f, 0.6f, 0.6f, 1);
     float x0 = COMPOSITE_LEFT * toWindowX, y0 = COMPOSITE_BOTTOM * toWindowY;
     float x1 = (COMPOSITE_LEFT + COMPOSITE_WIDTH) * toWindowX;
     float y1 = (COMPOSITE_BOTTOM + COMPOSITE_HEIGHT) * toWindowY;
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(x0 + 0.5f, y0 + 0.5f);
-    glVertex2f(x1 - 0.5f, y0 + 0.5f);
-    glVertex2f(x1 - 0.5f, y1 - 0.5f);
-    glVertex2f(x0 + 0.5f, y1 - 0.5f);
-    glEnd();
+    drawBegin(DRAW_LINE_LOOP);
+    drawVertex2f(x0 + 0.5f, y0 + 0.5f);
+    drawVertex2f(x1 - 0.5f, y0 + 0.5f);
+    drawVertex2f(x1 - 0.5f, y1 - 0.5f);
+    drawVertex2f(x0 + 0.5f, y1 - 0.5f);
+    drawEnd();
     for (const Label& l : BACKGROUND_LABELS)
         drawLabel((int)(l.x * toWindowX), (int)(l.y * toWindowY), l.text);
     perspective2dEnd();

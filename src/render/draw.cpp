@@ -1,14 +1,22 @@
-// The drawing layer's forwarding back end: each call becomes the fixed-function OpenGL call it
-// stands for, and every query reads OpenGL's own state, so modules drawn through the layer and
-// modules still calling OpenGL share one state and draw the same pixels. The matrix maths the
-// programmable back end needs are here too, on the processor; the perspective and the projection
-// of a point use them already (they replace GLU's), the other matrix calls forward to OpenGL's.
-// Depends on OpenGL, GLU (mipmap building), SDL (entry points) and the window's context generation.
+// The drawing layer: the one module that calls the graphics API. Two back ends sit behind the
+// interface, chosen when the layer starts. The forwarding back end hands each call to the
+// fixed-function OpenGL call it stands for and reads every query back from OpenGL, so modules drawn
+// through the layer and modules still calling OpenGL share one state. The programmable back end
+// keeps the state and the matrices on the processor, batches vertices into one streaming buffer
+// and draws them with a few shader programs, calling nothing outside OpenGL ES 2.0. The matrix
+// maths on the processor serve both.
+// Depends on OpenGL, GLU (the forwarding back end's mipmaps), SDL (entry points) and the window's
+// context generation.
 #include "render/draw.h"
 
 #include <assert.h>
 #include <math.h>
+#include <stddef.h> // offsetof, for the vertex layout
+#include <stdlib.h>
 #include <string.h>
+
+#include <unordered_map>
+#include <vector>
 
 #include <GL/gl.h> // also brings the entry point types of <GL/glext.h>
 #include <GL/glu.h>
@@ -19,23 +27,12 @@
 static const double DEGREES_TO_RADIANS = 3.14159265358979323846 / 180.0;
 static const int TEXTURE_UNITS = 2; // units the layer draws with
 
-// ---- Module state
+// ---- Back end choice
 
-// Entry points beyond OpenGL 1.1, fetched for the context generation in loadedGeneration.
-static PFNGLACTIVETEXTUREARBPROC activeTexture = nullptr;
-static PFNGLMULTITEXCOORD2FARBPROC multiTexCoord2f = nullptr;
-static PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
-static PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-static PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
-static PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
-static PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-static PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-static PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-static PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
-static PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
-static PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-static bool loaded = false;           // the pointers above belong to loadedGeneration
-static unsigned loadedGeneration = 0; // the window's context generation they were fetched in
+static DrawBackend backend = DRAW_BACKEND_FIXED; // the one in use
+static DrawBackend chosen = DRAW_BACKEND_FIXED;  // what drawUseBackend asked for
+static bool chosenByCall = false;                // drawUseBackend was called: the environment is not read
+static bool environmentRead = false;             // PLOVNIK_DRAW was read (once for the program)
 
 // ---- Enumeration tables (indexed by the layer's enumerations)
 
@@ -71,6 +68,26 @@ static int indexOf(const GLenum* table, int count, GLint value, int fallback) {
     return fallback;
 }
 #define COUNT(table) ((int)(sizeof(table) / sizeof((table)[0])))
+
+// ==== Forwarding back end
+
+// ---- Forwarding back end: module state
+
+// Entry points beyond OpenGL 1.1, fetched for the context generation in loadedGeneration.
+static PFNGLACTIVETEXTUREARBPROC activeTexture = nullptr;
+static PFNGLMULTITEXCOORD2FARBPROC multiTexCoord2f = nullptr;
+static PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
+static PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
+static PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
+static PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
+static PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
+static PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
+static PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
+static PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
+static PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
+static PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
+static bool loaded = false;           // the pointers above belong to loadedGeneration
+static unsigned loadedGeneration = 0; // the window's context generation they were fetched in
 
 // ---- Entry points
 
@@ -110,7 +127,7 @@ static void ensureEntryPoints(void) {
 
 // ---- Life
 
-void drawInit(void) {
+static void fixedInit(void) {
     ensureEntryPoints();
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
@@ -118,7 +135,23 @@ void drawInit(void) {
     glClearDepth(1.0);
 }
 
-void drawDeinit(void) {
+// Switches off what only the forwarding back end uses, when the layer changes to the programmable one.
+static void fixedLeave(void) {
+    ensureEntryPoints();
+    for (int unit = TEXTURE_UNITS - 1; unit >= 0; unit--) {
+        if (activeTexture)
+            activeTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        for (GLenum gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
+            glDisable(gen);
+    }
+    for (GLenum cap : {GL_ALPHA_TEST, GL_POINT_SMOOTH, GL_LINE_SMOOTH})
+        glDisable(cap);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+static void fixedDeinit(void) {
     activeTexture = nullptr;
     multiTexCoord2f = nullptr;
     genFramebuffers = nullptr;
@@ -134,42 +167,42 @@ void drawDeinit(void) {
     loaded = false;
 }
 
-void drawFlush(void) {
+static void fixedFlush(void) {
     // Nothing is batched: every call already went to OpenGL.
 }
 
-void drawFinish(void) {
+static void fixedFinish(void) {
     glFinish();
 }
 
-DrawError drawGetError(void) {
+static DrawError fixedGetError(void) {
     return (DrawError)glGetError();
 }
 
 // ---- Immediate-mode face
 
-void drawBegin(DrawPrimitive primitive) {
+static void fixedBegin(DrawPrimitive primitive) {
     assert(primitive >= 0 && primitive < COUNT(PRIMITIVES));
     glBegin(PRIMITIVES[primitive]);
 }
 
-void drawEnd(void) {
+static void fixedEnd(void) {
     glEnd();
 }
 
-void drawVertex2f(float x, float y) {
+static void fixedVertex2f(float x, float y) {
     glVertex2f(x, y);
 }
 
-void drawVertex3f(float x, float y, float z) {
+static void fixedVertex3f(float x, float y, float z) {
     glVertex3f(x, y, z);
 }
 
-void drawTexCoord2f(float s, float t) {
+static void fixedTexCoord2f(float s, float t) {
     glTexCoord2f(s, t);
 }
 
-void drawMultiTexCoord2f(int unit, float s, float t) {
+static void fixedMultiTexCoord2f(int unit, float s, float t) {
     assert(unit >= 0 && unit < TEXTURE_UNITS);
     ensureEntryPoints();
     if (multiTexCoord2f)
@@ -178,95 +211,2304 @@ void drawMultiTexCoord2f(int unit, float s, float t) {
         glTexCoord2f(s, t);
 }
 
-void drawColor3f(float r, float g, float b) {
+static void fixedColor3f(float r, float g, float b) {
     glColor3f(r, g, b);
 }
 
-void drawColor4f(float r, float g, float b, float a) {
+static void fixedColor4f(float r, float g, float b, float a) {
     glColor4f(r, g, b, a);
 }
 
-void drawColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+static void fixedColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     glColor4ub(r, g, b, a);
 }
 
-void drawGetColor(float out[4]) {
+static void fixedGetColor(float out[4]) {
     glGetFloatv(GL_CURRENT_COLOR, out);
 }
 
-void drawRectf(float x0, float y0, float x1, float y1) {
+static void fixedRectf(float x0, float y0, float x1, float y1) {
     glRectf(x0, y0, x1, y1);
 }
 
 // ---- Matrices
 
-void drawMatrixMode(DrawMatrixMode mode) {
+static void fixedMatrixMode(DrawMatrixMode mode) {
     glMatrixMode(mode == DRAW_PROJECTION ? GL_PROJECTION : GL_MODELVIEW);
 }
 
-DrawMatrixMode drawGetMatrixMode(void) {
+static DrawMatrixMode fixedGetMatrixMode(void) {
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     return mode == GL_PROJECTION ? DRAW_PROJECTION : DRAW_MODELVIEW;
 }
 
-void drawPushMatrix(void) {
+static void fixedPushMatrix(void) {
     glPushMatrix();
 }
 
-void drawPopMatrix(void) {
+static void fixedPopMatrix(void) {
     glPopMatrix();
 }
 
-void drawLoadIdentity(void) {
+static void fixedLoadIdentity(void) {
     glLoadIdentity();
 }
 
-void drawLoadMatrix(const float m[16]) {
+static void fixedLoadMatrix(const float m[16]) {
     glLoadMatrixf(m);
 }
 
-void drawMultMatrix(const float m[16]) {
+static void fixedMultMatrix(const float m[16]) {
     glMultMatrixf(m);
 }
 
-void drawTranslatef(float x, float y, float z) {
+static void fixedTranslatef(float x, float y, float z) {
     glTranslatef(x, y, z);
 }
 
-void drawRotatef(float degrees, float x, float y, float z) {
+static void fixedRotatef(float degrees, float x, float y, float z) {
     glRotatef(degrees, x, y, z);
 }
 
-void drawScalef(float x, float y, float z) {
+static void fixedScalef(float x, float y, float z) {
     glScalef(x, y, z);
 }
 
-void drawOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
+static void fixedOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
     glOrtho(left, right, bottom, top, nearZ, farZ);
 }
 
-void drawFrustum(double left, double right, double bottom, double top, double nearZ, double farZ) {
+static void fixedFrustum(double left, double right, double bottom, double top, double nearZ, double farZ) {
     glFrustum(left, right, bottom, top, nearZ, farZ);
 }
 
-void drawPerspective(double fovyDegrees, double aspect, double nearZ, double farZ) {
-    float m[16];
-    if (drawMatrixPerspective(m, fovyDegrees, aspect, nearZ, farZ))
-        glMultMatrixf(m);
-}
-
-void drawGetMatrix(DrawMatrixMode mode, float out[16]) {
+static void fixedGetMatrix(DrawMatrixMode mode, float out[16]) {
     glGetFloatv(mode == DRAW_PROJECTION ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX, out);
 }
 
-bool drawProject(float x, float y, float z, float out[3]) {
-    float modelview[16], projection[16];
-    int viewport[4];
-    drawGetMatrix(DRAW_MODELVIEW, modelview);
-    drawGetMatrix(DRAW_PROJECTION, projection);
-    drawGetViewport(viewport);
-    return drawMatrixProject(out, x, y, z, modelview, projection, viewport);
+// ---- State
+
+static void fixedEnable(DrawCapability capability) {
+    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
+    glEnable(CAPABILITIES[capability]);
+}
+
+static void fixedDisable(DrawCapability capability) {
+    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
+    glDisable(CAPABILITIES[capability]);
+}
+
+static bool fixedIsEnabled(DrawCapability capability) {
+    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
+    return glIsEnabled(CAPABILITIES[capability]) == GL_TRUE;
+}
+
+static void fixedBlendFunc(DrawBlendFactor src, DrawBlendFactor dst) {
+    assert(src >= 0 && src < COUNT(BLEND_FACTORS) && dst >= 0 && dst < COUNT(BLEND_FACTORS));
+    glBlendFunc(BLEND_FACTORS[src], BLEND_FACTORS[dst]);
+}
+
+static void fixedGetBlendFunc(DrawBlendFactor* src, DrawBlendFactor* dst) {
+    GLint s = 0, d = 0;
+    glGetIntegerv(GL_BLEND_SRC, &s);
+    glGetIntegerv(GL_BLEND_DST, &d);
+    *src = (DrawBlendFactor)indexOf(BLEND_FACTORS, COUNT(BLEND_FACTORS), s, DRAW_ONE);
+    *dst = (DrawBlendFactor)indexOf(BLEND_FACTORS, COUNT(BLEND_FACTORS), d, DRAW_ZERO);
+}
+
+static void fixedDepthFunc(DrawCompare func) {
+    assert(func >= 0 && func < COUNT(COMPARES));
+    glDepthFunc(COMPARES[func]);
+}
+
+static DrawCompare fixedGetDepthFunc(void) {
+    GLint func = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    return (DrawCompare)indexOf(COMPARES, COUNT(COMPARES), func, DRAW_LESS);
+}
+
+static void fixedDepthMask(bool write) {
+    glDepthMask(write ? GL_TRUE : GL_FALSE);
+}
+
+static bool fixedGetDepthMask(void) {
+    GLboolean write = GL_TRUE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
+    return write == GL_TRUE;
+}
+
+static void fixedAlphaFunc(DrawCompare func, float ref) {
+    assert(func >= 0 && func < COUNT(COMPARES));
+    glAlphaFunc(COMPARES[func], ref);
+}
+
+static void fixedGetAlphaFunc(DrawCompare* func, float* ref) {
+    GLint f = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &f);
+    glGetFloatv(GL_ALPHA_TEST_REF, ref);
+    *func = (DrawCompare)indexOf(COMPARES, COUNT(COMPARES), f, DRAW_ALWAYS);
+}
+
+static void fixedLineWidth(float width) {
+    glLineWidth(width);
+}
+
+static float fixedGetLineWidth(void) {
+    GLfloat width = 1.0f;
+    glGetFloatv(GL_LINE_WIDTH, &width);
+    return width;
+}
+
+static void fixedPointSize(float size) {
+    glPointSize(size);
+}
+
+static float fixedGetPointSize(void) {
+    GLfloat size = 1.0f;
+    glGetFloatv(GL_POINT_SIZE, &size);
+    return size;
+}
+
+static void fixedPolygonMode(DrawPolygonMode mode) {
+    glPolygonMode(GL_FRONT_AND_BACK, mode == DRAW_LINE ? GL_LINE : GL_FILL);
+}
+
+static DrawPolygonMode fixedGetPolygonMode(void) {
+    GLint modes[2] = {GL_FILL, GL_FILL}; // front and back
+    glGetIntegerv(GL_POLYGON_MODE, modes);
+    return modes[0] == GL_LINE ? DRAW_LINE : DRAW_FILL;
+}
+
+static void fixedViewport(int x, int y, int width, int height) {
+    glViewport(x, y, width, height);
+}
+
+static void fixedGetViewport(int out[4]) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int i = 0; i < 4; i++)
+        out[i] = viewport[i];
+}
+
+static void fixedClearColor(float r, float g, float b, float a) {
+    glClearColor(r, g, b, a);
+}
+
+static void fixedGetClearColor(float out[4]) {
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, out);
+}
+
+static void fixedClear(unsigned buffers) {
+    GLbitfield mask = 0;
+    if (buffers & DRAW_CLEAR_COLOR)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (buffers & DRAW_CLEAR_DEPTH)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (buffers & DRAW_CLEAR_STENCIL)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    glClear(mask);
+}
+
+static void fixedActiveTexture(int unit) {
+    assert(unit >= 0 && unit < TEXTURE_UNITS);
+    ensureEntryPoints();
+    if (activeTexture)
+        activeTexture(GL_TEXTURE0 + unit);
+}
+
+static int fixedGetActiveTexture(void) {
+    ensureEntryPoints();
+    if (!activeTexture)
+        return 0;
+    GLint active = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    return active - GL_TEXTURE0;
+}
+
+static int fixedGetTextureUnits(void) {
+    ensureEntryPoints();
+    if (!activeTexture || !multiTexCoord2f)
+        return 1;
+    GLint units = 1;
+    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+    return units >= TEXTURE_UNITS ? TEXTURE_UNITS : 1;
+}
+
+static void fixedBindTexture(uint32_t texture) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+static uint32_t fixedGetBoundTexture(void) {
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    return (uint32_t)bound;
+}
+
+static void fixedTextureEnv(DrawTextureEnv mode) {
+    assert(mode >= 0 && mode < COUNT(TEXTURE_ENVS));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, TEXTURE_ENVS[mode]);
+    if (mode == DRAW_COMBINE) {
+        // Texture times what came before, for colour and alpha: spelled out so that no earlier
+        // setting of the combiner can change what this mode means.
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+    }
+}
+
+static DrawTextureEnv fixedGetTextureEnv(void) {
+    GLint mode = GL_MODULATE;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    return (DrawTextureEnv)indexOf(TEXTURE_ENVS, COUNT(TEXTURE_ENVS), mode, DRAW_MODULATE);
+}
+
+static void fixedTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]) {
+    assert(coord >= 0 && coord < COUNT(TEXGEN_COORDS));
+    glTexGeni(TEXGEN_COORDS[coord], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+    glTexGenfv(TEXGEN_COORDS[coord], GL_EYE_PLANE, plane);
+}
+
+static void fixedPushState(void) {
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT |
+                 GL_TRANSFORM_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_POLYGON_BIT);
+}
+
+static void fixedPopState(void) {
+    glPopAttrib();
+}
+
+// ---- Textures
+
+// Sets tightly packed rows for one transfer; the caller's pixel store comes back with glPopClientAttrib.
+static void pushPackedRows(void) {
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+}
+
+static uint32_t fixedTextureCreate(void) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    return texture;
+}
+
+static void fixedTextureDelete(uint32_t texture) {
+    if (texture != 0)
+        glDeleteTextures(1, &texture);
+}
+
+static void fixedTextureFilter(DrawFilter minify, DrawFilter magnify) {
+    assert(minify >= 0 && minify < COUNT(FILTERS));
+    assert(magnify == DRAW_NEAREST || magnify == DRAW_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FILTERS[minify]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, FILTERS[magnify]);
+}
+
+static void fixedTextureWrap(DrawWrap s, DrawWrap t) {
+    assert(s >= 0 && s < COUNT(WRAPS) && t >= 0 && t < COUNT(WRAPS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WRAPS[s]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WRAPS[t]);
+}
+
+static void fixedTextureUpload(DrawFormat format, int width, int height, DrawFormat source,
+                               const void* pixels) {
+    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
+    pushPackedRows();
+    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)STORED_FORMATS[format], width, height, 0, LAYOUTS[source],
+                 GL_UNSIGNED_BYTE, pixels);
+    glPopClientAttrib();
+}
+
+static void fixedTextureUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source,
+                                      const void* pixels) {
+    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
+    // GLU refuses sizes below 1 itself, but reads the pixels first: a null picture is no picture.
+    if (!pixels || width < 1 || height < 1)
+        return;
+    pushPackedRows();
+    gluBuild2DMipmaps(GL_TEXTURE_2D, (GLint)STORED_FORMATS[format], width, height, LAYOUTS[source],
+                      GL_UNSIGNED_BYTE, pixels);
+    glPopClientAttrib();
+}
+
+static void fixedCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height) {
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, texX, texY, x, y, width, height);
+}
+
+static int fixedGetMaxTextureSize(void) {
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return largest;
+}
+
+static const char* fixedGetRendererName(void) {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? (const char*)name : "";
+}
+
+static void fixedReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
+    assert(format == DRAW_RGB || format == DRAW_RGBA);
+    fixedFlush();
+    pushPackedRows();
+    glReadPixels(x, y, width, height, LAYOUTS[format], GL_UNSIGNED_BYTE, out);
+    glPopClientAttrib();
+}
+
+// ---- Render targets
+
+static bool fixedHasRenderTargets(void) {
+    ensureEntryPoints();
+    return genFramebuffers && bindFramebuffer && framebufferTexture2D && checkFramebufferStatus &&
+           deleteFramebuffers && genRenderbuffers && bindRenderbuffer && renderbufferStorage &&
+           framebufferRenderbuffer && deleteRenderbuffers;
+}
+
+static void fixedTargetDelete(DrawTarget* target);
+
+static bool fixedTargetCreate(DrawTarget* out, int width, int height, bool depth) {
+    assert(out);
+    memset(out, 0, sizeof *out);
+    if (!fixedHasRenderTargets() || width < 1 || height < 1 || width > fixedGetMaxTextureSize() ||
+        height > fixedGetMaxTextureSize())
+        return false;
+    GLint previousTexture = 0, previousFramebuffer = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
+
+    DrawTarget t = {};
+    t.width = width;
+    t.height = height;
+    t.generation = windowGetContextGeneration();
+    t.texture = fixedTextureCreate();
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    fixedTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
+    fixedTextureWrap(DRAW_CLAMP_TO_EDGE, DRAW_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, (GLuint)previousTexture);
+
+    genFramebuffers(1, &t.framebuffer);
+    bindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    if (depth) {
+        genRenderbuffers(1, &t.depth);
+        bindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        bindRenderbuffer(GL_RENDERBUFFER, 0);
+        framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    bool complete = checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bindFramebuffer(GL_FRAMEBUFFER, (GLuint)previousFramebuffer);
+    if (!complete) {
+        fixedTargetDelete(&t);
+        return false;
+    }
+    *out = t;
+    return true;
+}
+
+static void fixedTargetBind(const DrawTarget* target) {
+    assert(target);
+    ensureEntryPoints();
+    if (bindFramebuffer && target->framebuffer != 0 && target->generation == windowGetContextGeneration())
+        bindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
+}
+
+static void fixedTargetUnbind(void) {
+    ensureEntryPoints();
+    if (bindFramebuffer)
+        bindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+static void fixedTargetDelete(DrawTarget* target) {
+    assert(target);
+    // Names from an ended context mean nothing (or something else) in the current one.
+    if (target->generation == windowGetContextGeneration() && fixedHasRenderTargets()) {
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        if (target->framebuffer != 0 && (GLuint)bound == target->framebuffer)
+            bindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (target->framebuffer != 0)
+            deleteFramebuffers(1, &target->framebuffer);
+        if (target->depth != 0)
+            deleteRenderbuffers(1, &target->depth);
+        fixedTextureDelete(target->texture);
+    }
+    memset(target, 0, sizeof *target);
+}
+
+// ---- Bitmap glyphs
+
+static void fixedRasterPos2i(int x, int y) {
+    glRasterPos2i(x, y);
+}
+
+static void fixedBitmap(int width, int height, float originX, float originY, float advanceX, float advanceY,
+                        const uint8_t* bits) {
+    if (width < 0 || height < 0 || (!bits && width > 0 && height > 0))
+        return;
+    pushPackedRows();
+    glBitmap(width, height, originX, originY, advanceX, advanceY, bits);
+    glPopClientAttrib();
+}
+
+// ==== End of the forwarding back end
+
+// ==== Programmable back end
+//
+// The state record and the matrix stacks live here on the processor and every query answers from
+// them. Vertices are transformed to clip space as they arrive (so batches survive matrix changes),
+// primitives are cut into points, thin lines or triangles at drawEnd and appended to one batch,
+// and the batch goes to the API in one draw whenever the state it was drawn with is about to stop
+// holding. Only OpenGL ES 2.0 entry points are called, through the table below.
+
+// The OpenGL ES 2.0 entry points this back end calls, and nothing else: each one is an OpenGL ES
+// 2.0 entry point (and is in desktop OpenGL 2.0 and WebGL 1 under the same name).
+#define ES2_ENTRY_POINTS(X)                                                                                  \
+    X(void, ActiveTexture, (GLenum texture))                                                                 \
+    X(void, AttachShader, (GLuint program, GLuint shader))                                                   \
+    X(void, BindAttribLocation, (GLuint program, GLuint index, const GLchar* name))                          \
+    X(void, BindBuffer, (GLenum target, GLuint buffer))                                                      \
+    X(void, BindFramebuffer, (GLenum target, GLuint framebuffer))                                            \
+    X(void, BindRenderbuffer, (GLenum target, GLuint renderbuffer))                                          \
+    X(void, BindTexture, (GLenum target, GLuint texture))                                                    \
+    X(void, BlendFunc, (GLenum src, GLenum dst))                                                             \
+    X(void, BufferData, (GLenum target, GLsizeiptr size, const void* data, GLenum usage))                    \
+    X(GLenum, CheckFramebufferStatus, (GLenum target))                                                       \
+    X(void, Clear, (GLbitfield mask))                                                                        \
+    X(void, ClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a))                                        \
+    X(void, ClearDepthf, (GLfloat depth))                                                                    \
+    X(void, CompileShader, (GLuint shader))                                                                  \
+    X(void, CopyTexSubImage2D,                                                                               \
+      (GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei w, GLsizei h))    \
+    X(GLuint, CreateProgram, (void))                                                                         \
+    X(GLuint, CreateShader, (GLenum type))                                                                   \
+    X(void, DeleteFramebuffers, (GLsizei n, const GLuint* names))                                            \
+    X(void, DeleteProgram, (GLuint program))                                                                 \
+    X(void, DeleteRenderbuffers, (GLsizei n, const GLuint* names))                                           \
+    X(void, DeleteShader, (GLuint shader))                                                                   \
+    X(void, DeleteTextures, (GLsizei n, const GLuint* names))                                                \
+    X(void, DepthFunc, (GLenum func))                                                                        \
+    X(void, DepthMask, (GLboolean write))                                                                    \
+    X(void, Disable, (GLenum cap))                                                                           \
+    X(void, DrawArrays, (GLenum mode, GLint first, GLsizei count))                                           \
+    X(void, Enable, (GLenum cap))                                                                            \
+    X(void, EnableVertexAttribArray, (GLuint index))                                                         \
+    X(void, DisableVertexAttribArray, (GLuint index))                                                        \
+    X(void, Finish, (void))                                                                                  \
+    X(void, FramebufferRenderbuffer, (GLenum target, GLenum attachment, GLenum rbTarget, GLuint rb))         \
+    X(void, FramebufferTexture2D,                                                                            \
+      (GLenum target, GLenum attachment, GLenum texTarget, GLuint tex, GLint lv))                            \
+    X(void, GenBuffers, (GLsizei n, GLuint * names))                                                         \
+    X(void, GenFramebuffers, (GLsizei n, GLuint * names))                                                    \
+    X(void, GenRenderbuffers, (GLsizei n, GLuint * names))                                                   \
+    X(void, GenTextures, (GLsizei n, GLuint * names))                                                        \
+    X(GLenum, GetError, (void))                                                                              \
+    X(void, GetIntegerv, (GLenum name, GLint * out))                                                         \
+    X(void, GetProgramInfoLog, (GLuint program, GLsizei size, GLsizei * length, GLchar * log))               \
+    X(void, GetProgramiv, (GLuint program, GLenum name, GLint * out))                                        \
+    X(void, GetShaderInfoLog, (GLuint shader, GLsizei size, GLsizei * length, GLchar * log))                 \
+    X(void, GetShaderiv, (GLuint shader, GLenum name, GLint * out))                                          \
+    X(const GLubyte*, GetString, (GLenum name))                                                              \
+    X(GLint, GetUniformLocation, (GLuint program, const GLchar* name))                                       \
+    X(void, LinkProgram, (GLuint program))                                                                   \
+    X(void, PixelStorei, (GLenum name, GLint value))                                                         \
+    X(void, ReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* out))     \
+    X(void, RenderbufferStorage, (GLenum target, GLenum format, GLsizei w, GLsizei h))                       \
+    X(void, ShaderSource, (GLuint shader, GLsizei count, const GLchar* const* text, const GLint* lengths))   \
+    X(void, TexImage2D,                                                                                      \
+      (GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,        \
+       GLenum type, const void* pixels))                                                                     \
+    X(void, TexParameteri, (GLenum target, GLenum name, GLint value))                                        \
+    X(void, TexSubImage2D,                                                                                   \
+      (GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,       \
+       const void* pixels))                                                                                  \
+    X(void, Uniform1f, (GLint location, GLfloat v))                                                          \
+    X(void, Uniform1i, (GLint location, GLint v))                                                            \
+    X(void, Uniform3f, (GLint location, GLfloat x, GLfloat y, GLfloat z))                                    \
+    X(void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* v))                                   \
+    X(void, UseProgram, (GLuint program))                                                                    \
+    X(void, VertexAttribPointer,                                                                             \
+      (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride, const void* offset))     \
+    X(void, Viewport, (GLint x, GLint y, GLsizei w, GLsizei h))
+
+struct EsEntryPoints {
+#define ES2_DECLARE(ret, name, params) ret(GLAPIENTRY* name) params;
+    ES2_ENTRY_POINTS(ES2_DECLARE)
+#undef ES2_DECLARE
+};
+
+static const int MATRIX_STACK_DEPTH = 32;      // per stack
+static const int STATE_STACK_DEPTH = 16;       // drawPushState
+static const int BATCH_FLUSH_VERTICES = 65536; // a batch this long is sent at the next drawEnd
+static const int ATLAS_SIDE = 512;             // glyph atlas, texels
+static const int PROGRAM_VARIANTS = 64;        // every combination of the PROGRAM_ bits
+
+// Program variant bits: what the fragment stage does besides passing the colour on.
+enum {
+    PROGRAM_TEXTURE0 = 1,     // unit 0 textures
+    PROGRAM_TEXTURE1 = 2,     // unit 1 textures
+    PROGRAM_ALPHA_TEST = 4,   // drop fragments failing the alpha threshold
+    PROGRAM_POINT_SMOOTH = 8, // round points
+    PROGRAM_LINE_SMOOTH = 16, // lines drawn as triangles with covered edges
+    PROGRAM_GLYPH = 32,       // unit 0 is the glyph atlas: set texels keep the colour, others drop
+};
+
+// Attribute locations, bound before linking.
+enum { ATTRIBUTE_POSITION, ATTRIBUTE_COLOR, ATTRIBUTE_TEXCOORD0, ATTRIBUTE_TEXCOORD1, ATTRIBUTE_EDGE };
+
+// One shader text for every program and both dialects: each program is this text behind a
+// #version line and the #defines of its variant bits.
+static const char* const VERTEX_SHADER =
+    "attribute vec4 a_position;  // clip space: vertices are transformed on the processor\n"
+    "attribute vec4 a_color;\n"
+    "attribute vec3 a_texcoord0; // s, t, q\n"
+    "attribute vec3 a_texcoord1;\n"
+    "attribute vec4 a_edge;      // lines: pixels across, pixels along, half width, length;\n"
+    "                            // round points: the centre in window pixels\n"
+    "uniform float u_pointSize;  // pixels, the side of the square a point covers\n"
+    "varying vec4 v_color;\n"
+    "varying vec3 v_texcoord0;\n"
+    "varying vec3 v_texcoord1;\n"
+    "varying vec4 v_edge;\n"
+    "void main() {\n"
+    "    gl_Position = a_position;\n"
+    "    gl_PointSize = u_pointSize;\n"
+    "    v_color = a_color;\n"
+    "    v_texcoord0 = a_texcoord0;\n"
+    "    v_texcoord1 = a_texcoord1;\n"
+    "    v_edge = a_edge;\n"
+    "}\n";
+
+static const char* const FRAGMENT_SHADER =
+    "#ifdef GL_ES\n"
+    "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
+    "precision highp float;\n"
+    "#else\n"
+    "precision mediump float;\n"
+    "#endif\n"
+    "#endif\n"
+    "uniform sampler2D u_texture0;\n"
+    "uniform sampler2D u_texture1;\n"
+    "// How a unit's texel meets the colour before it, per channel: multiplied in, then replacing.\n"
+    "uniform vec4 u_multiply0;\n"
+    "uniform vec4 u_replace0;\n"
+    "uniform vec4 u_multiply1;\n"
+    "uniform vec4 u_replace1;\n"
+    "uniform vec3 u_alphaPass;   // 1 where alpha below, equal to, above the reference passes\n"
+    "uniform float u_alphaRef;\n"
+    "uniform float u_pointSize;  // pixels\n"
+    "uniform float u_pointRadius; // pixels, of the round point inside the square\n"
+    "varying vec4 v_color;\n"
+    "varying vec3 v_texcoord0;\n"
+    "varying vec3 v_texcoord1;\n"
+    "varying vec4 v_edge;\n"
+    "void main() {\n"
+    "    vec4 color = v_color;\n"
+    "#ifdef TEXTURE0\n"
+    "    vec4 texel0 = texture2DProj(u_texture0, v_texcoord0);\n"
+    "#ifdef GLYPH\n"
+    "    if (texel0.a < 0.5)\n"
+    "        discard;\n"
+    "#else\n"
+    "    color = mix(color * mix(vec4(1.0), texel0, u_multiply0), texel0, u_replace0);\n"
+    "#endif\n"
+    "#endif\n"
+    "#ifdef TEXTURE1\n"
+    "    vec4 texel1 = texture2DProj(u_texture1, v_texcoord1);\n"
+    "    color = mix(color * mix(vec4(1.0), texel1, u_multiply1), texel1, u_replace1);\n"
+    "#endif\n"
+    "#ifdef POINT_SMOOTH\n"
+    "    if (length(gl_FragCoord.xy - v_edge.xy) >= u_pointRadius)\n"
+    "        discard;\n"
+    "#endif\n"
+    "#ifdef LINE_SMOOTH\n"
+    "    float across = clamp(v_edge.z + 0.5 - abs(v_edge.x), 0.0, 1.0);\n"
+    "    float along = clamp(0.5 + min(v_edge.y, v_edge.w - v_edge.y), 0.0, 1.0);\n"
+    "    color.a *= across * along;\n"
+    "#endif\n"
+    "#ifdef ALPHA_TEST\n"
+    "    float pass = color.a < u_alphaRef ? u_alphaPass.x\n"
+    "                 : (color.a > u_alphaRef ? u_alphaPass.z : u_alphaPass.y);\n"
+    "    if (pass < 0.5)\n"
+    "        discard;\n"
+    "#endif\n"
+    "    gl_FragColor = color;\n"
+    "}\n";
+
+static const char* const VARIANT_DEFINES[] = {"#define TEXTURE0\n",    "#define TEXTURE1\n",
+                                              "#define ALPHA_TEST\n",  "#define POINT_SMOOTH\n",
+                                              "#define LINE_SMOOTH\n", "#define GLYPH\n"};
+
+// One vertex of the batch.
+struct BatchVertex {
+    float position[4]; // clip space
+    float color[4];    // clamped to 0..1
+    float tex[2][3];   // per unit: s, t, q
+    float edge[4];     // lines as triangles: pixels across, pixels along, half width, length
+};
+
+// A texture unit's part of the state record.
+struct UnitRecord {
+    bool texture2d;
+    bool gen[4];    // s, t, r, q generated
+    uint32_t bound; // texture name, 0 for none
+    DrawTextureEnv env;
+    float planes[4][4]; // eye planes, already through the modelview inverse of their setting
+};
+
+// Everything drawPushState saves.
+struct StateRecord {
+    bool blend, depthTest, alphaTest, pointSmooth, lineSmooth;
+    DrawBlendFactor blendSrc, blendDst;
+    DrawCompare depthFunc;
+    bool depthMask;
+    DrawCompare alphaFunc;
+    float alphaRef;             // 0 to 1
+    float lineWidth, pointSize; // pixels
+    DrawPolygonMode polygonMode;
+    float clearColor[4];
+    UnitRecord units[TEXTURE_UNITS];
+    int activeUnit;
+    float color[4]; // as set, not clamped
+    DrawMatrixMode matrixMode;
+};
+
+// What a batch was drawn with: a new primitive joins the batch only when its key is the same.
+// Compared byte for byte, so keys are always zeroed before they are filled.
+struct BatchKey {
+    GLenum mode; // GL_POINTS, GL_LINES or GL_TRIANGLES
+    int program; // PROGRAM_ bits
+    uint32_t textures[TEXTURE_UNITS];
+    bool blend;
+    DrawBlendFactor blendSrc, blendDst;
+    bool depthTest;
+    DrawCompare depthFunc;
+    bool depthMask;
+    DrawCompare alphaFunc;
+    float alphaRef;
+    float multiply[TEXTURE_UNITS][4], replace[TEXTURE_UNITS][4];
+    float pointSize, pointRadius; // pixels
+};
+
+// What the layer knows of a texture it made: its stored format and whether it samples at all.
+struct TextureInfo {
+    DrawFormat format;
+    bool hasImage;
+    bool mipmapped;
+    DrawFilter minify;
+};
+
+// A linked program and its uniforms.
+struct Program {
+    GLuint name; // 0 until built
+    bool failed; // built once and did not link: not tried again
+    GLint pointSize, pointRadius, alphaRef, alphaPass, multiply[2], replace[2];
+};
+
+// A glyph's place in the atlas.
+struct AtlasGlyph {
+    int x, y, width, height; // texels
+};
+
+// ---- Programmable back end: module state
+
+static EsEntryPoints es;            // entry points of progGeneration's context
+static bool progLoaded = false;     // es, the buffer and the programs belong to progGeneration
+static bool progComplete = false;   // every entry point was found
+static unsigned progGeneration = 0; // the window's context generation they belong to
+static GLuint progBuffer = 0;       // the streaming vertex buffer
+static Program progPrograms[PROGRAM_VARIANTS];
+static StateRecord rec; // the state record
+static StateRecord stateStack[STATE_STACK_DEPTH];
+static int stateDepth = 0;                        // records saved on stateStack
+static float matrices[2][MATRIX_STACK_DEPTH][16]; // [DrawMatrixMode][depth]
+static int matrixDepth[2] = {0, 0};               // index of each stack's top
+static float modelviewProjection[16];             // projection * modelview, valid unless mvpDirty
+static bool mvpDirty = true;
+static int viewport[4] = {0, 0, 0, 0};             // pixels, as set (and as the API has it)
+static uint32_t framebuffer = 0;                   // the bound render target's framebuffer, 0 for the window
+static float texcoords[TEXTURE_UNITS][2];          // current texture coordinates
+static bool inPrimitive = false;                   // between drawBegin and drawEnd
+static DrawPrimitive primitive = DRAW_POINTS;      // what drawBegin started
+static std::vector<BatchVertex> primitiveVertices; // the vertices since drawBegin
+static std::vector<BatchVertex> batch;             // vertices waiting for the API
+static BatchKey batchKey;                          // what the batch is drawn with
+static DrawError pendingError = DRAW_NO_ERROR;     // the layer's own oldest error
+static float rasterWindow[3];                      // raster position: window pixels and depth
+static float rasterColor[4];                       // colour latched with the raster position, clamped
+static bool rasterValid = false;                   // the raster position lay inside the view
+static std::unordered_map<uint32_t, TextureInfo> textureInfo;      // textures made through the layer
+static GLuint atlasTexture = 0;                                    // alpha texture of glyphs
+static std::unordered_map<const uint8_t*, AtlasGlyph> atlasGlyphs; // by the glyph's bits
+static int atlasX = 0, atlasY = 0, atlasRowHeight = 0;             // shelf packing cursor, texels
+
+// ---- Programmable back end: helpers
+
+// Keeps the first error until drawGetError takes it, as the API does.
+static void progError(DrawError error) {
+    if (pendingError == DRAW_NO_ERROR)
+        pendingError = error;
+}
+
+static void progResetRecord(void) {
+    memset(&rec, 0, sizeof rec);
+    rec.blendSrc = DRAW_ONE;
+    rec.blendDst = DRAW_ZERO;
+    rec.depthFunc = DRAW_LESS;
+    rec.depthMask = true;
+    rec.alphaFunc = DRAW_ALWAYS;
+    rec.lineWidth = 1;
+    rec.pointSize = 1;
+    rec.polygonMode = DRAW_FILL;
+    for (UnitRecord& u : rec.units) {
+        u.env = DRAW_MODULATE;
+        u.planes[0][0] = 1; // s
+        u.planes[1][1] = 1; // t
+    }
+    for (float& c : rec.color)
+        c = 1;
+    rec.matrixMode = DRAW_MODELVIEW;
+    stateDepth = 0;
+    for (int m = 0; m < 2; m++) {
+        matrixDepth[m] = 0;
+        drawMatrixIdentity(matrices[m][0]);
+    }
+    mvpDirty = true;
+    memset(texcoords, 0, sizeof texcoords);
+    rasterValid = false;
+    framebuffer = 0;
+    pendingError = DRAW_NO_ERROR;
+    inPrimitive = false;
+    batch.clear();
+}
+
+static void progCompileShader(GLuint shader, bool glslEs, const char* defines, const char* body) {
+    const char* parts[3] = {glslEs ? "#version 100\n" : "#version 120\n", defines, body};
+    es.ShaderSource(shader, 3, parts, nullptr);
+    es.CompileShader(shader);
+}
+
+// Compiles and links one variant in one dialect; 0 on failure, with the first log line in log.
+static GLuint progBuildProgram(int variant, bool glslEs, char* log, int logSize) {
+    char defines[256] = "";
+    for (int bit = 0; bit < COUNT(VARIANT_DEFINES); bit++)
+        if (variant & (1 << bit))
+            strncat(defines, VARIANT_DEFINES[bit], sizeof defines - strlen(defines) - 1);
+    GLuint vertex = es.CreateShader(GL_VERTEX_SHADER);
+    GLuint fragment = es.CreateShader(GL_FRAGMENT_SHADER);
+    GLuint program = es.CreateProgram();
+    progCompileShader(vertex, glslEs, defines, VERTEX_SHADER);
+    progCompileShader(fragment, glslEs, defines, FRAGMENT_SHADER);
+    es.AttachShader(program, vertex);
+    es.AttachShader(program, fragment);
+    static const char* const ATTRIBUTES[] = {"a_position", "a_color", "a_texcoord0", "a_texcoord1", "a_edge"};
+    for (int i = 0; i < COUNT(ATTRIBUTES); i++)
+        es.BindAttribLocation(program, (GLuint)i, ATTRIBUTES[i]);
+    es.LinkProgram(program);
+    GLint linked = GL_FALSE;
+    es.GetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked && log && logSize > 0) {
+        GLint compiled = GL_TRUE;
+        log[0] = '\0';
+        es.GetShaderiv(vertex, GL_COMPILE_STATUS, &compiled);
+        if (!compiled)
+            es.GetShaderInfoLog(vertex, logSize, nullptr, log);
+        es.GetShaderiv(fragment, GL_COMPILE_STATUS, &compiled);
+        if (compiled == GL_FALSE && log[0] == '\0')
+            es.GetShaderInfoLog(fragment, logSize, nullptr, log);
+        if (log[0] == '\0')
+            es.GetProgramInfoLog(program, logSize, nullptr, log);
+    }
+    // The program keeps what it needs; the shaders go with it.
+    es.DeleteShader(vertex);
+    es.DeleteShader(fragment);
+    if (!linked) {
+        es.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+// Loads the entry points and makes the buffer once per context; false when this context cannot
+// run the back end (then nothing is drawn).
+static bool progEnsure(void) {
+    unsigned generation = windowGetContextGeneration();
+    if (progLoaded && progGeneration == generation)
+        return progComplete;
+    // Objects of an ended context are gone with it: forget them.
+    memset(progPrograms, 0, sizeof progPrograms);
+    textureInfo.clear();
+    atlasGlyphs.clear();
+    atlasTexture = 0;
+    progBuffer = 0;
+    progComplete = true;
+#define ES2_FETCH(ret, name, params)                                                                         \
+    es.name = (ret(GLAPIENTRY*) params)SDL_GL_GetProcAddress("gl" #name);                                    \
+    progComplete = progComplete && es.name;
+    ES2_ENTRY_POINTS(ES2_FETCH)
+#undef ES2_FETCH
+    progLoaded = true;
+    progGeneration = generation;
+    if (!progComplete)
+        return false;
+    es.GenBuffers(1, &progBuffer);
+    const char* version = (const char*)es.GetString(GL_VERSION);
+    if (version && strncmp(version, "OpenGL ES", 9) != 0) {
+        // Desktop only: a compatibility context sizes points from the shader and fills
+        // gl_PointCoord only with these two switches, which OpenGL ES has always on. The alpha
+        // test and smoothing are switched off in case the forwarding back end left them on:
+        // in a compatibility context they would act on the shaders' output too.
+        es.Enable(GL_VERTEX_PROGRAM_POINT_SIZE);
+        es.Enable(GL_POINT_SPRITE);
+        es.Disable(GL_ALPHA_TEST);
+        es.Disable(GL_POINT_SMOOTH);
+        es.Disable(GL_LINE_SMOOTH);
+    }
+    return true;
+}
+
+static Program* progProgram(int variant) {
+    Program* p = &progPrograms[variant];
+    if (p->name == 0 && !p->failed) {
+        p->name = progBuildProgram(variant, false, nullptr, 0);
+        p->failed = p->name == 0;
+        if (p->failed)
+            return p;
+        es.UseProgram(p->name);
+        es.Uniform1i(es.GetUniformLocation(p->name, "u_texture0"), 0);
+        es.Uniform1i(es.GetUniformLocation(p->name, "u_texture1"), 1);
+        p->pointSize = es.GetUniformLocation(p->name, "u_pointSize");
+        p->pointRadius = es.GetUniformLocation(p->name, "u_pointRadius");
+        p->alphaRef = es.GetUniformLocation(p->name, "u_alphaRef");
+        p->alphaPass = es.GetUniformLocation(p->name, "u_alphaPass");
+        p->multiply[0] = es.GetUniformLocation(p->name, "u_multiply0");
+        p->multiply[1] = es.GetUniformLocation(p->name, "u_multiply1");
+        p->replace[0] = es.GetUniformLocation(p->name, "u_replace0");
+        p->replace[1] = es.GetUniformLocation(p->name, "u_replace1");
+    }
+    return p;
+}
+
+static const float* progMvp(void) {
+    if (mvpDirty) {
+        drawMatrixMultiply(modelviewProjection, matrices[DRAW_PROJECTION][matrixDepth[DRAW_PROJECTION]],
+                           matrices[DRAW_MODELVIEW][matrixDepth[DRAW_MODELVIEW]]);
+        mvpDirty = false;
+    }
+    return modelviewProjection;
+}
+
+static float* progTop(void) {
+    return matrices[rec.matrixMode][matrixDepth[rec.matrixMode]];
+}
+
+// out = m * (x, y, z, w), single precision as the API's own vertex stage does it.
+static void progTransform(float out[4], const float m[16], float x, float y, float z, float w) {
+    for (int row = 0; row < 4; row++)
+        out[row] = m[row] * x + m[4 + row] * y + m[8 + row] * z + m[12 + row] * w;
+}
+
+static float clamp01(float v) {
+    return v < 0 ? 0 : (v > 1 ? 1 : v);
+}
+
+// Inverse of a 4 x 4 matrix by cofactors; false for a singular one.
+static bool progInvert(float out[16], const float m[16]) {
+    double inv[16];
+    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] +
+             m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
+    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] -
+             m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
+    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] +
+             m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
+    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] -
+              m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
+    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] -
+             m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
+    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] +
+             m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
+    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] -
+             m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
+    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] +
+              m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
+    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] +
+             m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
+    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] -
+             m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
+    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] +
+              m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
+    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] -
+              m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
+    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] -
+             m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
+    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] +
+             m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
+    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
+              m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
+              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
+    if (det == 0.0 || !isfinite(det))
+        return false;
+    for (int i = 0; i < 16; i++)
+        out[i] = (float)(inv[i] / det);
+    return true;
+}
+
+// The texture's format and whether it can be sampled with its filters; textures the layer did not
+// make are taken as complete RGBA.
+static TextureInfo progTextureInfo(uint32_t texture) {
+    auto found = textureInfo.find(texture);
+    if (found == textureInfo.end())
+        return TextureInfo{DRAW_RGBA, true, false, DRAW_LINEAR};
+    return found->second;
+}
+
+static bool progSamples(uint32_t texture) {
+    if (texture == 0)
+        return false;
+    TextureInfo info = progTextureInfo(texture);
+    bool wantsMipmaps = info.minify != DRAW_NEAREST && info.minify != DRAW_LINEAR;
+    return info.hasImage && (info.mipmapped || !wantsMipmaps);
+}
+
+// How a unit's texel meets the colour before it, as the fixed-function environment had it for
+// the texture's format: an RGB texel has alpha 1 and an alpha texel colour 0 when sampled.
+static void progEnvironment(DrawTextureEnv env, DrawFormat format, float multiply[4], float replace[4]) {
+    for (int i = 0; i < 4; i++)
+        multiply[i] = replace[i] = 0;
+    if (env == DRAW_COMBINE) {
+        for (int i = 0; i < 4; i++)
+            multiply[i] = 1;
+    } else if (env == DRAW_MODULATE) {
+        for (int i = format == DRAW_ALPHA ? 3 : 0; i < 4; i++)
+            multiply[i] = 1;
+    } else if (format == DRAW_ALPHA) {
+        replace[3] = 1;
+    } else {
+        for (int i = 0; i < (format == DRAW_RGB ? 3 : 4); i++)
+            replace[i] = 1;
+    }
+}
+
+// The key of what the record draws now, for a primitive of the given mode and program bits.
+static BatchKey progKey(GLenum mode, int program) {
+    BatchKey key;
+    memset(&key, 0, sizeof key);
+    key.mode = mode;
+    key.blend = rec.blend;
+    if (rec.blend) {
+        key.blendSrc = rec.blendSrc;
+        key.blendDst = rec.blendDst;
+    }
+    key.depthTest = rec.depthTest;
+    if (rec.depthTest)
+        key.depthFunc = rec.depthFunc;
+    key.depthMask = rec.depthMask;
+    if (rec.alphaTest && rec.alphaFunc != DRAW_ALWAYS) {
+        program |= PROGRAM_ALPHA_TEST;
+        key.alphaFunc = rec.alphaFunc;
+        key.alphaRef = rec.alphaRef;
+    }
+    if (program & PROGRAM_GLYPH) {
+        key.textures[0] = atlasTexture;
+        program |= PROGRAM_TEXTURE0;
+    } else {
+        for (int u = 0; u < TEXTURE_UNITS; u++) {
+            const UnitRecord& unit = rec.units[u];
+            if (!unit.texture2d || !progSamples(unit.bound))
+                continue;
+            program |= u == 0 ? PROGRAM_TEXTURE0 : PROGRAM_TEXTURE1;
+            key.textures[u] = unit.bound;
+            progEnvironment(unit.env, progTextureInfo(unit.bound).format, key.multiply[u], key.replace[u]);
+        }
+    }
+    if (mode == GL_POINTS) {
+        if (rec.pointSmooth && rec.blend) {
+            // Round points are the pixels whose centres lie inside the circle, solid as the
+            // pictures have always had them; below 2 pixels across they are 2 across, so that a
+            // point on a pixel corner still lights the four pixels around it. Without blending,
+            // where smoothing could not show, points stay square as they always were.
+            program |= PROGRAM_POINT_SMOOTH;
+            float across = rec.pointSize < 2 ? 2 : rec.pointSize;
+            key.pointRadius = across / 2;
+            key.pointSize = ceilf(across) + 3; // room for a circle off the pixel grid
+        } else {
+            // Square points have a whole number of pixels on a side.
+            key.pointSize = floorf(rec.pointSize + 0.5f) < 1 ? 1 : floorf(rec.pointSize + 0.5f);
+        }
+    } else {
+        key.pointSize = 1;
+    }
+    key.program = program;
+    return key;
+}
+
+static void progVertexAttributes(void) {
+    const GLsizei stride = sizeof(BatchVertex);
+    es.VertexAttribPointer(ATTRIBUTE_POSITION, 4, GL_FLOAT, GL_FALSE, stride,
+                           (const void*)offsetof(BatchVertex, position));
+    es.VertexAttribPointer(ATTRIBUTE_COLOR, 4, GL_FLOAT, GL_FALSE, stride,
+                           (const void*)offsetof(BatchVertex, color));
+    es.VertexAttribPointer(ATTRIBUTE_TEXCOORD0, 3, GL_FLOAT, GL_FALSE, stride,
+                           (const void*)offsetof(BatchVertex, tex[0]));
+    es.VertexAttribPointer(ATTRIBUTE_TEXCOORD1, 3, GL_FLOAT, GL_FALSE, stride,
+                           (const void*)offsetof(BatchVertex, tex[1]));
+    es.VertexAttribPointer(ATTRIBUTE_EDGE, 4, GL_FLOAT, GL_FALSE, stride,
+                           (const void*)offsetof(BatchVertex, edge));
+    for (GLuint i = ATTRIBUTE_POSITION; i <= ATTRIBUTE_EDGE; i++)
+        es.EnableVertexAttribArray(i);
+}
+
+// Sends the batch to the API with the state it was drawn with.
+static void progFlush(void) {
+    if (batch.empty())
+        return;
+    if (!progEnsure()) {
+        batch.clear();
+        return;
+    }
+    const BatchKey& key = batchKey;
+    Program* program = progProgram(key.program);
+    if (program->failed) {
+        batch.clear();
+        return;
+    }
+    es.UseProgram(program->name);
+    for (int u = TEXTURE_UNITS - 1; u >= 0; u--) {
+        if (!key.textures[u])
+            continue;
+        es.ActiveTexture(GL_TEXTURE0 + u);
+        es.BindTexture(GL_TEXTURE_2D, key.textures[u]);
+        es.Uniform4fv(program->multiply[u], 1, key.multiply[u]);
+        es.Uniform4fv(program->replace[u], 1, key.replace[u]);
+    }
+    if (key.blend) {
+        es.Enable(GL_BLEND);
+        es.BlendFunc(BLEND_FACTORS[key.blendSrc], BLEND_FACTORS[key.blendDst]);
+    } else {
+        es.Disable(GL_BLEND);
+    }
+    if (key.depthTest) {
+        es.Enable(GL_DEPTH_TEST);
+        es.DepthFunc(COMPARES[key.depthFunc]);
+    } else {
+        es.Disable(GL_DEPTH_TEST);
+    }
+    es.DepthMask(key.depthMask ? GL_TRUE : GL_FALSE);
+    if (key.program & PROGRAM_ALPHA_TEST) {
+        // Which of below, equal and above the reference pass.
+        static const float PASS[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
+                                         {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+        const float* pass = PASS[key.alphaFunc];
+        es.Uniform3f(program->alphaPass, pass[0], pass[1], pass[2]);
+        es.Uniform1f(program->alphaRef, key.alphaRef);
+    }
+    es.Uniform1f(program->pointSize, key.pointSize);
+    es.Uniform1f(program->pointRadius, key.pointRadius);
+    es.BindBuffer(GL_ARRAY_BUFFER, progBuffer);
+    es.BufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(batch.size() * sizeof(BatchVertex)), batch.data(),
+                  GL_STREAM_DRAW);
+    progVertexAttributes();
+    es.DrawArrays(key.mode, 0, (GLsizei)batch.size());
+    batch.clear();
+}
+
+// Appends vertices drawn with key to the batch, sending the batch first when its key differs.
+static void progAppend(const BatchKey& key, const BatchVertex* vertices, size_t count) {
+    if (!batch.empty() && memcmp(&key, &batchKey, sizeof key) != 0)
+        progFlush();
+    batchKey = key;
+    batch.insert(batch.end(), vertices, vertices + count);
+}
+
+// A vertex at object coordinates with the current colour and texture coordinates.
+static BatchVertex progMakeVertex(float x, float y, float z) {
+    BatchVertex v;
+    memset(&v, 0, sizeof v);
+    progTransform(v.position, progMvp(), x, y, z, 1);
+    for (int i = 0; i < 4; i++)
+        v.color[i] = clamp01(rec.color[i]);
+    float eye[4];
+    bool eyeKnown = false;
+    for (int u = 0; u < TEXTURE_UNITS; u++) {
+        const UnitRecord& unit = rec.units[u];
+        float stq[3] = {texcoords[u][0], texcoords[u][1], 1};
+        static const int SLOT[4] = {0, 1, -1, 2}; // r is not used by two-dimensional textures
+        for (int c = 0; c < 4; c++) {
+            if (!unit.gen[c] || SLOT[c] < 0)
+                continue;
+            if (!eyeKnown) {
+                progTransform(eye, matrices[DRAW_MODELVIEW][matrixDepth[DRAW_MODELVIEW]], x, y, z, 1);
+                eyeKnown = true;
+            }
+            const float* p = unit.planes[c];
+            stq[SLOT[c]] = p[0] * eye[0] + p[1] * eye[1] + p[2] * eye[2] + p[3] * eye[3];
+        }
+        memcpy(v.tex[u], stq, sizeof stq);
+    }
+    return v;
+}
+
+static void progLerp(BatchVertex* out, const BatchVertex& a, const BatchVertex& b, float t) {
+    const float* pa = (const float*)&a;
+    const float* pb = (const float*)&b;
+    float* po = (float*)out;
+    for (size_t i = 0; i < sizeof(BatchVertex) / sizeof(float); i++)
+        po[i] = pa[i] + (pb[i] - pa[i]) * t;
+}
+
+// Window pixels of a clip-space position (w > 0).
+static void progToWindow(const float clip[4], float out[2]) {
+    out[0] = (clip[0] / clip[3] * 0.5f + 0.5f) * (float)viewport[2] + (float)viewport[0];
+    out[1] = (clip[1] / clip[3] * 0.5f + 0.5f) * (float)viewport[3] + (float)viewport[1];
+}
+
+// One line segment as two triangles of the given width in pixels: smooth lines get a covered
+// fringe of half a pixel all round, others are the parallelogram the API's wide lines are.
+static void progSegment(std::vector<BatchVertex>& out, BatchVertex a, BatchVertex b, float width,
+                        bool smooth) {
+    // Keep the part in front of the eye: the corners are placed in window pixels.
+    const float NEAR_W = 1e-6f;
+    bool aIn = a.position[2] >= -a.position[3] && a.position[3] > NEAR_W;
+    bool bIn = b.position[2] >= -b.position[3] && b.position[3] > NEAR_W;
+    if (!aIn && !bIn)
+        return;
+    if (!aIn || !bIn) {
+        float da = a.position[2] + a.position[3], db = b.position[2] + b.position[3];
+        float t = da / (da - db);
+        BatchVertex cut;
+        progLerp(&cut, a, b, t);
+        (aIn ? b : a) = cut;
+        if (!(a.position[3] > NEAR_W && b.position[3] > NEAR_W))
+            return;
+    }
+    float wa[2], wb[2];
+    progToWindow(a.position, wa);
+    progToWindow(b.position, wb);
+    float dx = wb[0] - wa[0], dy = wb[1] - wa[1];
+    float length = sqrtf(dx * dx + dy * dy);
+    if (!(length > 0))
+        return;
+    float half = width / 2;
+    float across[2], along[2]; // pixels
+    float reachAcross, reachAlong;
+    if (smooth) {
+        across[0] = -dy / length, across[1] = dx / length;
+        along[0] = dx / length, along[1] = dy / length;
+        reachAcross = half + 0.5f;
+        reachAlong = 0.5f;
+    } else {
+        // Wide aliased lines widen along the minor axis only.
+        bool xMajor = fabsf(dx) >= fabsf(dy);
+        across[0] = xMajor ? 0.0f : 1.0f, across[1] = xMajor ? 1.0f : 0.0f;
+        along[0] = along[1] = 0;
+        reachAcross = half;
+        reachAlong = 0;
+    }
+    // Corners: (end, side) for end 0 = a, 1 = b and side -1, +1.
+    BatchVertex corner[4];
+    const int ENDS[4] = {0, 0, 1, 1};
+    const float SIDES[4] = {-1, 1, 1, -1};
+    for (int i = 0; i < 4; i++) {
+        BatchVertex v = ENDS[i] ? b : a;
+        float endSign = ENDS[i] ? 1.0f : -1.0f;
+        float ox = across[0] * reachAcross * SIDES[i] + along[0] * reachAlong * endSign;
+        float oy = across[1] * reachAcross * SIDES[i] + along[1] * reachAlong * endSign;
+        v.position[0] += ox * 2 / (float)viewport[2] * v.position[3];
+        v.position[1] += oy * 2 / (float)viewport[3] * v.position[3];
+        v.edge[0] = reachAcross * SIDES[i];
+        v.edge[1] = ENDS[i] ? length + reachAlong : -reachAlong;
+        v.edge[2] = half;
+        v.edge[3] = length;
+        corner[i] = v;
+    }
+    const int TRIANGLES[6] = {0, 1, 2, 0, 2, 3};
+    for (int i : TRIANGLES)
+        out.push_back(corner[i]);
+}
+
+// The polygons of a filled primitive as lists of corner indices into the primitive's vertices.
+template <typename Polygon> static void progPolygons(DrawPrimitive prim, size_t n, Polygon polygon) {
+    switch (prim) {
+    case DRAW_TRIANGLES:
+        for (size_t i = 0; i + 2 < n + 0 && i + 3 <= n; i += 3) {
+            size_t c[3] = {i, i + 1, i + 2};
+            polygon(c, 3);
+        }
+        break;
+    case DRAW_TRIANGLE_STRIP:
+        for (size_t i = 0; i + 2 < n; i++) {
+            size_t c[3] = {i, i + 1, i + 2};
+            if (i & 1)
+                c[0] = i + 1, c[1] = i;
+            polygon(c, 3);
+        }
+        break;
+    case DRAW_TRIANGLE_FAN:
+        for (size_t i = 1; i + 1 < n; i++) {
+            size_t c[3] = {0, i, i + 1};
+            polygon(c, 3);
+        }
+        break;
+    case DRAW_QUADS:
+        for (size_t i = 0; i + 4 <= n; i += 4) {
+            size_t c[4] = {i, i + 1, i + 2, i + 3};
+            polygon(c, 4);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// Cuts the primitive drawBegin started into what the API draws and batches it.
+static void progEndPrimitive(DrawPrimitive prim, const std::vector<BatchVertex>& v) {
+    static std::vector<BatchVertex> out; // reused: no allocation per primitive
+    out.clear();
+    size_t n = v.size();
+    bool outlines = rec.polygonMode == DRAW_LINE && prim >= DRAW_TRIANGLES;
+    if (prim == DRAW_POINTS) {
+        // The API snaps a point's square to the pixel grid; round points are cut from it around
+        // their true centre.
+        out.assign(v.begin(), v.end());
+        if (rec.pointSmooth && rec.blend)
+            for (BatchVertex& p : out)
+                if (p.position[3] > 0)
+                    progToWindow(p.position, p.edge);
+        progAppend(progKey(GL_POINTS, 0), out.data(), out.size());
+        return;
+    }
+    if (prim >= DRAW_TRIANGLES && !outlines) {
+        progPolygons(prim, n, [&](const size_t* c, int count) {
+            for (int k = 1; k + 1 < count; k++) {
+                out.push_back(v[c[0]]);
+                out.push_back(v[c[k]]);
+                out.push_back(v[c[k + 1]]);
+            }
+        });
+        progAppend(progKey(GL_TRIANGLES, 0), out.data(), out.size());
+        return;
+    }
+    // Lines: the segments of the primitive, or the edges of its polygons.
+    static std::vector<BatchVertex> segments; // pairs of ends
+    segments.clear();
+    if (outlines) {
+        progPolygons(prim, n, [&](const size_t* c, int count) {
+            for (int k = 0; k < count; k++) {
+                segments.push_back(v[c[k]]);
+                segments.push_back(v[c[(k + 1) % count]]);
+            }
+        });
+    } else if (prim == DRAW_LINES) {
+        segments.assign(v.begin(), v.begin() + (n & ~(size_t)1));
+    } else if (n >= 2) {
+        for (size_t i = 0; i + 1 < n; i++) {
+            segments.push_back(v[i]);
+            segments.push_back(v[i + 1]);
+        }
+        if (prim == DRAW_LINE_LOOP) {
+            segments.push_back(v[n - 1]);
+            segments.push_back(v[0]);
+        }
+    }
+    // Aliased lines of one pixel are the API's own lines; the rest are triangles.
+    float width = rec.lineWidth;
+    if (!rec.lineSmooth) {
+        width = floorf(width + 0.5f);
+        if (width < 1)
+            width = 1;
+        if (width == 1) {
+            progAppend(progKey(GL_LINES, 0), segments.data(), segments.size());
+            return;
+        }
+    }
+    for (size_t i = 0; i + 1 < segments.size(); i += 2)
+        progSegment(out, segments[i], segments[i + 1], width, rec.lineSmooth);
+    progAppend(progKey(GL_TRIANGLES, rec.lineSmooth ? PROGRAM_LINE_SMOOTH : 0), out.data(), out.size());
+}
+
+// Binds the active unit's texture so that texture calls act on it (the batch is sent first: it
+// may sample the texture as it was).
+static bool progEditTexture(void) {
+    progFlush();
+    if (!progEnsure())
+        return false;
+    es.ActiveTexture(GL_TEXTURE0 + rec.activeUnit);
+    es.BindTexture(GL_TEXTURE_2D, rec.units[rec.activeUnit].bound);
+    return true;
+}
+
+// Channels a stored format has.
+static int progChannels(DrawFormat format) {
+    return format == DRAW_RGBA || format == DRAW_BGRA ? 4 : (format == DRAW_RGB ? 3 : 1);
+}
+
+// Converts width x height pixels of layout source into the bytes of format, as the API converts
+// them (missing colour 0, missing alpha 1); false when the size is too large to hold.
+static bool progConvert(std::vector<uint8_t>& out, DrawFormat format, int width, int height,
+                        DrawFormat source, const uint8_t* pixels) {
+    int in = progChannels(source), outChannels = progChannels(format);
+    size_t count = (size_t)width * (size_t)height;
+    if (count > ((size_t)1 << 28))
+        return false;
+    out.resize(count * (size_t)outChannels);
+    for (size_t i = 0; i < count; i++) {
+        const uint8_t* p = pixels + i * (size_t)in;
+        uint8_t rgba[4] = {0, 0, 0, 255};
+        if (source == DRAW_ALPHA)
+            rgba[3] = p[0];
+        else
+            for (int c = 0; c < in; c++)
+                rgba[c] = p[c];
+        if (source == DRAW_BGRA) {
+            uint8_t blue = rgba[0];
+            rgba[0] = rgba[2];
+            rgba[2] = blue;
+        }
+        uint8_t* o = &out[i * (size_t)outChannels];
+        if (format == DRAW_ALPHA)
+            o[0] = rgba[3];
+        else
+            memcpy(o, rgba, (size_t)outChannels);
+    }
+    return true;
+}
+
+static GLenum progLayout(DrawFormat format) {
+    return format == DRAW_ALPHA ? GL_ALPHA : (format == DRAW_RGB ? GL_RGB : GL_RGBA);
+}
+
+// The power of two a side is scaled to before mipmaps are built: the highest power of two under
+// the side, doubled when the next bit is also set (6 gives 8, 5 gives 4).
+static int progMipmapSide(int side, int largest) {
+    int power = 1;
+    for (unsigned v = (unsigned)side; v > 1; v >>= 1) {
+        if (v == 3) {
+            power *= 4;
+            break;
+        }
+        power *= 2;
+    }
+    while (power > largest && power > 1)
+        power /= 2;
+    return power;
+}
+
+// Which input pixels make output pixel j along one axis, and how much of each: a box average when
+// the axis shrinks, a linear blend between the two nearest pixels (the corners kept in place) when
+// it grows, the pixel itself when it keeps its size.
+static int progScaleWeights(int in, int out, int j, int index[], double weight[], int most) {
+    int n = 0;
+    if (in > out) {
+        double conv = (double)in / out, low = j * conv, high = (j + 1) * conv;
+        for (int i = (int)floor(low); i < in && i < high && n < most; i++) {
+            double w = (i + 1 < high ? i + 1 : high) - (i > low ? i : low);
+            if (w > 0)
+                index[n] = i, weight[n++] = w;
+        }
+    } else if (in < out) {
+        double position = out > 1 ? (double)j * (in - 1) / (out - 1) : 0;
+        int i = (int)floor(position);
+        double f = position - i;
+        index[n] = i, weight[n++] = 1 - f;
+        if (f > 0 && i + 1 < in)
+            index[n] = i + 1, weight[n++] = f;
+    } else {
+        index[n] = j, weight[n++] = 1;
+    }
+    return n;
+}
+
+// Scales a picture of bytes to another size as GLU does before it builds mipmaps (each axis on its
+// own, see progScaleWeights), truncating.
+static void progScale(int channels, int win, int hin, const uint8_t* in, int wout, int hout, uint8_t* out) {
+    const int MOST = 4200; // pixels one output pixel can cover along an axis (sides up to 8192, halved)
+    static int xi[MOST], yi[MOST];
+    static double xw[MOST], yw[MOST];
+    for (int y = 0; y < hout; y++) {
+        int ny = progScaleWeights(hin, hout, y, yi, yw, MOST);
+        for (int x = 0; x < wout; x++) {
+            int nx = progScaleWeights(win, wout, x, xi, xw, MOST);
+            double totals[4] = {0, 0, 0, 0}, area = 0;
+            for (int b = 0; b < ny; b++)
+                for (int a = 0; a < nx; a++) {
+                    double w = yw[b] * xw[a];
+                    const uint8_t* p = in + ((size_t)yi[b] * win + xi[a]) * channels;
+                    for (int c = 0; c < channels; c++)
+                        totals[c] += p[c] * w;
+                    area += w;
+                }
+            for (int c = 0; c < channels; c++)
+                out[((size_t)y * wout + x) * channels + c] = (uint8_t)(totals[c] / area);
+        }
+    }
+}
+
+// Halves a picture of bytes whose sides are powers of two: 2 x 2 means, or pairs when one side is 1.
+static void progHalve8(int channels, int w, int h, const uint8_t* in, uint8_t* out) {
+    int w2 = w > 1 ? w / 2 : 1, h2 = h > 1 ? h / 2 : 1;
+    for (int y = 0; y < h2; y++)
+        for (int x = 0; x < w2; x++)
+            for (int c = 0; c < channels; c++) {
+                uint8_t* o = out + ((size_t)y * w2 + x) * channels + c;
+                if (w > 1 && h > 1) {
+                    const uint8_t* p = in + ((size_t)(2 * y) * w + 2 * x) * channels + c;
+                    unsigned sum =
+                        p[0] + p[channels] + p[(size_t)w * channels] + p[(size_t)w * channels + channels];
+                    *o = (uint8_t)((sum + 2) / 4);
+                } else {
+                    size_t step = w > 1 ? (size_t)channels : (size_t)w * channels;
+                    const uint8_t* p =
+                        in + ((size_t)(h > 1 ? 2 * y : y) * w + (w > 1 ? 2 * x : x)) * channels + c;
+                    *o = (uint8_t)((p[0] + p[step]) / 2);
+                }
+            }
+}
+
+static void progUploadLevel(int level, DrawFormat format, int w, int h, const void* pixels) {
+    GLenum layout = progLayout(format);
+    es.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    es.TexImage2D(GL_TEXTURE_2D, level, (GLint)layout, w, h, 0, layout, GL_UNSIGNED_BYTE, pixels);
+}
+
+// Builds and uploads every level of an already converted picture: scaled first to power-of-two
+// sides, then each level the 2 x 2 mean of the one above.
+static void progBuildMipmaps(DrawFormat format, int width, int height, const uint8_t* pixels) {
+    int channels = progChannels(format);
+    GLint largest = 0;
+    es.GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    int w = progMipmapSide(width, largest), h = progMipmapSide(height, largest);
+    std::vector<uint8_t> current((size_t)w * h * channels), next;
+    if (w == width && h == height)
+        memcpy(current.data(), pixels, current.size());
+    else
+        progScale(channels, width, height, pixels, w, h, current.data());
+    for (int level = 0;; level++) {
+        progUploadLevel(level, format, w, h, current.data());
+        if (w == 1 && h == 1)
+            break;
+        next.resize((size_t)(w > 1 ? w / 2 : 1) * (h > 1 ? h / 2 : 1) * channels);
+        progHalve8(channels, w, h, current.data(), next.data());
+        current.swap(next);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+}
+
+// Finds or places a glyph in the atlas; false when it cannot be placed even in an empty atlas.
+static bool progAtlasGlyph(int width, int height, const uint8_t* bits, AtlasGlyph* out) {
+    auto found = atlasGlyphs.find(bits);
+    if (found != atlasGlyphs.end() && found->second.width == width && found->second.height == height) {
+        *out = found->second;
+        return true;
+    }
+    if (width > ATLAS_SIDE || height > ATLAS_SIDE)
+        return false;
+    if (atlasTexture == 0) {
+        es.GenTextures(1, &atlasTexture);
+        es.ActiveTexture(GL_TEXTURE0);
+        es.BindTexture(GL_TEXTURE_2D, atlasTexture);
+        es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        std::vector<uint8_t> empty((size_t)ATLAS_SIDE * ATLAS_SIDE, 0);
+        progUploadLevel(0, DRAW_ALPHA, ATLAS_SIDE, ATLAS_SIDE, empty.data());
+    }
+    if (atlasX + width > ATLAS_SIDE) {
+        atlasX = 0;
+        atlasY += atlasRowHeight + 1;
+        atlasRowHeight = 0;
+    }
+    if (atlasY + height > ATLAS_SIDE) {
+        // Full: glyphs drawn so far go out, and the atlas starts again.
+        progFlush();
+        atlasGlyphs.clear();
+        atlasX = atlasY = atlasRowHeight = 0;
+    }
+    AtlasGlyph g = {atlasX, atlasY, width, height};
+    std::vector<uint8_t> texels((size_t)width * height);
+    int rowBytes = (width + 7) / 8;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++)
+            texels[(size_t)y * width + x] = (bits[y * rowBytes + x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
+    progFlush(); // a batch may sample the texels being replaced
+    es.ActiveTexture(GL_TEXTURE0);
+    es.BindTexture(GL_TEXTURE_2D, atlasTexture);
+    es.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (width > 0 && height > 0)
+        es.TexSubImage2D(GL_TEXTURE_2D, 0, g.x, g.y, width, height, GL_ALPHA, GL_UNSIGNED_BYTE,
+                         texels.data());
+    atlasX += width + 1;
+    if (height > atlasRowHeight)
+        atlasRowHeight = height;
+    atlasGlyphs[bits] = g;
+    *out = g;
+    return true;
+}
+
+// ---- Programmable back end: life
+
+// Starts on a new context, or after the forwarding back end, from the API's defaults; the viewport
+// is read from the API, where the window set it.
+static void progInit(bool switched) {
+    bool fresh = switched || !progLoaded || progGeneration != windowGetContextGeneration();
+    if (!progEnsure() || !fresh)
+        return;
+    progResetRecord();
+    GLint v[4] = {0, 0, 0, 0};
+    es.GetIntegerv(GL_VIEWPORT, v);
+    for (int i = 0; i < 4; i++)
+        viewport[i] = v[i];
+    es.ClearDepthf(1.0f);
+}
+
+// Leaves the API as the forwarding back end expects it when the layer changes back ends.
+static void progLeave(void) {
+    progFlush();
+    if (!progLoaded || !progComplete || progGeneration != windowGetContextGeneration())
+        return;
+    es.UseProgram(0);
+    es.BindBuffer(GL_ARRAY_BUFFER, 0);
+    for (GLuint i = ATTRIBUTE_POSITION; i <= ATTRIBUTE_EDGE; i++)
+        es.DisableVertexAttribArray(i);
+    es.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    es.ActiveTexture(GL_TEXTURE0);
+}
+
+static void progDeinit(void) {
+    // The context may be gone: its objects are forgotten, not deleted.
+    batch.clear();
+    primitiveVertices.clear();
+    memset(progPrograms, 0, sizeof progPrograms);
+    textureInfo.clear();
+    atlasGlyphs.clear();
+    atlasTexture = 0;
+    atlasX = atlasY = atlasRowHeight = 0;
+    progBuffer = 0;
+    progLoaded = false;
+    progComplete = false;
+}
+
+static void progFinish(void) {
+    progFlush();
+    if (progEnsure())
+        es.Finish();
+}
+
+static DrawError progGetError(void) {
+    if (pendingError != DRAW_NO_ERROR) {
+        DrawError e = pendingError;
+        pendingError = DRAW_NO_ERROR;
+        return e;
+    }
+    return progEnsure() ? (DrawError)es.GetError() : DRAW_NO_ERROR;
+}
+
+// ---- Programmable back end: immediate-mode face
+
+static void progBegin(DrawPrimitive prim) {
+    assert(prim >= 0 && prim < COUNT(PRIMITIVES));
+    if (inPrimitive) {
+        progError(DRAW_INVALID_OPERATION);
+        return;
+    }
+    inPrimitive = true;
+    primitive = prim;
+    primitiveVertices.clear();
+}
+
+static void progEnd(void) {
+    if (!inPrimitive) {
+        progError(DRAW_INVALID_OPERATION);
+        return;
+    }
+    inPrimitive = false;
+    progEndPrimitive(primitive, primitiveVertices);
+    primitiveVertices.clear();
+    if (batch.size() >= (size_t)BATCH_FLUSH_VERTICES)
+        progFlush();
+}
+
+static void progVertex3f(float x, float y, float z) {
+    if (inPrimitive)
+        primitiveVertices.push_back(progMakeVertex(x, y, z));
+}
+
+static void progVertex2f(float x, float y) {
+    progVertex3f(x, y, 0);
+}
+
+static void progMultiTexCoord2f(int unit, float s, float t) {
+    assert(unit >= 0 && unit < TEXTURE_UNITS);
+    texcoords[unit][0] = s;
+    texcoords[unit][1] = t;
+}
+
+static void progTexCoord2f(float s, float t) {
+    progMultiTexCoord2f(0, s, t);
+}
+
+static void progColor4f(float r, float g, float b, float a) {
+    rec.color[0] = r, rec.color[1] = g, rec.color[2] = b, rec.color[3] = a;
+}
+
+static void progColor3f(float r, float g, float b) {
+    progColor4f(r, g, b, 1);
+}
+
+static void progColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    progColor4f(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+}
+
+static void progGetColor(float out[4]) {
+    memcpy(out, rec.color, sizeof rec.color);
+}
+
+static void progRectf(float x0, float y0, float x1, float y1) {
+    progBegin(DRAW_QUADS);
+    progVertex2f(x0, y0);
+    progVertex2f(x1, y0);
+    progVertex2f(x1, y1);
+    progVertex2f(x0, y1);
+    progEnd();
+}
+
+// ---- Programmable back end: matrices
+
+static void progMatrixMode(DrawMatrixMode mode) {
+    rec.matrixMode = mode == DRAW_PROJECTION ? DRAW_PROJECTION : DRAW_MODELVIEW;
+}
+
+static DrawMatrixMode progGetMatrixMode(void) {
+    return rec.matrixMode;
+}
+
+static void progPushMatrix(void) {
+    int& depth = matrixDepth[rec.matrixMode];
+    if (depth + 1 >= MATRIX_STACK_DEPTH) {
+        progError(DRAW_STACK_OVERFLOW);
+        return;
+    }
+    memcpy(matrices[rec.matrixMode][depth + 1], matrices[rec.matrixMode][depth], 16 * sizeof(float));
+    depth++;
+}
+
+static void progPopMatrix(void) {
+    int& depth = matrixDepth[rec.matrixMode];
+    if (depth == 0) {
+        progError(DRAW_STACK_UNDERFLOW);
+        return;
+    }
+    depth--;
+    mvpDirty = true;
+}
+
+static void progLoadMatrix(const float m[16]) {
+    memcpy(progTop(), m, 16 * sizeof(float));
+    mvpDirty = true;
+}
+
+static void progLoadIdentity(void) {
+    drawMatrixIdentity(progTop());
+    mvpDirty = true;
+}
+
+static void progMultMatrix(const float m[16]) {
+    drawMatrixMultiply(progTop(), progTop(), m);
+    mvpDirty = true;
+}
+
+static void progTranslatef(float x, float y, float z) {
+    float m[16];
+    drawMatrixTranslate(m, x, y, z);
+    progMultMatrix(m);
+}
+
+static void progRotatef(float degrees, float x, float y, float z) {
+    float m[16];
+    drawMatrixRotate(m, degrees, x, y, z);
+    progMultMatrix(m);
+}
+
+static void progScalef(float x, float y, float z) {
+    float m[16];
+    drawMatrixScale(m, x, y, z);
+    progMultMatrix(m);
+}
+
+static void progOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
+    float m[16];
+    if (drawMatrixOrtho(m, left, right, bottom, top, nearZ, farZ))
+        progMultMatrix(m);
+    else
+        progError(DRAW_INVALID_VALUE);
+}
+
+static void progFrustum(double left, double right, double bottom, double top, double nearZ, double farZ) {
+    float m[16];
+    if (drawMatrixFrustum(m, left, right, bottom, top, nearZ, farZ))
+        progMultMatrix(m);
+    else
+        progError(DRAW_INVALID_VALUE);
+}
+
+static void progGetMatrix(DrawMatrixMode mode, float out[16]) {
+    int m = mode == DRAW_PROJECTION ? DRAW_PROJECTION : DRAW_MODELVIEW;
+    memcpy(out, matrices[m][matrixDepth[m]], 16 * sizeof(float));
+}
+
+// ---- Programmable back end: state
+
+// The record's switch for a capability (texturing and generation of the active unit).
+static bool* progSwitch(DrawCapability capability) {
+    UnitRecord& unit = rec.units[rec.activeUnit];
+    switch (capability) {
+    case DRAW_BLEND:
+        return &rec.blend;
+    case DRAW_DEPTH_TEST:
+        return &rec.depthTest;
+    case DRAW_ALPHA_TEST:
+        return &rec.alphaTest;
+    case DRAW_TEXTURE_2D:
+        return &unit.texture2d;
+    case DRAW_TEXTURE_GEN_S:
+    case DRAW_TEXTURE_GEN_T:
+    case DRAW_TEXTURE_GEN_R:
+    case DRAW_TEXTURE_GEN_Q:
+        return &unit.gen[capability - DRAW_TEXTURE_GEN_S];
+    case DRAW_POINT_SMOOTH:
+        return &rec.pointSmooth;
+    case DRAW_LINE_SMOOTH:
+        return &rec.lineSmooth;
+    }
+    return nullptr;
+}
+
+static void progEnable(DrawCapability capability) {
+    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
+    *progSwitch(capability) = true;
+}
+
+static void progDisable(DrawCapability capability) {
+    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
+    *progSwitch(capability) = false;
+}
+
+static bool progIsEnabled(DrawCapability capability) {
+    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
+    return *progSwitch(capability);
+}
+
+static void progBlendFunc(DrawBlendFactor src, DrawBlendFactor dst) {
+    assert(src >= 0 && src < COUNT(BLEND_FACTORS) && dst >= 0 && dst < COUNT(BLEND_FACTORS));
+    rec.blendSrc = src;
+    rec.blendDst = dst;
+}
+
+static void progGetBlendFunc(DrawBlendFactor* src, DrawBlendFactor* dst) {
+    *src = rec.blendSrc;
+    *dst = rec.blendDst;
+}
+
+static void progDepthFunc(DrawCompare func) {
+    assert(func >= 0 && func < COUNT(COMPARES));
+    rec.depthFunc = func;
+}
+
+static DrawCompare progGetDepthFunc(void) {
+    return rec.depthFunc;
+}
+
+static void progDepthMask(bool write) {
+    rec.depthMask = write;
+}
+
+static bool progGetDepthMask(void) {
+    return rec.depthMask;
+}
+
+static void progAlphaFunc(DrawCompare func, float ref) {
+    assert(func >= 0 && func < COUNT(COMPARES));
+    rec.alphaFunc = func;
+    rec.alphaRef = clamp01(ref);
+}
+
+static void progGetAlphaFunc(DrawCompare* func, float* ref) {
+    *func = rec.alphaFunc;
+    *ref = rec.alphaRef;
+}
+
+static void progLineWidth(float width) {
+    if (!(width > 0))
+        progError(DRAW_INVALID_VALUE);
+    else
+        rec.lineWidth = width;
+}
+
+static float progGetLineWidth(void) {
+    return rec.lineWidth;
+}
+
+static void progPointSize(float size) {
+    if (!(size > 0))
+        progError(DRAW_INVALID_VALUE);
+    else
+        rec.pointSize = size;
+}
+
+static float progGetPointSize(void) {
+    return rec.pointSize;
+}
+
+static void progPolygonMode(DrawPolygonMode mode) {
+    rec.polygonMode = mode == DRAW_LINE ? DRAW_LINE : DRAW_FILL;
+}
+
+static DrawPolygonMode progGetPolygonMode(void) {
+    return rec.polygonMode;
+}
+
+static void progViewport(int x, int y, int width, int height) {
+    if (width < 0 || height < 0) {
+        progError(DRAW_INVALID_VALUE);
+        return;
+    }
+    progFlush(); // the batch's corners were placed in the old viewport
+    viewport[0] = x, viewport[1] = y, viewport[2] = width, viewport[3] = height;
+    if (progEnsure())
+        es.Viewport(x, y, width, height);
+}
+
+static void progGetViewport(int out[4]) {
+    memcpy(out, viewport, sizeof viewport);
+}
+
+static void progClearColor(float r, float g, float b, float a) {
+    rec.clearColor[0] = clamp01(r), rec.clearColor[1] = clamp01(g);
+    rec.clearColor[2] = clamp01(b), rec.clearColor[3] = clamp01(a);
+}
+
+static void progGetClearColor(float out[4]) {
+    memcpy(out, rec.clearColor, sizeof rec.clearColor);
+}
+
+static void progClear(unsigned buffers) {
+    progFlush();
+    if (!progEnsure())
+        return;
+    GLbitfield mask = 0;
+    if (buffers & DRAW_CLEAR_COLOR)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (buffers & DRAW_CLEAR_DEPTH)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (buffers & DRAW_CLEAR_STENCIL)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    es.ClearColor(rec.clearColor[0], rec.clearColor[1], rec.clearColor[2], rec.clearColor[3]);
+    es.DepthMask(rec.depthMask ? GL_TRUE : GL_FALSE); // a clear writes depth only where drawing would
+    es.Clear(mask);
+}
+
+static void progActiveTexture(int unit) {
+    assert(unit >= 0 && unit < TEXTURE_UNITS);
+    rec.activeUnit = unit;
+}
+
+static int progGetActiveTexture(void) {
+    return rec.activeUnit;
+}
+
+static int progGetTextureUnits(void) {
+    return TEXTURE_UNITS; // OpenGL ES 2.0 promises eight to fragment shaders
+}
+
+static void progBindTexture(uint32_t texture) {
+    rec.units[rec.activeUnit].bound = texture;
+}
+
+static uint32_t progGetBoundTexture(void) {
+    return rec.units[rec.activeUnit].bound;
+}
+
+static void progTextureEnv(DrawTextureEnv mode) {
+    assert(mode >= 0 && mode < COUNT(TEXTURE_ENVS));
+    rec.units[rec.activeUnit].env = mode;
+}
+
+static DrawTextureEnv progGetTextureEnv(void) {
+    return rec.units[rec.activeUnit].env;
+}
+
+static void progTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]) {
+    assert(coord >= 0 && coord < COUNT(TEXGEN_COORDS));
+    // The plane is kept in eye space: times the inverse of the modelview matrix of this moment.
+    float inverse[16], p[4];
+    if (!progInvert(inverse, matrices[DRAW_MODELVIEW][matrixDepth[DRAW_MODELVIEW]]))
+        drawMatrixIdentity(inverse);
+    for (int col = 0; col < 4; col++)
+        p[col] = plane[0] * inverse[col * 4] + plane[1] * inverse[col * 4 + 1] +
+                 plane[2] * inverse[col * 4 + 2] + plane[3] * inverse[col * 4 + 3];
+    memcpy(rec.units[rec.activeUnit].planes[coord], p, sizeof p);
+}
+
+static void progPushState(void) {
+    if (stateDepth >= STATE_STACK_DEPTH) {
+        progError(DRAW_STACK_OVERFLOW);
+        return;
+    }
+    stateStack[stateDepth++] = rec;
+}
+
+static void progPopState(void) {
+    if (stateDepth == 0) {
+        progError(DRAW_STACK_UNDERFLOW);
+        return;
+    }
+    rec = stateStack[--stateDepth];
+}
+
+// ---- Programmable back end: textures
+
+static uint32_t progTextureCreate(void) {
+    progFlush();
+    if (!progEnsure())
+        return 0;
+    GLuint texture = 0;
+    es.GenTextures(1, &texture);
+    if (texture != 0)
+        textureInfo[texture] = TextureInfo{DRAW_RGBA, false, false, DRAW_NEAREST_MIPMAP_LINEAR};
+    return texture;
+}
+
+static void progTextureDelete(uint32_t texture) {
+    if (texture == 0)
+        return;
+    progFlush();
+    if (!progEnsure())
+        return;
+    es.DeleteTextures(1, &texture);
+    textureInfo.erase(texture);
+    for (UnitRecord& unit : rec.units)
+        if (unit.bound == texture)
+            unit.bound = 0;
+}
+
+static void progTextureFilter(DrawFilter minify, DrawFilter magnify) {
+    assert(minify >= 0 && minify < COUNT(FILTERS));
+    assert(magnify == DRAW_NEAREST || magnify == DRAW_LINEAR);
+    if (!progEditTexture())
+        return;
+    es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)FILTERS[minify]);
+    es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLint)FILTERS[magnify]);
+    auto found = textureInfo.find(rec.units[rec.activeUnit].bound);
+    if (found != textureInfo.end())
+        found->second.minify = minify;
+}
+
+static void progTextureWrap(DrawWrap s, DrawWrap t) {
+    assert(s >= 0 && s < COUNT(WRAPS) && t >= 0 && t < COUNT(WRAPS));
+    if (!progEditTexture())
+        return;
+    es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (GLint)WRAPS[s]);
+    es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (GLint)WRAPS[t]);
+}
+
+// Notes what the bound texture now holds.
+static void progTextureHolds(DrawFormat format, bool mipmapped) {
+    uint32_t texture = rec.units[rec.activeUnit].bound;
+    if (texture == 0)
+        return;
+    TextureInfo info = progTextureInfo(texture);
+    info.format = format;
+    info.hasImage = true;
+    info.mipmapped = mipmapped;
+    textureInfo[texture] = info;
+}
+
+static void progTextureUpload(DrawFormat format, int width, int height, DrawFormat source,
+                              const void* pixels) {
+    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
+    if (width < 0 || height < 0) {
+        progError(DRAW_INVALID_VALUE);
+        return;
+    }
+    if (!progEditTexture())
+        return;
+    static std::vector<uint8_t> converted;
+    const void* data = pixels;
+    if (pixels && source != format) {
+        if (!progConvert(converted, format, width, height, source, (const uint8_t*)pixels)) {
+            progError(DRAW_OUT_OF_MEMORY);
+            return;
+        }
+        data = converted.data();
+    }
+    progUploadLevel(0, format, width, height, data);
+    progTextureHolds(format, false);
+}
+
+static void progTextureUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source,
+                                     const void* pixels) {
+    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
+    if (!pixels || width < 1 || height < 1)
+        return;
+    if (!progEditTexture())
+        return;
+    std::vector<uint8_t> converted;
+    if (!progConvert(converted, format, width, height, source, (const uint8_t*)pixels)) {
+        progError(DRAW_OUT_OF_MEMORY);
+        return;
+    }
+    progBuildMipmaps(format, width, height, converted.data());
+    progTextureHolds(format, true);
+}
+
+static void progCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height) {
+    if (!progEditTexture())
+        return;
+    es.CopyTexSubImage2D(GL_TEXTURE_2D, 0, texX, texY, x, y, width, height);
+}
+
+static int progGetMaxTextureSize(void) {
+    GLint largest = 0;
+    if (progEnsure())
+        es.GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    return largest;
+}
+
+static const char* progGetRendererName(void) {
+    const GLubyte* name = progEnsure() ? es.GetString(GL_RENDERER) : nullptr;
+    return name ? (const char*)name : "";
+}
+
+static void progReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
+    assert(format == DRAW_RGB || format == DRAW_RGBA);
+    progFlush();
+    if (!progEnsure() || width < 0 || height < 0)
+        return;
+    es.PixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (format == DRAW_RGBA) {
+        es.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out);
+        return;
+    }
+    // OpenGL ES reads RGBA; the alpha bytes are dropped here.
+    std::vector<uint8_t> rgba((size_t)width * height * 4);
+    es.ReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    uint8_t* o = (uint8_t*)out;
+    for (size_t i = 0; i < (size_t)width * height; i++)
+        memcpy(o + i * 3, &rgba[i * 4], 3);
+}
+
+// ---- Programmable back end: render targets
+
+static bool progHasRenderTargets(void) {
+    return progEnsure();
+}
+
+static void progTargetDelete(DrawTarget* target);
+
+static bool progTargetCreate(DrawTarget* out, int width, int height, bool depth) {
+    assert(out);
+    memset(out, 0, sizeof *out);
+    progFlush();
+    if (!progEnsure() || width < 1 || height < 1 || width > progGetMaxTextureSize() ||
+        height > progGetMaxTextureSize())
+        return false;
+    DrawTarget t = {};
+    t.width = width;
+    t.height = height;
+    t.generation = windowGetContextGeneration();
+    es.GenTextures(1, &t.texture);
+    es.ActiveTexture(GL_TEXTURE0 + rec.activeUnit);
+    es.BindTexture(GL_TEXTURE_2D, t.texture);
+    es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    es.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    textureInfo[t.texture] = TextureInfo{DRAW_RGBA, true, false, DRAW_LINEAR};
+
+    es.GenFramebuffers(1, &t.framebuffer);
+    es.BindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    es.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
+    if (depth) {
+        es.GenRenderbuffers(1, &t.depth);
+        es.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        // 16-bit depth is what OpenGL ES 2.0 promises; 24 bits where the API has them.
+        es.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        if (es.GetError() != GL_NO_ERROR)
+            es.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+        es.BindRenderbuffer(GL_RENDERBUFFER, 0);
+        es.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    }
+    bool complete = es.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    es.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (!complete) {
+        progTargetDelete(&t);
+        return false;
+    }
+    *out = t;
+    return true;
+}
+
+static void progTargetBind(const DrawTarget* target) {
+    assert(target);
+    if (target->framebuffer == 0 || target->generation != windowGetContextGeneration())
+        return;
+    progFlush();
+    if (!progEnsure())
+        return;
+    framebuffer = target->framebuffer;
+    es.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+static void progTargetUnbind(void) {
+    progFlush();
+    if (!progEnsure())
+        return;
+    framebuffer = 0;
+    es.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+static void progTargetDelete(DrawTarget* target) {
+    assert(target);
+    if (target->generation == windowGetContextGeneration() && progEnsure()) {
+        progFlush();
+        if (target->framebuffer != 0 && framebuffer == target->framebuffer)
+            progTargetUnbind();
+        if (target->framebuffer != 0)
+            es.DeleteFramebuffers(1, &target->framebuffer);
+        if (target->depth != 0)
+            es.DeleteRenderbuffers(1, &target->depth);
+        progTextureDelete(target->texture);
+    }
+    memset(target, 0, sizeof *target);
+}
+
+// ---- Programmable back end: bitmap glyphs
+
+static void progRasterPos2i(int x, int y) {
+    float clip[4];
+    progTransform(clip, progMvp(), (float)x, (float)y, 0, 1);
+    float w = clip[3];
+    rasterValid = w > 0 && fabsf(clip[0]) <= w && fabsf(clip[1]) <= w && fabsf(clip[2]) <= w;
+    if (rasterValid) {
+        progToWindow(clip, rasterWindow);
+        rasterWindow[2] = clip[2] / w * 0.5f + 0.5f;
+    }
+    for (int i = 0; i < 4; i++)
+        rasterColor[i] = clamp01(rec.color[i]);
+}
+
+static void progBitmap(int width, int height, float originX, float originY, float advanceX, float advanceY,
+                       const uint8_t* bits) {
+    if (width < 0 || height < 0 || (!bits && width > 0 && height > 0) || !rasterValid)
+        return;
+    AtlasGlyph g;
+    if (width > 0 && height > 0 && progEnsure() && progAtlasGlyph(width, height, bits, &g)) {
+        // The glyph's pixels start at the whole pixel its origin falls in.
+        float left = floorf(rasterWindow[0] - originX + 1e-3f),
+              bottom = floorf(rasterWindow[1] - originY + 1e-3f);
+        float z = rasterWindow[2] * 2 - 1;
+        BatchVertex corner[4];
+        const float CORNERS[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int i = 0; i < 4; i++) {
+            BatchVertex& v = corner[i];
+            memset(&v, 0, sizeof v);
+            float wx = left + CORNERS[i][0] * width, wy = bottom + CORNERS[i][1] * height;
+            v.position[0] = (wx - (float)viewport[0]) / (float)viewport[2] * 2 - 1;
+            v.position[1] = (wy - (float)viewport[1]) / (float)viewport[3] * 2 - 1;
+            v.position[2] = z;
+            v.position[3] = 1;
+            memcpy(v.color, rasterColor, sizeof rasterColor);
+            v.tex[0][0] = (float)(g.x + CORNERS[i][0] * width) / ATLAS_SIDE;
+            v.tex[0][1] = (float)(g.y + CORNERS[i][1] * height) / ATLAS_SIDE;
+            v.tex[0][2] = 1;
+        }
+        const BatchVertex triangles[6] = {corner[0], corner[1], corner[2], corner[0], corner[2], corner[3]};
+        progAppend(progKey(GL_TRIANGLES, PROGRAM_GLYPH), triangles, 6);
+    }
+    rasterWindow[0] += advanceX;
+    rasterWindow[1] += advanceY;
+}
+
+// ==== End of the programmable back end
+
+// ==== The interface: shared parts and the choice of back end
+
+// Reads PLOVNIK_DRAW once: "shaders" chooses the programmable back end, anything else the
+// forwarding one.
+static DrawBackend wantedBackend(void) {
+    if (chosenByCall)
+        return chosen;
+    if (!environmentRead) {
+        const char* value = getenv("PLOVNIK_DRAW");
+        chosen = value && strcmp(value, "shaders") == 0 ? DRAW_BACKEND_SHADERS : DRAW_BACKEND_FIXED;
+        environmentRead = true;
+    }
+    return chosen;
+}
+
+void drawUseBackend(DrawBackend which) {
+    chosen = which == DRAW_BACKEND_SHADERS ? DRAW_BACKEND_SHADERS : DRAW_BACKEND_FIXED;
+    chosenByCall = true;
+}
+
+DrawBackend drawGetBackend(void) {
+    return backend;
+}
+
+void drawInit(void) {
+    DrawBackend wanted = wantedBackend();
+    bool switched = wanted != backend;
+    if (switched) {
+        if (backend == DRAW_BACKEND_SHADERS)
+            progLeave();
+        else
+            fixedLeave();
+        backend = wanted;
+    }
+    if (backend == DRAW_BACKEND_SHADERS)
+        progInit(switched);
+    else
+        fixedInit();
+}
+
+void drawDeinit(void) {
+    fixedDeinit();
+    progDeinit();
+}
+
+int drawCheckPrograms(bool glslEs, char* log, int logSize) {
+    if (log && logSize > 0)
+        log[0] = '\0';
+    if (!progEnsure())
+        return PROGRAM_VARIANTS;
+    int failed = 0;
+    for (int variant = 0; variant < PROGRAM_VARIANTS; variant++) {
+        GLuint program = progBuildProgram(variant, glslEs, failed == 0 ? log : nullptr, logSize);
+        if (program == 0)
+            failed++;
+        else
+            es.DeleteProgram(program);
+    }
+    return failed;
 }
 
 // ---- Matrix maths on the processor
@@ -388,343 +2630,19 @@ bool drawMatrixProject(float out[3], float x, float y, float z, const float mode
     return true;
 }
 
-// ---- State
-
-void drawEnable(DrawCapability capability) {
-    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
-    glEnable(CAPABILITIES[capability]);
+void drawPerspective(double fovyDegrees, double aspect, double nearZ, double farZ) {
+    float m[16];
+    if (drawMatrixPerspective(m, fovyDegrees, aspect, nearZ, farZ))
+        drawMultMatrix(m);
 }
 
-void drawDisable(DrawCapability capability) {
-    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
-    glDisable(CAPABILITIES[capability]);
-}
-
-bool drawIsEnabled(DrawCapability capability) {
-    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
-    return glIsEnabled(CAPABILITIES[capability]) == GL_TRUE;
-}
-
-void drawBlendFunc(DrawBlendFactor src, DrawBlendFactor dst) {
-    assert(src >= 0 && src < COUNT(BLEND_FACTORS) && dst >= 0 && dst < COUNT(BLEND_FACTORS));
-    glBlendFunc(BLEND_FACTORS[src], BLEND_FACTORS[dst]);
-}
-
-void drawGetBlendFunc(DrawBlendFactor* src, DrawBlendFactor* dst) {
-    GLint s = 0, d = 0;
-    glGetIntegerv(GL_BLEND_SRC, &s);
-    glGetIntegerv(GL_BLEND_DST, &d);
-    *src = (DrawBlendFactor)indexOf(BLEND_FACTORS, COUNT(BLEND_FACTORS), s, DRAW_ONE);
-    *dst = (DrawBlendFactor)indexOf(BLEND_FACTORS, COUNT(BLEND_FACTORS), d, DRAW_ZERO);
-}
-
-void drawDepthFunc(DrawCompare func) {
-    assert(func >= 0 && func < COUNT(COMPARES));
-    glDepthFunc(COMPARES[func]);
-}
-
-DrawCompare drawGetDepthFunc(void) {
-    GLint func = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &func);
-    return (DrawCompare)indexOf(COMPARES, COUNT(COMPARES), func, DRAW_LESS);
-}
-
-void drawDepthMask(bool write) {
-    glDepthMask(write ? GL_TRUE : GL_FALSE);
-}
-
-bool drawGetDepthMask(void) {
-    GLboolean write = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
-    return write == GL_TRUE;
-}
-
-void drawAlphaFunc(DrawCompare func, float ref) {
-    assert(func >= 0 && func < COUNT(COMPARES));
-    glAlphaFunc(COMPARES[func], ref);
-}
-
-void drawGetAlphaFunc(DrawCompare* func, float* ref) {
-    GLint f = 0;
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &f);
-    glGetFloatv(GL_ALPHA_TEST_REF, ref);
-    *func = (DrawCompare)indexOf(COMPARES, COUNT(COMPARES), f, DRAW_ALWAYS);
-}
-
-void drawLineWidth(float width) {
-    glLineWidth(width);
-}
-
-float drawGetLineWidth(void) {
-    GLfloat width = 1.0f;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    return width;
-}
-
-void drawPointSize(float size) {
-    glPointSize(size);
-}
-
-float drawGetPointSize(void) {
-    GLfloat size = 1.0f;
-    glGetFloatv(GL_POINT_SIZE, &size);
-    return size;
-}
-
-void drawPolygonMode(DrawPolygonMode mode) {
-    glPolygonMode(GL_FRONT_AND_BACK, mode == DRAW_LINE ? GL_LINE : GL_FILL);
-}
-
-DrawPolygonMode drawGetPolygonMode(void) {
-    GLint modes[2] = {GL_FILL, GL_FILL}; // front and back
-    glGetIntegerv(GL_POLYGON_MODE, modes);
-    return modes[0] == GL_LINE ? DRAW_LINE : DRAW_FILL;
-}
-
-void drawViewport(int x, int y, int width, int height) {
-    glViewport(x, y, width, height);
-}
-
-void drawGetViewport(int out[4]) {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    for (int i = 0; i < 4; i++)
-        out[i] = viewport[i];
-}
-
-void drawClearColor(float r, float g, float b, float a) {
-    glClearColor(r, g, b, a);
-}
-
-void drawGetClearColor(float out[4]) {
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, out);
-}
-
-void drawClear(unsigned buffers) {
-    GLbitfield mask = 0;
-    if (buffers & DRAW_CLEAR_COLOR)
-        mask |= GL_COLOR_BUFFER_BIT;
-    if (buffers & DRAW_CLEAR_DEPTH)
-        mask |= GL_DEPTH_BUFFER_BIT;
-    if (buffers & DRAW_CLEAR_STENCIL)
-        mask |= GL_STENCIL_BUFFER_BIT;
-    glClear(mask);
-}
-
-void drawActiveTexture(int unit) {
-    assert(unit >= 0 && unit < TEXTURE_UNITS);
-    ensureEntryPoints();
-    if (activeTexture)
-        activeTexture(GL_TEXTURE0 + unit);
-}
-
-int drawGetActiveTexture(void) {
-    ensureEntryPoints();
-    if (!activeTexture)
-        return 0;
-    GLint active = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    return active - GL_TEXTURE0;
-}
-
-int drawGetTextureUnits(void) {
-    ensureEntryPoints();
-    if (!activeTexture || !multiTexCoord2f)
-        return 1;
-    GLint units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    return units >= TEXTURE_UNITS ? TEXTURE_UNITS : 1;
-}
-
-void drawBindTexture(uint32_t texture) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
-
-uint32_t drawGetBoundTexture(void) {
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    return (uint32_t)bound;
-}
-
-void drawTextureEnv(DrawTextureEnv mode) {
-    assert(mode >= 0 && mode < COUNT(TEXTURE_ENVS));
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, TEXTURE_ENVS[mode]);
-    if (mode == DRAW_COMBINE) {
-        // Texture times what came before, for colour and alpha: spelled out so that no earlier
-        // setting of the combiner can change what this mode means.
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PREVIOUS);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PREVIOUS);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    }
-}
-
-DrawTextureEnv drawGetTextureEnv(void) {
-    GLint mode = GL_MODULATE;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
-    return (DrawTextureEnv)indexOf(TEXTURE_ENVS, COUNT(TEXTURE_ENVS), mode, DRAW_MODULATE);
-}
-
-void drawTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]) {
-    assert(coord >= 0 && coord < COUNT(TEXGEN_COORDS));
-    glTexGeni(TEXGEN_COORDS[coord], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-    glTexGenfv(TEXGEN_COORDS[coord], GL_EYE_PLANE, plane);
-}
-
-void drawPushState(void) {
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT |
-                 GL_TRANSFORM_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_POLYGON_BIT);
-}
-
-void drawPopState(void) {
-    glPopAttrib();
-}
-
-// ---- Textures
-
-// Sets tightly packed rows for one transfer; the caller's pixel store comes back with glPopClientAttrib.
-static void pushPackedRows(void) {
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-}
-
-uint32_t drawTextureCreate(void) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    return texture;
-}
-
-void drawTextureDelete(uint32_t texture) {
-    if (texture != 0)
-        glDeleteTextures(1, &texture);
-}
-
-void drawTextureFilter(DrawFilter minify, DrawFilter magnify) {
-    assert(minify >= 0 && minify < COUNT(FILTERS));
-    assert(magnify == DRAW_NEAREST || magnify == DRAW_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FILTERS[minify]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, FILTERS[magnify]);
-}
-
-void drawTextureWrap(DrawWrap s, DrawWrap t) {
-    assert(s >= 0 && s < COUNT(WRAPS) && t >= 0 && t < COUNT(WRAPS));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WRAPS[s]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WRAPS[t]);
-}
-
-void drawTextureUpload(DrawFormat format, int width, int height, DrawFormat source, const void* pixels) {
-    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
-    pushPackedRows();
-    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)STORED_FORMATS[format], width, height, 0, LAYOUTS[source],
-                 GL_UNSIGNED_BYTE, pixels);
-    glPopClientAttrib();
-}
-
-void drawTextureUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source,
-                              const void* pixels) {
-    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
-    // GLU refuses sizes below 1 itself, but reads the pixels first: a null picture is no picture.
-    if (!pixels || width < 1 || height < 1)
-        return;
-    pushPackedRows();
-    gluBuild2DMipmaps(GL_TEXTURE_2D, (GLint)STORED_FORMATS[format], width, height, LAYOUTS[source],
-                      GL_UNSIGNED_BYTE, pixels);
-    glPopClientAttrib();
-}
-
-void drawCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height) {
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, texX, texY, x, y, width, height);
-}
-
-int drawGetMaxTextureSize(void) {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    return largest;
-}
-
-void drawReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
-    assert(format == DRAW_RGB || format == DRAW_RGBA);
-    drawFlush();
-    pushPackedRows();
-    glReadPixels(x, y, width, height, LAYOUTS[format], GL_UNSIGNED_BYTE, out);
-    glPopClientAttrib();
-}
-
-// ---- Render targets
-
-bool drawHasRenderTargets(void) {
-    ensureEntryPoints();
-    return genFramebuffers && bindFramebuffer && framebufferTexture2D && checkFramebufferStatus &&
-           deleteFramebuffers && genRenderbuffers && bindRenderbuffer && renderbufferStorage &&
-           framebufferRenderbuffer && deleteRenderbuffers;
-}
-
-bool drawTargetCreate(DrawTarget* out, int width, int height, bool depth) {
-    assert(out);
-    memset(out, 0, sizeof *out);
-    if (!drawHasRenderTargets() || width < 1 || height < 1 || width > drawGetMaxTextureSize() ||
-        height > drawGetMaxTextureSize())
-        return false;
-    GLint previousTexture = 0, previousFramebuffer = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-
-    DrawTarget t = {};
-    t.width = width;
-    t.height = height;
-    t.generation = windowGetContextGeneration();
-    t.texture = drawTextureCreate();
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
-    drawTextureWrap(DRAW_CLAMP_TO_EDGE, DRAW_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, (GLuint)previousTexture);
-
-    genFramebuffers(1, &t.framebuffer);
-    bindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
-    if (depth) {
-        genRenderbuffers(1, &t.depth);
-        bindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        bindRenderbuffer(GL_RENDERBUFFER, 0);
-        framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    }
-    bool complete = checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    bindFramebuffer(GL_FRAMEBUFFER, (GLuint)previousFramebuffer);
-    if (!complete) {
-        drawTargetDelete(&t);
-        return false;
-    }
-    *out = t;
-    return true;
-}
-
-void drawTargetBind(const DrawTarget* target) {
-    assert(target);
-    ensureEntryPoints();
-    if (bindFramebuffer && target->framebuffer != 0 && target->generation == windowGetContextGeneration())
-        bindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
-}
-
-void drawTargetUnbind(void) {
-    ensureEntryPoints();
-    if (bindFramebuffer)
-        bindFramebuffer(GL_FRAMEBUFFER, 0);
+bool drawProject(float x, float y, float z, float out[3]) {
+    float modelview[16], projection[16];
+    int viewport[4];
+    drawGetMatrix(DRAW_MODELVIEW, modelview);
+    drawGetMatrix(DRAW_PROJECTION, projection);
+    drawGetViewport(viewport);
+    return drawMatrixProject(out, x, y, z, modelview, projection, viewport);
 }
 
 uint32_t drawTargetTexture(const DrawTarget* target) {
@@ -732,34 +2650,462 @@ uint32_t drawTargetTexture(const DrawTarget* target) {
     return target->texture;
 }
 
-void drawTargetDelete(DrawTarget* target) {
-    assert(target);
-    // Names from an ended context mean nothing (or something else) in the current one.
-    if (target->generation == windowGetContextGeneration() && drawHasRenderTargets()) {
-        GLint bound = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-        if (target->framebuffer != 0 && (GLuint)bound == target->framebuffer)
-            bindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (target->framebuffer != 0)
-            deleteFramebuffers(1, &target->framebuffer);
-        if (target->depth != 0)
-            deleteRenderbuffers(1, &target->depth);
-        drawTextureDelete(target->texture);
-    }
-    memset(target, 0, sizeof *target);
+// ---- Dispatch to the back end in use
+
+void drawFlush(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progFlush();
+    return fixedFlush();
 }
 
-// ---- Bitmap glyphs
+void drawFinish(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progFinish();
+    return fixedFinish();
+}
+
+DrawError drawGetError(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetError();
+    return fixedGetError();
+}
+
+void drawBegin(DrawPrimitive primitive) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progBegin(primitive);
+    return fixedBegin(primitive);
+}
+
+void drawEnd(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progEnd();
+    return fixedEnd();
+}
+
+void drawVertex2f(float x, float y) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progVertex2f(x, y);
+    return fixedVertex2f(x, y);
+}
+
+void drawVertex3f(float x, float y, float z) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progVertex3f(x, y, z);
+    return fixedVertex3f(x, y, z);
+}
+
+void drawTexCoord2f(float s, float t) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTexCoord2f(s, t);
+    return fixedTexCoord2f(s, t);
+}
+
+void drawMultiTexCoord2f(int unit, float s, float t) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progMultiTexCoord2f(unit, s, t);
+    return fixedMultiTexCoord2f(unit, s, t);
+}
+
+void drawColor3f(float r, float g, float b) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progColor3f(r, g, b);
+    return fixedColor3f(r, g, b);
+}
+
+void drawColor4f(float r, float g, float b, float a) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progColor4f(r, g, b, a);
+    return fixedColor4f(r, g, b, a);
+}
+
+void drawColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progColor4ub(r, g, b, a);
+    return fixedColor4ub(r, g, b, a);
+}
+
+void drawGetColor(float out[4]) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetColor(out);
+    return fixedGetColor(out);
+}
+
+void drawRectf(float x0, float y0, float x1, float y1) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progRectf(x0, y0, x1, y1);
+    return fixedRectf(x0, y0, x1, y1);
+}
+
+void drawMatrixMode(DrawMatrixMode mode) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progMatrixMode(mode);
+    return fixedMatrixMode(mode);
+}
+
+DrawMatrixMode drawGetMatrixMode(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetMatrixMode();
+    return fixedGetMatrixMode();
+}
+
+void drawPushMatrix(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progPushMatrix();
+    return fixedPushMatrix();
+}
+
+void drawPopMatrix(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progPopMatrix();
+    return fixedPopMatrix();
+}
+
+void drawLoadIdentity(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progLoadIdentity();
+    return fixedLoadIdentity();
+}
+
+void drawLoadMatrix(const float m[16]) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progLoadMatrix(m);
+    return fixedLoadMatrix(m);
+}
+
+void drawMultMatrix(const float m[16]) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progMultMatrix(m);
+    return fixedMultMatrix(m);
+}
+
+void drawTranslatef(float x, float y, float z) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTranslatef(x, y, z);
+    return fixedTranslatef(x, y, z);
+}
+
+void drawRotatef(float degrees, float x, float y, float z) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progRotatef(degrees, x, y, z);
+    return fixedRotatef(degrees, x, y, z);
+}
+
+void drawScalef(float x, float y, float z) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progScalef(x, y, z);
+    return fixedScalef(x, y, z);
+}
+
+void drawOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progOrtho(left, right, bottom, top, nearZ, farZ);
+    return fixedOrtho(left, right, bottom, top, nearZ, farZ);
+}
+
+void drawFrustum(double left, double right, double bottom, double top, double nearZ, double farZ) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progFrustum(left, right, bottom, top, nearZ, farZ);
+    return fixedFrustum(left, right, bottom, top, nearZ, farZ);
+}
+
+void drawGetMatrix(DrawMatrixMode mode, float out[16]) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetMatrix(mode, out);
+    return fixedGetMatrix(mode, out);
+}
+
+void drawEnable(DrawCapability capability) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progEnable(capability);
+    return fixedEnable(capability);
+}
+
+void drawDisable(DrawCapability capability) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progDisable(capability);
+    return fixedDisable(capability);
+}
+
+bool drawIsEnabled(DrawCapability capability) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progIsEnabled(capability);
+    return fixedIsEnabled(capability);
+}
+
+void drawBlendFunc(DrawBlendFactor src, DrawBlendFactor dst) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progBlendFunc(src, dst);
+    return fixedBlendFunc(src, dst);
+}
+
+void drawGetBlendFunc(DrawBlendFactor* src, DrawBlendFactor* dst) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetBlendFunc(src, dst);
+    return fixedGetBlendFunc(src, dst);
+}
+
+void drawDepthFunc(DrawCompare func) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progDepthFunc(func);
+    return fixedDepthFunc(func);
+}
+
+DrawCompare drawGetDepthFunc(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetDepthFunc();
+    return fixedGetDepthFunc();
+}
+
+void drawDepthMask(bool write) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progDepthMask(write);
+    return fixedDepthMask(write);
+}
+
+bool drawGetDepthMask(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetDepthMask();
+    return fixedGetDepthMask();
+}
+
+void drawAlphaFunc(DrawCompare func, float ref) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progAlphaFunc(func, ref);
+    return fixedAlphaFunc(func, ref);
+}
+
+void drawGetAlphaFunc(DrawCompare* func, float* ref) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetAlphaFunc(func, ref);
+    return fixedGetAlphaFunc(func, ref);
+}
+
+void drawLineWidth(float width) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progLineWidth(width);
+    return fixedLineWidth(width);
+}
+
+float drawGetLineWidth(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetLineWidth();
+    return fixedGetLineWidth();
+}
+
+void drawPointSize(float size) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progPointSize(size);
+    return fixedPointSize(size);
+}
+
+float drawGetPointSize(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetPointSize();
+    return fixedGetPointSize();
+}
+
+void drawPolygonMode(DrawPolygonMode mode) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progPolygonMode(mode);
+    return fixedPolygonMode(mode);
+}
+
+DrawPolygonMode drawGetPolygonMode(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetPolygonMode();
+    return fixedGetPolygonMode();
+}
+
+void drawViewport(int x, int y, int width, int height) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progViewport(x, y, width, height);
+    return fixedViewport(x, y, width, height);
+}
+
+void drawGetViewport(int out[4]) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetViewport(out);
+    return fixedGetViewport(out);
+}
+
+void drawClearColor(float r, float g, float b, float a) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progClearColor(r, g, b, a);
+    return fixedClearColor(r, g, b, a);
+}
+
+void drawGetClearColor(float out[4]) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetClearColor(out);
+    return fixedGetClearColor(out);
+}
+
+void drawClear(unsigned buffers) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progClear(buffers);
+    return fixedClear(buffers);
+}
+
+void drawActiveTexture(int unit) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progActiveTexture(unit);
+    return fixedActiveTexture(unit);
+}
+
+int drawGetActiveTexture(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetActiveTexture();
+    return fixedGetActiveTexture();
+}
+
+int drawGetTextureUnits(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetTextureUnits();
+    return fixedGetTextureUnits();
+}
+
+void drawBindTexture(uint32_t texture) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progBindTexture(texture);
+    return fixedBindTexture(texture);
+}
+
+uint32_t drawGetBoundTexture(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetBoundTexture();
+    return fixedGetBoundTexture();
+}
+
+void drawTextureEnv(DrawTextureEnv mode) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTextureEnv(mode);
+    return fixedTextureEnv(mode);
+}
+
+DrawTextureEnv drawGetTextureEnv(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetTextureEnv();
+    return fixedGetTextureEnv();
+}
+
+void drawTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTexGenEyePlane(coord, plane);
+    return fixedTexGenEyePlane(coord, plane);
+}
+
+void drawPushState(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progPushState();
+    return fixedPushState();
+}
+
+void drawPopState(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progPopState();
+    return fixedPopState();
+}
+
+uint32_t drawTextureCreate(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTextureCreate();
+    return fixedTextureCreate();
+}
+
+void drawTextureDelete(uint32_t texture) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTextureDelete(texture);
+    return fixedTextureDelete(texture);
+}
+
+void drawTextureFilter(DrawFilter minify, DrawFilter magnify) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTextureFilter(minify, magnify);
+    return fixedTextureFilter(minify, magnify);
+}
+
+void drawTextureWrap(DrawWrap s, DrawWrap t) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTextureWrap(s, t);
+    return fixedTextureWrap(s, t);
+}
+
+void drawTextureUpload(DrawFormat format, int width, int height, DrawFormat source, const void* pixels) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTextureUpload(format, width, height, source, pixels);
+    return fixedTextureUpload(format, width, height, source, pixels);
+}
+
+void drawTextureUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source,
+                              const void* pixels) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTextureUploadMipmaps(format, width, height, source, pixels);
+    return fixedTextureUploadMipmaps(format, width, height, source, pixels);
+}
+
+void drawCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progCopyFrameToTexture(texX, texY, x, y, width, height);
+    return fixedCopyFrameToTexture(texX, texY, x, y, width, height);
+}
+
+int drawGetMaxTextureSize(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetMaxTextureSize();
+    return fixedGetMaxTextureSize();
+}
+
+const char* drawGetRendererName(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progGetRendererName();
+    return fixedGetRendererName();
+}
+
+void drawReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progReadPixels(x, y, width, height, format, out);
+    return fixedReadPixels(x, y, width, height, format, out);
+}
+
+bool drawHasRenderTargets(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progHasRenderTargets();
+    return fixedHasRenderTargets();
+}
+
+bool drawTargetCreate(DrawTarget* out, int width, int height, bool depth) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTargetCreate(out, width, height, depth);
+    return fixedTargetCreate(out, width, height, depth);
+}
+
+void drawTargetBind(const DrawTarget* target) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTargetBind(target);
+    return fixedTargetBind(target);
+}
+
+void drawTargetUnbind(void) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTargetUnbind();
+    return fixedTargetUnbind();
+}
+
+void drawTargetDelete(DrawTarget* target) {
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progTargetDelete(target);
+    return fixedTargetDelete(target);
+}
 
 void drawRasterPos2i(int x, int y) {
-    glRasterPos2i(x, y);
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progRasterPos2i(x, y);
+    return fixedRasterPos2i(x, y);
 }
 
 void drawBitmap(int width, int height, float originX, float originY, float advanceX, float advanceY,
                 const uint8_t* bits) {
-    if (width < 0 || height < 0 || (!bits && width > 0 && height > 0))
-        return;
-    pushPackedRows();
-    glBitmap(width, height, originX, originY, advanceX, advanceY, bits);
-    glPopClientAttrib();
+    if (backend == DRAW_BACKEND_SHADERS)
+        return progBitmap(width, height, originX, originY, advanceX, advanceY, bits);
+    return fixedBitmap(width, height, originX, originY, advanceX, advanceY, bits);
 }

@@ -156,8 +156,19 @@ struct DrawTarget {
     unsigned generation; // the window's context generation it was made in
 };
 
+// The back ends behind the interface.
+enum DrawBackend {
+    DRAW_BACKEND_FIXED,   // forwards each call to fixed-function OpenGL
+    DRAW_BACKEND_SHADERS, // state on the processor, batched vertices, shaders; OpenGL ES 2.0 only
+};
+
 // ---- Life
 
+// Chooses the back end the next drawInit starts; without it, drawInit reads PLOVNIK_DRAW once
+// ("shaders" or "fixed"; the forwarding back end when unset).
+void drawUseBackend(DrawBackend backend);
+// The back end in use.
+DrawBackend drawGetBackend(void);
 // Prepares the layer for the current context (entry points, the quality hints: nicest smoothing
 // and perspective correction, clear depth 1); call after every new context. Safe to call again.
 void drawInit(void);
@@ -345,6 +356,8 @@ void drawTextureUploadMipmaps(DrawFormat format, int width, int height, DrawForm
 void drawCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height);
 // Largest texture side the API takes.
 int drawGetMaxTextureSize(void);
+// The renderer's name as the driver gives it ("" before a context exists).
+const char* drawGetRendererName(void);
 // Reads a rectangle of the frame being drawn (or the bound target) as DRAW_RGB or DRAW_RGBA
 // bytes, rows bottom first; flushes first.
 void drawReadPixels(int x, int y, int width, int height, DrawFormat format, void* out);
@@ -363,6 +376,10 @@ void drawTargetUnbind(void);
 uint32_t drawTargetTexture(const DrawTarget* target);
 // Deletes the target's objects (if its context is still the current one) and zeroes it.
 void drawTargetDelete(DrawTarget* target);
+
+// Compiles and links every shader program of the programmable back end in one dialect (GLSL ES
+// 1.00, or GLSL 1.20) and returns how many failed, with the first failure's log in log.
+int drawCheckPrograms(bool glslEs, char* log, int logSize);
 
 // ---- Bitmap glyphs
 

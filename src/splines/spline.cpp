@@ -1,15 +1,15 @@
 // Spline drawings: containers of layers of splines of points in singly linked lists with head and
 // tail, the global list of containers, loading the drawing format from memory, freeing, and drawing
 // each spline as a natural cubic line strip with a partial range for tracing strokes on and off.
-// Depends on cubicSpline for the curves and on OpenGL for drawing.
+// Depends on cubicSpline for the curves and on the drawing layer for drawing.
 #include "splines/spline.h"
 
-#include <GL/gl.h>
 #include <assert.h>
 #include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "render/draw.h"
 #include "splines/cubicSpline.h"
 
 static const int32_t SPLINE_STEPS = 10; // curve vertices per segment of a new spline
@@ -306,19 +306,19 @@ void drawSplineContainer(SplineContainer* container, float from, float to) {
             if (i < count || !createCubicSpline(curve, spline->count - 1, spline->steps, points))
                 end = 0; // a one-point spline draws an empty strip
 
-            glLineWidth(spline->width);
-            glBegin(GL_LINE_STRIP);
+            drawLineWidth(spline->width);
+            drawBegin(DRAW_LINE_STRIP);
             for (int64_t j = fractionOf(end, from); j < end; j++) {
-                glVertex3f(curve[j * 3], curve[j * 3 + 1], curve[j * 3 + 2]);
+                drawVertex3f(curve[j * 3], curve[j * 3 + 1], curve[j * 3 + 2]);
                 if (cut && (double)counter >= (double)limit) {
-                    glEnd();
+                    drawEnd();
                     free(points);
                     free(curve);
                     return;
                 }
                 counter++;
             }
-            glEnd();
+            drawEnd();
             free(points);
             free(curve);
         }

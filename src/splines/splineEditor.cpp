@@ -2,11 +2,10 @@
 // splines, dragging single points, undoing the last stroke, saving to and loading from the
 // drawing format, all in fixed slots; plus the cubic Bezier helpers.
 // Depends on inputSdl for the mouse and key flags (read after isUserExit), on the window size,
-// on the two-dimensional pixel view of graphics, on cubicSpline and on the drawing format of spline,
-// and on debugPrint for the one-line reports about files.
+// on the two-dimensional pixel view of graphics, on the drawing layer, on cubicSpline and on the
+// drawing format of spline, and on debugPrint for the one-line reports about files.
 #include "splines/splineEditor.h"
 
-#include <GL/gl.h>
 #include <errno.h>
 #include <fcntl.h> // open with O_EXCL: a save never replaces a file it did not mean to
 #include <limits.h>
@@ -21,6 +20,7 @@
 #include "core/debugPrint.h"
 #include "core/inputSdl.h"
 #include "core/window.h"
+#include "render/draw.h"
 #include "render/graphics.h"
 #include "splines/cubicSpline.h"
 #include "splines/spline.h"
@@ -197,33 +197,34 @@ static void drawSlot(int slot) {
     // One point makes no segment: its strip is empty.
     int32_t n = calcNaturalCubic(segments, count - 1, points) ? count - 1 : 0;
 
-    glLineWidth((float)splineWidth[slot]);
-    glBegin(GL_LINE_STRIP);
+    drawLineWidth((float)splineWidth[slot]);
+    drawBegin(DRAW_LINE_STRIP);
     for (int32_t k = 0; k < n; k++) {
         const CubicSegment& s = segments[k];
         for (int step = 0; step < CURVE_STEPS; step++) {
             float u = (float)step / (float)CURVE_STEPS;
-            glVertex2f(((s.dx * u + s.cx) * u + s.bx) * u + s.ax, ((s.dy * u + s.cy) * u + s.by) * u + s.ay);
+            drawVertex2f(((s.dx * u + s.cx) * u + s.bx) * u + s.ax,
+                         ((s.dy * u + s.cy) * u + s.by) * u + s.ay);
         }
     }
-    glEnd();
+    drawEnd();
 
     if (ctrlPressed) {
-        glLineWidth(1.0f);
-        glColor3f(0.0f, 0.0f, 1.0f);
-        glBegin(GL_LINE_STRIP);
+        drawLineWidth(1.0f);
+        drawColor3f(0.0f, 0.0f, 1.0f);
+        drawBegin(DRAW_LINE_STRIP);
         for (EditorPoint* p = bSHead[slot]; p; p = p->next)
-            glVertex2f(p->x, p->y);
-        glEnd();
-        glColor3f(1.0f, 0.0f, 0.0f);
+            drawVertex2f(p->x, p->y);
+        drawEnd();
+        drawColor3f(1.0f, 0.0f, 0.0f);
     }
     if (ctrlPressed || shiftPressed) {
-        glPointSize(SHOWN_POINT_SIZE);
-        glBegin(GL_POINTS);
+        drawPointSize(SHOWN_POINT_SIZE);
+        drawBegin(DRAW_POINTS);
         for (EditorPoint* p = bSHead[slot]; p; p = p->next)
-            glVertex2f(p->x, p->y);
-        glEnd();
-        glColor3f(1.0f, 1.0f, 1.0f);
+            drawVertex2f(p->x, p->y);
+        drawEnd();
+        drawColor3f(1.0f, 1.0f, 1.0f);
     }
     free(points);
     free(segments);
@@ -518,10 +519,10 @@ void splineEditorDeinit(void) {
 }
 
 void splineEditorRun(void) {
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_BLEND);
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glPointSize((float)currentWidth());
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawEnable(DRAW_BLEND);
+    drawColor3f(0.0f, 0.0f, 0.0f);
+    drawPointSize((float)currentWidth());
     perspective2dBegin(getWindowWidth(), getWindowHeight());
 
     // A drag lasts as long as Ctrl stays down, also after the button is let go.
@@ -561,13 +562,13 @@ void splineEditorRun(void) {
     for (int slot = 0; slot < splinesMax; slot++)
         drawSlot(slot);
 
-    glBegin(GL_POINTS);
-    glVertex2f((float)mouseX, (float)mouseY);
-    glEnd();
+    drawBegin(DRAW_POINTS);
+    drawVertex2f((float)mouseX, (float)mouseY);
+    drawEnd();
 
     perspective2dEnd();
-    glDisable(GL_BLEND);
-    glColor3f(1.0f, 1.0f, 1.0f);
+    drawDisable(DRAW_BLEND);
+    drawColor3f(1.0f, 1.0f, 1.0f);
 
     // A save starts a new report: the help line shows what this one had to say, if anything.
     if (f1Pressed || f2Pressed)

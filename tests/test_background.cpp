@@ -11,6 +11,7 @@
 
 #include "core/timer.h"
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "scenes/background.h"
@@ -99,10 +100,11 @@ int area(Region r) {
     return (r.x1 - r.x0) * (r.y1 - r.y0);
 }
 
-GLenum drainErrors(void) {
-    GLenum first = GL_NO_ERROR, e;
-    while ((e = glGetError()) != GL_NO_ERROR)
-        if (first == GL_NO_ERROR)
+// The first pending error, of the drawing layer or of the API beneath it; takes them all.
+DrawError drainErrors(void) {
+    DrawError first = DRAW_NO_ERROR, e;
+    while ((e = drawGetError()) != DRAW_NO_ERROR)
+        if (first == DRAW_NO_ERROR)
             first = e;
     return first;
 }
@@ -150,7 +152,7 @@ TEST(Background, WhiteMaskRectangleAndCentredBlackComposite) {
     playerInit();
     drainErrors();
     std::vector<BenchPixel> px = benchFrameAt(5.0);
-    EXPECT_EQ(drainErrors(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(drainErrors(), DRAW_NO_ERROR);
     // The mask rectangle covers [0, 700) x [0, 400); the composite covers [400, 880) x [180, 540).
     struct Case {
         const char* what;
@@ -180,7 +182,7 @@ TEST(Background, LinesShowOnlyThroughTheMaskedComposite) {
     playerInit();
     drainErrors();
     std::vector<BenchPixel> px = benchFrameAt(5.0);
-    EXPECT_EQ(drainErrors(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(drainErrors(), DRAW_NO_ERROR);
     auto lit = [](BenchPixel p) { return !isBlack(p); };
     // Pass pixel (x, y) lands at (400 + 0.6 x, 180 + 0.6 y); the mask keeps x < 700, y < 400.
     Region shown = {400, 180, 820, 420};
@@ -201,11 +203,13 @@ TEST(Background, SmallWindowCopiesStayInsideIt) {
     playerInit();
     drainErrors();
     std::vector<BenchPixel> first = benchFrameAt(5.0);
-    EXPECT_EQ(drainErrors(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(drainErrors(), DRAW_NO_ERROR);
     std::vector<BenchPixel> second = benchFrameAt(5.0);
     EXPECT_EQ(memcmp(first.data(), second.data(), first.size() * sizeof(BenchPixel)), 0);
     for (int pass = 1; pass <= 2; pass++) {
         SCOPED_TRACE(pass);
+        // The layer has no texture read-back; the frame was drawn (benchFrameAt flushed), so the
+        // pass texture is read with OpenGL itself and unbound again before the layer draws on.
         std::vector<unsigned char> tex((size_t)1024 * 1024 * 4);
         glBindTexture(GL_TEXTURE_2D, backgroundPassTexture(pass));
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.data());
@@ -217,6 +221,6 @@ TEST(Background, SmallWindowCopiesStayInsideIt) {
                     stray += tex[((size_t)y * 1024 + x) * 4 + 3] != 0;
         EXPECT_EQ(stray, 0) << "texels beyond the window";
     }
-    EXPECT_EQ(drainErrors(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(drainErrors(), DRAW_NO_ERROR);
     playerDeinit();
 }

@@ -2,7 +2,6 @@
 // overlap and in the border that some copies do not reach.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <math.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include "core/timer.h"
 #include "effects/blur.h"
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "support/testbench.h"
@@ -22,16 +22,11 @@ float frameGrey = 0; // level of the uniform frame painted under the blur
 
 void paintRun(PlayerScene*) {
     perspective2dBegin(W, H);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(frameGrey, frameGrey, frameGrey, 1);
-    glBegin(GL_QUADS);
-    glVertex2f(W, H);
-    glVertex2f(0, H);
-    glVertex2f(0, 0);
-    glVertex2f(W, 0);
-    glEnd();
-    glColor4f(1, 1, 1, 1);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawColor4f(frameGrey, frameGrey, frameGrey, 1);
+    drawRectf(0, 0, W, H);
+    drawColor4f(1, 1, 1, 1);
     perspective2dEnd();
 }
 
@@ -76,14 +71,14 @@ TEST(Blur, UniformFramesGiveTheSquaredSumOfTwentyCopies) {
 TEST(Blur, LeavesAdditiveBlendingAndTheScreenViewport) {
     frameGrey = 0.5f;
     benchDrawFrame(1.0);
-    GLint viewport[4], src = 0, dst = 0;
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_BLEND_SRC, &src);
-    glGetIntegerv(GL_BLEND_DST, &dst);
+    int viewport[4];
+    DrawBlendFactor src = DRAW_ZERO, dst = DRAW_ZERO;
+    drawGetViewport(viewport);
+    drawGetBlendFunc(&src, &dst);
     EXPECT_EQ(viewport[0], 0);
     EXPECT_EQ(viewport[2], W);
     EXPECT_EQ(viewport[3], H);
-    EXPECT_EQ(src, GL_SRC_COLOR);
-    EXPECT_EQ(dst, GL_ONE);
-    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(src, DRAW_SRC_COLOR);
+    EXPECT_EQ(dst, DRAW_ONE);
+    EXPECT_TRUE(drawIsEnabled(DRAW_BLEND));
 }

@@ -1,9 +1,10 @@
 // The drawing layer: pictures drawn through it equal, byte for byte, those drawn with the OpenGL
 // calls it stands for (primitives, blending, alpha threshold, textures, texture units, generated
-// coordinates, matrices, glyphs); its processor matrix maths equal OpenGL's and GLU's; its state
-// queries read what was set; render targets hold what is drawn into them. The programmable back
-// end draws the same pictures as the forwarding one, its programs compile as GLSL 1.20 and GLSL ES
-// 1.00, it calls only OpenGL ES 2.0 entry points and its mipmaps equal GLU's.
+// coordinates, matrices, glyphs); its processor matrix maths equal OpenGL's and GLU's. The
+// programmable back end draws the same pictures as the forwarding one, its programs compile as
+// GLSL 1.20 and GLSL ES 1.00, it calls only OpenGL ES 2.0 entry points and its mipmaps equal GLU's.
+// With either back end: projection matches GLU, state queries read what was set, render targets
+// hold what is drawn into them, and calls without a context do nothing.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -51,11 +52,44 @@ std::vector<uint8_t> checker(int channels) {
     return p;
 }
 
+// Modules may draw before the window exists (a scene's clean-up checks for errors) or after it
+// has closed: with either back end the calls do nothing, report nothing and make nothing.
+TEST(DrawLayerWithoutContext, CallsDoNothingHarmful) {
+    for (DrawBackend backend : {DRAW_BACKEND_SHADERS, DRAW_BACKEND_FIXED}) {
+        SCOPED_TRACE(backend == DRAW_BACKEND_FIXED ? "forwarding back end" : "programmable back end");
+        drawUseBackend(backend);
+        drawInit();
+        drawEnable(DRAW_BLEND);
+        drawColor3f(1, 0, 0);
+        drawBegin(DRAW_QUADS);
+        drawVertex2f(0, 0), drawVertex2f(1, 0), drawVertex2f(1, 1), drawVertex2f(0, 1);
+        drawEnd();
+        drawRectf(0, 0, 4, 4);
+        drawFlush();
+        drawFinish();
+        EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+        EXPECT_STREQ(drawGetRendererName(), "");
+        EXPECT_STREQ(drawGetExtensions(), "");
+        EXPECT_EQ(drawTextureCreate(), 0u);
+        uint8_t pixel[4] = {1, 2, 3, 4};
+        drawReadPixels(0, 0, 1, 1, DRAW_RGBA, pixel);
+        EXPECT_EQ(pixel[0], 1);
+        DrawTarget target;
+        EXPECT_FALSE(drawTargetCreate(&target, 8, 8, false));
+        EXPECT_EQ(target.framebuffer, 0u);
+        drawDeinit();
+    }
+}
+
 class DrawLayerTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(SIZE, SIZE));
         openGlExtensionsInit();
+        // These cases compare the layer with OpenGL drawing the same thing itself, so they use
+        // the forwarding back end, which shares OpenGL's state; the programmable back end is
+        // compared with the forwarding one further down.
+        drawUseBackend(DRAW_BACKEND_FIXED);
         drawInit();
     }
     static void TearDownTestSuite() {
@@ -655,194 +689,6 @@ TEST_F(DrawLayerTest, ProcessorMultiplyAndDegenerateViews) {
     float identity[16];
     drawMatrixIdentity(identity);
     EXPECT_EQ(memcmp(m, identity, sizeof m), 0);
-}
-
-TEST_F(DrawLayerTest, ProjectMatchesGlu) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45, 1280.0 / 720.0, 0.01, 10000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.5f, -0.25f, -6);
-    glRotatef(25, 0, 1, 0);
-    glViewport(7, 3, 50, 40);
-    const float points[][3] = {{0, 0, 0}, {1, 2, 3}, {-4, 0.5f, -20}, {0.1f, 0.1f, 5.9f}};
-    for (const float* p : points) {
-        GLdouble mv[16], pr[16], wx, wy, wz;
-        GLint vp[4];
-        glGetDoublev(GL_MODELVIEW_MATRIX, mv);
-        glGetDoublev(GL_PROJECTION_MATRIX, pr);
-        glGetIntegerv(GL_VIEWPORT, vp);
-        ASSERT_EQ(gluProject(p[0], p[1], p[2], mv, pr, vp, &wx, &wy, &wz), GL_TRUE);
-        float out[3];
-        ASSERT_TRUE(drawProject(p[0], p[1], p[2], out));
-        EXPECT_EQ(out[0], (float)wx);
-        EXPECT_EQ(out[1], (float)wy);
-        EXPECT_EQ(out[2], (float)wz);
-    }
-    // A point in the eye's plane has no window position, and the output is left alone.
-    glLoadIdentity();
-    float out[3] = {-1, -1, -1};
-    EXPECT_FALSE(drawProject(1, 1, 0, out));
-    EXPECT_EQ(out[0], -1.0f);
-    resetState();
-}
-
-// ---- State record and queries
-
-TEST_F(DrawLayerTest, QueriesReadWhatWasSetAndPopStateRestores) {
-    resetState();
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE);
-    drawEnable(DRAW_ALPHA_TEST);
-    drawAlphaFunc(DRAW_GEQUAL, 0.25f);
-    drawDepthFunc(DRAW_LEQUAL);
-    drawDepthMask(false);
-    drawLineWidth(3);
-    drawPointSize(5);
-    drawPolygonMode(DRAW_LINE);
-    drawClearColor(0.25f, 0.5f, 0.75f, 1);
-    drawColor4ub(255, 0, 51, 255);
-    drawActiveTexture(1);
-    drawEnable(DRAW_TEXTURE_2D);
-    drawEnable(DRAW_TEXTURE_GEN_T);
-    drawTextureEnv(DRAW_COMBINE);
-    drawMatrixMode(DRAW_PROJECTION);
-
-    // What the state should read now; checked before a push, after changes, and after the pop.
-    auto expectSet = [] {
-        DrawBlendFactor src, dst;
-        drawGetBlendFunc(&src, &dst);
-        EXPECT_EQ(src, DRAW_SRC_ALPHA);
-        EXPECT_EQ(dst, DRAW_ONE);
-        DrawCompare func;
-        float ref;
-        drawGetAlphaFunc(&func, &ref);
-        EXPECT_EQ(func, DRAW_GEQUAL);
-        EXPECT_EQ(ref, 0.25f);
-        EXPECT_TRUE(drawIsEnabled(DRAW_BLEND));
-        EXPECT_TRUE(drawIsEnabled(DRAW_ALPHA_TEST));
-        EXPECT_FALSE(drawIsEnabled(DRAW_DEPTH_TEST));
-        EXPECT_EQ(drawGetDepthFunc(), DRAW_LEQUAL);
-        EXPECT_FALSE(drawGetDepthMask());
-        EXPECT_EQ(drawGetLineWidth(), 3.0f);
-        EXPECT_EQ(drawGetPointSize(), 5.0f);
-        EXPECT_EQ(drawGetPolygonMode(), DRAW_LINE);
-        float c[4];
-        drawGetClearColor(c);
-        EXPECT_EQ(c[2], 0.75f);
-        drawGetColor(c);
-        EXPECT_EQ(c[0], 1.0f);
-        EXPECT_EQ(c[2], 0.2f);
-        EXPECT_EQ(drawGetActiveTexture(), 1);
-        EXPECT_TRUE(drawIsEnabled(DRAW_TEXTURE_2D));
-        EXPECT_TRUE(drawIsEnabled(DRAW_TEXTURE_GEN_T));
-        EXPECT_FALSE(drawIsEnabled(DRAW_TEXTURE_GEN_S));
-        EXPECT_EQ(drawGetTextureEnv(), DRAW_COMBINE);
-        EXPECT_EQ(drawGetMatrixMode(), DRAW_PROJECTION);
-    };
-    expectSet();
-    drawPushState();
-    drawDisable(DRAW_BLEND);
-    drawBlendFunc(DRAW_ZERO, DRAW_SRC_COLOR);
-    drawAlphaFunc(DRAW_LESS, 0.5f);
-    drawEnable(DRAW_DEPTH_TEST);
-    drawDepthFunc(DRAW_ALWAYS);
-    drawDepthMask(true);
-    drawLineWidth(1);
-    drawPointSize(2);
-    drawPolygonMode(DRAW_FILL);
-    drawClearColor(0, 0, 0, 0);
-    drawColor3f(0, 1, 0);
-    drawDisable(DRAW_TEXTURE_2D);
-    drawTextureEnv(DRAW_REPLACE);
-    drawActiveTexture(0);
-    drawMatrixMode(DRAW_MODELVIEW);
-    EXPECT_FALSE(drawIsEnabled(DRAW_BLEND));
-    EXPECT_EQ(drawGetActiveTexture(), 0);
-    EXPECT_EQ(drawGetPolygonMode(), DRAW_FILL);
-    drawPopState();
-    expectSet();
-
-    // The bound texture is per unit, and the viewport reads back as set.
-    GLuint t = drawTextureCreate();
-    drawBindTexture(t);
-    EXPECT_EQ(drawGetBoundTexture(), t);
-    drawActiveTexture(0);
-    EXPECT_EQ(drawGetBoundTexture(), 0u);
-    drawActiveTexture(1);
-    drawTextureDelete(t);
-    EXPECT_EQ(drawGetBoundTexture(), 0u);
-    drawActiveTexture(0);
-    drawViewport(1, 2, 30, 40);
-    int viewport[4];
-    drawGetViewport(viewport);
-    EXPECT_EQ(viewport[0], 1);
-    EXPECT_EQ(viewport[3], 40);
-    EXPECT_GE(drawGetMaxTextureSize(), 2048);
-
-    // Errors come back with the codes every API shares, and once only.
-    drawPopState(); // nothing pushed
-    EXPECT_EQ(drawGetError(), DRAW_STACK_UNDERFLOW);
-    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
-    resetState();
-}
-
-// ---- Render targets
-
-TEST_F(DrawLayerTest, RenderTargetsHoldWhatIsDrawnIntoThem) {
-    ASSERT_TRUE(drawHasRenderTargets());
-    resetState();
-    DrawTarget target;
-    ASSERT_TRUE(drawTargetCreate(&target, 16, 8, true));
-    EXPECT_NE(drawTargetTexture(&target), 0u);
-
-    // Into the target: a red left half over a blue clear, at the target's own size.
-    drawTargetBind(&target);
-    drawViewport(0, 0, 16, 8);
-    drawClearColor(0, 0, 1, 1);
-    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
-    drawMatrixMode(DRAW_PROJECTION);
-    drawLoadIdentity();
-    drawOrtho(0, 16, 0, 8, -1, 1);
-    drawMatrixMode(DRAW_MODELVIEW);
-    drawColor3f(1, 0, 0);
-    drawRectf(0, 0, 8, 8);
-    uint8_t rgba[16 * 8 * 4];
-    drawReadPixels(0, 0, 16, 8, DRAW_RGBA, rgba);
-    EXPECT_EQ(rgba[0], 255);
-    EXPECT_EQ(rgba[2], 0);
-    EXPECT_EQ(rgba[(15 * 4) + 2], 255);
-    drawTargetUnbind();
-
-    // The window is untouched until the target's texture is drawn into it, stretched.
-    resetState();
-    EXPECT_EQ(benchReadPixel(4, 4).b, 0);
-    drawBindTexture(drawTargetTexture(&target));
-    drawEnable(DRAW_TEXTURE_2D);
-    drawBegin(DRAW_QUADS);
-    drawTexCoord2f(0, 0), drawVertex2f(0, 0);
-    drawTexCoord2f(1, 0), drawVertex2f(64, 0);
-    drawTexCoord2f(1, 1), drawVertex2f(64, 64);
-    drawTexCoord2f(0, 1), drawVertex2f(0, 64);
-    drawEnd();
-    EXPECT_EQ(benchReadPixel(8, 32).r, 255);
-    EXPECT_EQ(benchReadPixel(56, 32).b, 255);
-    drawTargetDelete(&target);
-    EXPECT_EQ(target.framebuffer, 0u);
-    drawTargetDelete(&target); // twice is harmless
-    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
-
-    // Sizes the API cannot hold are refused with a zeroed record.
-    const int bad[][2] = {{0, 8}, {8, -1}, {drawGetMaxTextureSize() + 1, 8}};
-    for (const int* size : bad) {
-        DrawTarget refused;
-        EXPECT_FALSE(drawTargetCreate(&refused, size[0], size[1], false));
-        EXPECT_EQ(refused.framebuffer, 0u);
-        EXPECT_EQ(refused.texture, 0u);
-    }
-    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
-    resetState();
 }
 
 } // namespace
@@ -1510,8 +1356,8 @@ TEST_F(DrawBackEndTest, MipmapLevelsEqualGlus) {
 
 TEST_F(DrawBackEndTest, PicturesScaledForMipmapsKeepEveryRow) {
     // GLU leaves the last row black when a picture keeps its height (6 x 2 to 8 x 2, 1 x 6 to 1 x 8)
-    // and scales such a row as if it were two; the layer scales each axis soundly: a grown axis
-    // blends its two nearest pixels with the ends kept in place.
+    // and scales such a row as if it were two; the layer scales each axis soundly, every new pixel
+    // the mean of the old pixels its box covers (as GLU averages where it does not lose a row).
     drawUseBackend(DRAW_BACKEND_SHADERS);
     drawInit();
     resetLayer();
@@ -1523,8 +1369,8 @@ TEST_F(DrawBackEndTest, PicturesScaledForMipmapsKeepEveryRow) {
         {6,
          2,
          {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110},
-         {0, 7, 14, 21, 28, 35, 42, 50, 60, 67, 74, 81, 88, 95, 102, 110}},
-        {1, 6, {0, 10, 20, 30, 40, 50}, {0, 7, 14, 21, 28, 35, 42, 50}},
+         {0, 6, 13, 20, 30, 36, 43, 50, 60, 66, 73, 80, 90, 96, 103, 110}},
+        {1, 6, {0, 10, 20, 30, 40, 50}, {0, 6, 13, 20, 30, 36, 43, 50}},
         {5, 1, {0, 37, 74, 111, 148}, {7, 51, 96, 140}}, // a shrunk axis: box means
     };
     for (const Case& c : cases) {
@@ -1541,6 +1387,215 @@ TEST_F(DrawBackEndTest, PicturesScaledForMipmapsKeepEveryRow) {
         glBindTexture(GL_TEXTURE_2D, 0);
         EXPECT_EQ(level0, c.level0);
         drawTextureDelete(t);
+    }
+}
+
+// The back ends the cases below run under, each from the layer's defaults.
+const DrawBackend BACK_ENDS[] = {DRAW_BACKEND_FIXED, DRAW_BACKEND_SHADERS};
+void useBackEnd(DrawBackend backend) {
+    drawUseBackend(backend);
+    drawInit();
+    resetLayer();
+}
+const char* backEndName(DrawBackend backend) {
+    return backend == DRAW_BACKEND_FIXED ? "forwarding back end" : "programmable back end";
+}
+
+TEST_F(DrawBackEndTest, ProjectMatchesGlu) {
+    for (DrawBackend backend : BACK_ENDS) {
+        SCOPED_TRACE(backEndName(backend));
+        useBackEnd(backend);
+        drawMatrixMode(DRAW_PROJECTION);
+        drawLoadIdentity();
+        drawPerspective(45, 1280.0 / 720.0, 0.01, 10000);
+        drawMatrixMode(DRAW_MODELVIEW);
+        drawLoadIdentity();
+        drawTranslatef(0.5f, -0.25f, -6);
+        drawRotatef(25, 0, 1, 0);
+        drawViewport(7, 3, 50, 40);
+        const float points[][3] = {{0, 0, 0}, {1, 2, 3}, {-4, 0.5f, -20}, {0.1f, 0.1f, 5.9f}};
+        for (const float* p : points) {
+            float mvf[16], prf[16];
+            GLdouble mv[16], pr[16], wx, wy, wz;
+            GLint vp[4];
+            drawGetMatrix(DRAW_MODELVIEW, mvf);
+            drawGetMatrix(DRAW_PROJECTION, prf);
+            drawGetViewport(vp);
+            for (int i = 0; i < 16; i++)
+                mv[i] = mvf[i], pr[i] = prf[i];
+            ASSERT_EQ(gluProject(p[0], p[1], p[2], mv, pr, vp, &wx, &wy, &wz), GL_TRUE);
+            float out[3];
+            ASSERT_TRUE(drawProject(p[0], p[1], p[2], out));
+            EXPECT_EQ(out[0], (float)wx);
+            EXPECT_EQ(out[1], (float)wy);
+            EXPECT_EQ(out[2], (float)wz);
+        }
+        // A point in the eye's plane has no window position, and the output is left alone.
+        drawLoadIdentity();
+        float out[3] = {-1, -1, -1};
+        EXPECT_FALSE(drawProject(1, 1, 0, out));
+        EXPECT_EQ(out[0], -1.0f);
+    }
+}
+
+// ---- State record and queries
+
+TEST_F(DrawBackEndTest, QueriesReadWhatWasSetAndPopStateRestores) {
+    for (DrawBackend backend : BACK_ENDS) {
+        SCOPED_TRACE(backEndName(backend));
+        useBackEnd(backend);
+        drawEnable(DRAW_BLEND);
+        drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE);
+        drawEnable(DRAW_ALPHA_TEST);
+        drawAlphaFunc(DRAW_GEQUAL, 0.25f);
+        drawDepthFunc(DRAW_LEQUAL);
+        drawDepthMask(false);
+        drawLineWidth(3);
+        drawPointSize(5);
+        drawPolygonMode(DRAW_LINE);
+        drawClearColor(0.25f, 0.5f, 0.75f, 1);
+        drawColor4ub(255, 0, 51, 255);
+        drawActiveTexture(1);
+        drawEnable(DRAW_TEXTURE_2D);
+        drawEnable(DRAW_TEXTURE_GEN_T);
+        drawTextureEnv(DRAW_COMBINE);
+        drawMatrixMode(DRAW_PROJECTION);
+
+        // What the state should read now; checked before a push, after changes, and after the pop.
+        auto expectSet = [] {
+            DrawBlendFactor src, dst;
+            drawGetBlendFunc(&src, &dst);
+            EXPECT_EQ(src, DRAW_SRC_ALPHA);
+            EXPECT_EQ(dst, DRAW_ONE);
+            DrawCompare func;
+            float ref;
+            drawGetAlphaFunc(&func, &ref);
+            EXPECT_EQ(func, DRAW_GEQUAL);
+            EXPECT_EQ(ref, 0.25f);
+            EXPECT_TRUE(drawIsEnabled(DRAW_BLEND));
+            EXPECT_TRUE(drawIsEnabled(DRAW_ALPHA_TEST));
+            EXPECT_FALSE(drawIsEnabled(DRAW_DEPTH_TEST));
+            EXPECT_EQ(drawGetDepthFunc(), DRAW_LEQUAL);
+            EXPECT_FALSE(drawGetDepthMask());
+            EXPECT_EQ(drawGetLineWidth(), 3.0f);
+            EXPECT_EQ(drawGetPointSize(), 5.0f);
+            EXPECT_EQ(drawGetPolygonMode(), DRAW_LINE);
+            float c[4];
+            drawGetClearColor(c);
+            EXPECT_EQ(c[2], 0.75f);
+            drawGetColor(c);
+            EXPECT_EQ(c[0], 1.0f);
+            EXPECT_EQ(c[2], 0.2f);
+            EXPECT_EQ(drawGetActiveTexture(), 1);
+            EXPECT_TRUE(drawIsEnabled(DRAW_TEXTURE_2D));
+            EXPECT_TRUE(drawIsEnabled(DRAW_TEXTURE_GEN_T));
+            EXPECT_FALSE(drawIsEnabled(DRAW_TEXTURE_GEN_S));
+            EXPECT_EQ(drawGetTextureEnv(), DRAW_COMBINE);
+            EXPECT_EQ(drawGetMatrixMode(), DRAW_PROJECTION);
+        };
+        expectSet();
+        drawPushState();
+        drawDisable(DRAW_BLEND);
+        drawBlendFunc(DRAW_ZERO, DRAW_SRC_COLOR);
+        drawAlphaFunc(DRAW_LESS, 0.5f);
+        drawEnable(DRAW_DEPTH_TEST);
+        drawDepthFunc(DRAW_ALWAYS);
+        drawDepthMask(true);
+        drawLineWidth(1);
+        drawPointSize(2);
+        drawPolygonMode(DRAW_FILL);
+        drawClearColor(0, 0, 0, 0);
+        drawColor3f(0, 1, 0);
+        drawDisable(DRAW_TEXTURE_2D);
+        drawTextureEnv(DRAW_REPLACE);
+        drawActiveTexture(0);
+        drawMatrixMode(DRAW_MODELVIEW);
+        EXPECT_FALSE(drawIsEnabled(DRAW_BLEND));
+        EXPECT_EQ(drawGetActiveTexture(), 0);
+        EXPECT_EQ(drawGetPolygonMode(), DRAW_FILL);
+        drawPopState();
+        expectSet();
+
+        // The bound texture is per unit, and the viewport reads back as set.
+        GLuint t = drawTextureCreate();
+        drawBindTexture(t);
+        EXPECT_EQ(drawGetBoundTexture(), t);
+        drawActiveTexture(0);
+        EXPECT_EQ(drawGetBoundTexture(), 0u);
+        drawActiveTexture(1);
+        drawTextureDelete(t);
+        EXPECT_EQ(drawGetBoundTexture(), 0u);
+        drawActiveTexture(0);
+        drawViewport(1, 2, 30, 40);
+        int viewport[4];
+        drawGetViewport(viewport);
+        EXPECT_EQ(viewport[0], 1);
+        EXPECT_EQ(viewport[3], 40);
+        EXPECT_GE(drawGetMaxTextureSize(), 2048);
+
+        // Errors come back with the codes every API shares, and once only.
+        drawPopState(); // nothing pushed
+        EXPECT_EQ(drawGetError(), DRAW_STACK_UNDERFLOW);
+        EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+    }
+}
+
+// ---- Render targets
+
+TEST_F(DrawBackEndTest, RenderTargetsHoldWhatIsDrawnIntoThem) {
+    for (DrawBackend backend : BACK_ENDS) {
+        SCOPED_TRACE(backEndName(backend));
+        useBackEnd(backend);
+        ASSERT_TRUE(drawHasRenderTargets());
+        DrawTarget target;
+        ASSERT_TRUE(drawTargetCreate(&target, 16, 8, true));
+        EXPECT_NE(drawTargetTexture(&target), 0u);
+
+        // Into the target: a red left half over a blue clear, at the target's own size.
+        drawTargetBind(&target);
+        drawViewport(0, 0, 16, 8);
+        drawClearColor(0, 0, 1, 1);
+        drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+        drawMatrixMode(DRAW_PROJECTION);
+        drawLoadIdentity();
+        drawOrtho(0, 16, 0, 8, -1, 1);
+        drawMatrixMode(DRAW_MODELVIEW);
+        drawColor3f(1, 0, 0);
+        drawRectf(0, 0, 8, 8);
+        uint8_t rgba[16 * 8 * 4];
+        drawReadPixels(0, 0, 16, 8, DRAW_RGBA, rgba);
+        EXPECT_EQ(rgba[0], 255);
+        EXPECT_EQ(rgba[2], 0);
+        EXPECT_EQ(rgba[(15 * 4) + 2], 255);
+        drawTargetUnbind();
+
+        // The window is untouched until the target's texture is drawn into it, stretched.
+        resetLayer();
+        EXPECT_EQ(benchReadPixel(4, 4).b, 0);
+        drawBindTexture(drawTargetTexture(&target));
+        drawEnable(DRAW_TEXTURE_2D);
+        drawBegin(DRAW_QUADS);
+        drawTexCoord2f(0, 0), drawVertex2f(0, 0);
+        drawTexCoord2f(1, 0), drawVertex2f(64, 0);
+        drawTexCoord2f(1, 1), drawVertex2f(64, 64);
+        drawTexCoord2f(0, 1), drawVertex2f(0, 64);
+        drawEnd();
+        EXPECT_EQ(benchReadPixel(8, 32).r, 255);
+        EXPECT_EQ(benchReadPixel(56, 32).b, 255);
+        drawTargetDelete(&target);
+        EXPECT_EQ(target.framebuffer, 0u);
+        drawTargetDelete(&target); // twice is harmless
+        EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+
+        // Sizes the API cannot hold are refused with a zeroed record.
+        const int bad[][2] = {{0, 8}, {8, -1}, {drawGetMaxTextureSize() + 1, 8}};
+        for (const int* size : bad) {
+            DrawTarget refused;
+            EXPECT_FALSE(drawTargetCreate(&refused, size[0], size[1], false));
+            EXPECT_EQ(refused.framebuffer, 0u);
+            EXPECT_EQ(refused.texture, 0u);
+        }
+        EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
     }
 }
 

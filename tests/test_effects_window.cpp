@@ -3,8 +3,8 @@
 // stays inside the window; the redraws before any capture draw nothing.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <vector>
@@ -14,6 +14,7 @@
 #include "effects/blur.h"
 #include "effects/glow.h"
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "support/testbench.h"
@@ -50,48 +51,47 @@ class SmallWindowEnvironment : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new SmallWindowEnvironment);
 
 void quad(float x0, float y0, float x1, float y1) {
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
+    drawVertex2f(x1, y1);
+    drawVertex2f(x0, y1);
+    drawVertex2f(x0, y0);
+    drawVertex2f(x1, y0);
 }
 
 // Starts a frame: the whole window black, the screen's view on the viewport.
 void beginFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     resetViewport();
     viewReset();
-    glDisable(GL_BLEND);
-    glDisable(GL_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawDisable(DRAW_TEXTURE_2D);
 }
 
 // A grey screen with a red marker in its lower-left corner and a blue one in its upper right.
 void markedFrame() {
     perspective2dBegin(SW, SH);
-    glBegin(GL_QUADS);
-    glColor3f(0.4f, 0.4f, 0.4f);
+    drawBegin(DRAW_QUADS);
+    drawColor3f(0.4f, 0.4f, 0.4f);
     quad(0, 0, SW, SH);
-    glColor3f(1, 0, 0);
+    drawColor3f(1, 0, 0);
     quad(0, 0, 160, 120);
-    glColor3f(0, 0, 1);
+    drawColor3f(0, 0, 1);
     quad(SW - 160, SH - 120, SW, SH);
-    glEnd();
-    glColor3f(1, 1, 1);
+    drawEnd();
+    drawColor3f(1, 1, 1);
     perspective2dEnd();
 }
 
 void greyFrame(float g) {
     perspective2dBegin(SW, SH);
-    glColor3f(g, g, g);
-    glBegin(GL_QUADS);
+    drawColor3f(g, g, g);
+    drawBegin(DRAW_QUADS);
     quad(0, 0, SW, SH);
-    glEnd();
-    glColor3f(1, 1, 1);
+    drawEnd();
+    drawColor3f(1, 1, 1);
     perspective2dEnd();
 }
 
 std::vector<BenchPixel> readWindow() {
-    glFinish();
     return benchReadRegion(0, 0, WINDOW_W, WINDOW_H);
 }
 
@@ -100,7 +100,7 @@ bool sameFrame(const std::vector<BenchPixel>& a, const std::vector<BenchPixel>& 
 }
 
 void drainErrors() {
-    while (glGetError() != GL_NO_ERROR) {
+    while (drawGetError() != DRAW_NO_ERROR) {
     }
 }
 
@@ -111,7 +111,7 @@ TEST(SmallWindow, RedrawsBeforeAnyCaptureDrawNothing) {
     beginFrame();
     markedFrame();
     std::vector<BenchPixel> frame = readWindow();
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
     drawScreenRun(nullptr);
     drawScreenRun2(nullptr, 2);
     EXPECT_TRUE(sameFrame(frame, readWindow()));
@@ -134,7 +134,7 @@ TEST(SmallWindow, CopyTakesThePictureFromTheViewport) {
     EXPECT_EQ(frame[(AREA_Y + 2) * WINDOW_W + AREA_X + 2].r, 255) << "the red marker is where expected";
     copyScreenRun(nullptr);
     clearScreenRun(nullptr);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
     drawScreenRun(nullptr);
     EXPECT_TRUE(sameFrame(frame, readWindow()));
 
@@ -151,15 +151,15 @@ TEST(SmallWindow, GlowAndBlurWorkInsideTheWindow) {
     greyFrame(76 / 255.0f);
     drainErrors();
     glowRun(getPlayerScene("glow"));
-    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
     std::vector<BenchPixel> glow = readWindow();
     float g = 76 / 255.0f;
     float pass1 = std::min(1.0f, 10 * (0.7f * g) * (0.7f * g));
     float pass2 = std::min(1.0f, 10 * (0.5f * pass1) * (0.5f * pass1));
     EXPECT_NEAR(glow[cy * WINDOW_W + cx].r, 255 * (0.9f * pass2 + 0.1f * g * g), 5);
     EXPECT_EQ(glow[5 * WINDOW_W + 5].r, 0) << "outside the viewport the window stays black";
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    int viewport[4];
+    drawGetViewport(viewport);
     EXPECT_EQ(viewport[0], AREA_X);
     EXPECT_EQ(viewport[2], AREA_W);
 
@@ -168,7 +168,7 @@ TEST(SmallWindow, GlowAndBlurWorkInsideTheWindow) {
     greyFrame(92 / 255.0f);
     drainErrors();
     blurRun(getPlayerScene("blur"));
-    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
     std::vector<BenchPixel> blur = readWindow();
     EXPECT_NEAR(blur[cy * WINDOW_W + cx].r, 159, 8);
     EXPECT_EQ(blur[5 * WINDOW_W + 5].r, 0);

@@ -6,16 +6,14 @@
 // in the first group; the others use the show's font.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "core/window.h"
+#include "render/draw.h"
 #include "render/font.h"
-#include "render/gl.h"
 #include "render/graphics.h"
 #include "render/image.h"
 #include "scenes/money_globe.h"
@@ -64,6 +62,7 @@ class FontTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(1280, 720));
+        drawInit();
         fontInitPath(TEST_FONT);
     }
     static void TearDownTestSuite() {
@@ -71,23 +70,23 @@ class FontTest : public ::testing::Test {
         benchCloseWindow();
     }
     void SetUp() override {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_BLEND);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_TEXTURE_2D);
+        drawClearColor(0, 0, 0, 1);
+        drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+        drawDisable(DRAW_BLEND);
+        drawDisable(DRAW_ALPHA_TEST);
+        drawDisable(DRAW_TEXTURE_2D);
         perspective2dBegin(1280, 720);
     }
     void TearDown() override { perspective2dEnd(); }
 
     // The area after drawing the text at (x, y) on a cleared frame.
     static std::vector<bool> drawn(float x, float y, const char* text) {
-        glClear(GL_COLOR_BUFFER_BIT);
+        drawClear(DRAW_CLEAR_COLOR);
         drawText2d(x, y, text);
         return litArea();
     }
 
-    static void currentColour(GLfloat out[4]) { glGetFloatv(GL_CURRENT_COLOR, out); }
+    static void currentColour(float out[4]) { drawGetColor(out); }
 };
 
 TEST_F(FontTest, OriginIsTruncatedNotRounded) {
@@ -129,9 +128,9 @@ TEST_F(FontTest, TextStandsUprightAsWhitePoints) {
 }
 
 TEST_F(FontTest, ColourAfterDrawing) {
-    GLfloat c[4];
+    float c[4];
     // An empty string draws nothing and leaves the caller's colour.
-    glColor4f(0.25f, 0.5f, 0.75f, 0.5f);
+    drawColor4f(0.25f, 0.5f, 0.75f, 0.5f);
     EXPECT_EQ(bounds(drawn(10, 10, "")).count, 0);
     drawText3d("");
     EXPECT_EQ(bounds(litArea()).count, 0);
@@ -141,10 +140,10 @@ TEST_F(FontTest, ColourAfterDrawing) {
     EXPECT_FLOAT_EQ(c[2], 0.75f);
     EXPECT_FLOAT_EQ(c[3], 0.5f);
     // A drawn string leaves opaque white, whatever was set before.
-    glColor4f(1, 0, 0, 0.2f);
+    drawColor4f(1, 0, 0, 0.2f);
     drawText2d(10, 10, "A");
     currentColour(c);
-    EXPECT_EQ(std::vector<GLfloat>(c, c + 4), std::vector<GLfloat>({1, 1, 1, 1}));
+    EXPECT_EQ(std::vector<float>(c, c + 4), std::vector<float>({1, 1, 1, 1}));
 }
 
 TEST_F(FontTest, TextSizeIsStoredButNotApplied) {
@@ -157,12 +156,12 @@ TEST_F(FontTest, TextSizeIsStoredButNotApplied) {
 
 TEST_F(FontTest, Text3dDrawsAnUprightTexturedQuad) {
     // The show's state: blending with source alpha and an alpha test dropping alpha 0.1 or less.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_ALPHA_TEST);
-    glAlphaFunc(GL_GREATER, 0.1f);
-    glColor4f(1, 1, 1, 1);
-    glTranslatef(30, 40, 0);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawEnable(DRAW_ALPHA_TEST);
+    drawAlphaFunc(DRAW_GREATER, 0.1f);
+    drawColor4f(1, 1, 1, 1);
+    drawTranslatef(30, 40, 0);
     drawText3d("L");
     std::vector<bool> lit = litArea();
     Bounds b = bounds(lit);
@@ -173,14 +172,12 @@ TEST_F(FontTest, Text3dDrawsAnUprightTexturedQuad) {
     EXPECT_LT(b.count, (b.maxX - b.minX + 1) * (b.maxY - b.minY + 1) / 2);
     EXPECT_GT(litInRow(lit, b.minY + 2), 3 * litInRow(lit, b.maxY - 2));
     // The matrix is restored and the temporary texture is gone.
-    GLfloat m[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    float m[16];
+    drawGetMatrix(DRAW_MODELVIEW, m);
     EXPECT_EQ(m[12], 30.0f);
-    GLint bound = -1;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ(bound, 0);
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_EQ(drawGetBoundTexture(), 0u);
+    EXPECT_TRUE(drawIsEnabled(DRAW_TEXTURE_2D));
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 }
 
 TEST_F(FontTest, MissingOrDamagedFontDrawsNothing) {
@@ -195,12 +192,12 @@ TEST_F(FontTest, MissingOrDamagedFontDrawsNothing) {
         SCOPED_TRACE(path);
         fontDeinit();
         fontInitPath(path);
-        glColor4f(0.5f, 0.5f, 0.5f, 1);
+        drawColor4f(0.5f, 0.5f, 0.5f, 1);
         EXPECT_EQ(bounds(drawn(10, 10, "Text")).count, 0);
         EXPECT_EQ(fontCoveredPixels("Text"), 0);
         drawText3d("Text");
         EXPECT_EQ(bounds(litArea()).count, 0);
-        GLfloat c[4];
+        float c[4];
         currentColour(c);
         EXPECT_FLOAT_EQ(c[0], 0.5f);
     }
@@ -221,20 +218,20 @@ const int W = 1280, H = 720;
 enum Background { BLACK, WHITE, PICTURE, BLENDED_GRID };
 const char* const BACKGROUND_NAMES[] = {"black", "white", "picture", "blended grid"};
 
-// GL state a caller may draw text in.
+// Drawing state a caller may draw text in.
 struct TextState {
     const char* name;
-    bool smooth;          // smoothed points
-    bool blend;           // blending on
-    GLenum src, dst;      // its factors
-    bool alphaTest;       // alpha test dropping alpha 0.1 or less
-    float shiftX, shiftY; // modelview translation (pixels)
-    float scale;          // modelview scale
+    bool smooth;              // smoothed points
+    bool blend;               // blending on
+    DrawBlendFactor src, dst; // its factors
+    bool alphaTest;           // alpha test dropping alpha 0.1 or less
+    float shiftX, shiftY;     // modelview translation (pixels)
+    float scale;              // modelview scale
     float pointSize;
     bool textured; // two-dimensional texturing left on by the caller
 };
 
-const TextState SHOW_STATE = {"show", true, false, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, 0,
+const TextState SHOW_STATE = {"show", true, false, DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA, true, 0,
                               0,      1,    1,     false};
 
 class TextPathsTest : public ::testing::Test {
@@ -243,7 +240,7 @@ class TextPathsTest : public ::testing::Test {
 
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(W, H));
-        openGlExtensionsInit();
+        drawInit();
         fontInitPath(SHOW_FONT);
         picture = imageLoadImage("data/gfx/vek2.png");
         pentagram = imageLoadImage("data/gfx/pentagram.png");
@@ -256,13 +253,13 @@ class TextPathsTest : public ::testing::Test {
     }
 
     static void drawBackground(Background b) {
-        glViewport(0, 0, W, H);
-        glClearColor(b == WHITE ? 1.0f : 0.0f, b == WHITE ? 1.0f : 0.0f, b == WHITE ? 1.0f : 0.0f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.1f);
+        drawViewport(0, 0, W, H);
+        drawClearColor(b == WHITE ? 1.0f : 0.0f, b == WHITE ? 1.0f : 0.0f, b == WHITE ? 1.0f : 0.0f, 1);
+        drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+        drawEnable(DRAW_ALPHA_TEST);
+        drawAlphaFunc(DRAW_GREATER, 0.1f);
         viewReset();
-        glColor4f(1, 1, 1, 1);
+        drawColor4f(1, 1, 1, 1);
         if (b == PICTURE) {
             showImage(picture);
         } else if (b == BLENDED_GRID) {
@@ -274,27 +271,26 @@ class TextPathsTest : public ::testing::Test {
 
     static void enter(const TextState& s) {
         perspective2dBegin(W, H);
-        glTranslatef(s.shiftX, s.shiftY, 0);
-        glScalef(s.scale, s.scale, 1);
-        s.smooth ? glEnable(GL_POINT_SMOOTH) : glDisable(GL_POINT_SMOOTH);
-        glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
+        drawTranslatef(s.shiftX, s.shiftY, 0);
+        drawScalef(s.scale, s.scale, 1);
+        s.smooth ? drawEnable(DRAW_POINT_SMOOTH) : drawDisable(DRAW_POINT_SMOOTH);
         if (s.blend) {
-            glEnable(GL_BLEND);
-            glBlendFunc(s.src, s.dst);
+            drawEnable(DRAW_BLEND);
+            drawBlendFunc(s.src, s.dst);
         } else {
-            glDisable(GL_BLEND);
+            drawDisable(DRAW_BLEND);
         }
-        s.alphaTest ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
-        glPointSize(s.pointSize);
-        glBindTexture(GL_TEXTURE_2D, pentagram.textureId);
-        s.textured ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D);
-        glColor4f(0.2f, 0.4f, 0.6f, 0.8f);
+        s.alphaTest ? drawEnable(DRAW_ALPHA_TEST) : drawDisable(DRAW_ALPHA_TEST);
+        drawPointSize(s.pointSize);
+        drawBindTexture(pentagram.textureId);
+        s.textured ? drawEnable(DRAW_TEXTURE_2D) : drawDisable(DRAW_TEXTURE_2D);
+        drawColor4f(0.2f, 0.4f, 0.6f, 0.8f);
     }
     static void leave() {
-        glPointSize(1);
-        glDisable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glEnable(GL_POINT_SMOOTH);
+        drawPointSize(1);
+        drawDisable(DRAW_TEXTURE_2D);
+        drawBindTexture(0);
+        drawEnable(DRAW_POINT_SMOOTH);
         perspective2dEnd();
     }
 
@@ -349,10 +345,10 @@ const TextCase TEXT_CASES[] = {{"TRUMBLEX", 350, 50}, {"CODE  ZORVIK", 0, 620}, 
 TEST_F(TextPathsTest, CachedQuadMatchesThePointsWithinTwoLevels) {
     const TextState states[] = {
         SHOW_STATE,
-        {"blended", true, true, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, true, 0, 0, 1, 1, false},
-        {"added, no alpha test", true, true, GL_ONE, GL_ONE, false, 0, 0, 1, 1, false},
-        {"unsmoothed, no alpha test", false, false, GL_ONE, GL_ZERO, false, 0, 0, 1, 1, false},
-        {"shifted by whole pixels", true, false, GL_ONE, GL_ZERO, true, 13, -7, 1, 1, false},
+        {"blended", true, true, DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA, true, 0, 0, 1, 1, false},
+        {"added, no alpha test", true, true, DRAW_ONE, DRAW_ONE, false, 0, 0, 1, 1, false},
+        {"unsmoothed, no alpha test", false, false, DRAW_ONE, DRAW_ZERO, false, 0, 0, 1, 1, false},
+        {"shifted by whole pixels", true, false, DRAW_ONE, DRAW_ZERO, true, 13, -7, 1, 1, false},
     };
     for (const TextState& s : states)
         for (const TextCase& c : TEXT_CASES)
@@ -369,17 +365,17 @@ TEST_F(TextPathsTest, CachedQuadMatchesThePointsWithinTwoLevels) {
                 if (b == BLACK) {
                     EXPECT_GT(countWhite(points), 300); // the text is there to compare
                 }
-                GLfloat colour[4];
-                glGetFloatv(GL_CURRENT_COLOR, colour);
-                EXPECT_EQ(std::vector<GLfloat>(colour, colour + 4), std::vector<GLfloat>({1, 1, 1, 1}));
+                float colour[4];
+                drawGetColor(colour);
+                EXPECT_EQ(std::vector<float>(colour, colour + 4), std::vector<float>({1, 1, 1, 1}));
             }
 }
 
 TEST_F(TextPathsTest, StatesTheQuadCannotMatchFallBackToThePoints) {
     // Off the pixel grid the one-to-one quad steps aside for the text rendered to fit the mapping.
     const TextState offGrid[] = {
-        {"scaled", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1.5f, 1, false},
-        {"half-pixel shift", true, false, GL_ONE, GL_ZERO, true, 0.5f, 0, 1, 1, false},
+        {"scaled", true, false, DRAW_ONE, DRAW_ZERO, true, 0, 0, 1.5f, 1, false},
+        {"half-pixel shift", true, false, DRAW_ONE, DRAW_ZERO, true, 0.5f, 0, 1, 1, false},
     };
     for (const TextState& s : offGrid) {
         SCOPED_TRACE(s.name);
@@ -392,10 +388,10 @@ TEST_F(TextPathsTest, StatesTheQuadCannotMatchFallBackToThePoints) {
     }
     // States under which no quad colours pixels as the points do: every path but the points refuses.
     const TextState states[] = {
-        {"point size 3", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1, 3, false},
-        {"textured", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1, 1, true},
-        {"subtracting blend", true, true, GL_ZERO, GL_ONE_MINUS_SRC_COLOR, true, 0, 0, 1, 1, false},
-        {"textured and scaled", true, false, GL_ONE, GL_ZERO, true, 0, 0, 1.5f, 1, true},
+        {"point size 3", true, false, DRAW_ONE, DRAW_ZERO, true, 0, 0, 1, 3, false},
+        {"textured", true, false, DRAW_ONE, DRAW_ZERO, true, 0, 0, 1, 1, true},
+        {"subtracting blend", true, true, DRAW_ZERO, DRAW_ONE_MINUS_SRC_COLOR, true, 0, 0, 1, 1, false},
+        {"textured and scaled", true, false, DRAW_ONE, DRAW_ZERO, true, 0, 0, 1.5f, 1, true},
     };
     for (const TextState& s : states) {
         SCOPED_TRACE(s.name);
@@ -416,29 +412,29 @@ TEST_F(TextPathsTest, StatesTheQuadCannotMatchFallBackToThePoints) {
         EXPECT_EQ(largestDifference(points, benchReadRegion(0, 0, W, H), &where), 0);
     }
     // Texturing on another unit than the active one textures the points too.
-    ASSERT_NE(glActiveTextureARB_ptr, nullptr);
+    ASSERT_EQ(drawGetTextureUnits(), 2);
     drawBackground(BLACK);
     enter(SHOW_STATE);
-    glActiveTextureARB_ptr(GL_TEXTURE1);
-    glEnable(GL_TEXTURE_2D);
-    glActiveTextureARB_ptr(GL_TEXTURE0);
+    drawActiveTexture(1);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawActiveTexture(0);
     EXPECT_FALSE(drawText2dCached(350, 50, "TRUMBLEX"));
-    glActiveTextureARB_ptr(GL_TEXTURE1);
-    glDisable(GL_TEXTURE_2D);
-    glActiveTextureARB_ptr(GL_TEXTURE0);
+    drawActiveTexture(1);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawActiveTexture(0);
     EXPECT_TRUE(drawText2dCached(350, 50, "TRUMBLEX"));
     leave();
     // A viewport smaller than the window, mapped one to one: a smoothed point on its left edge
     // lights a pixel outside it, which a quad clipped to the viewport would miss, so text crossing
     // the edge falls back; text inside it does not.
     drawBackground(BLACK);
-    glDisable(GL_BLEND);
-    glViewport(100, 100, 1000, 500);
+    drawDisable(DRAW_BLEND);
+    drawViewport(100, 100, 1000, 500);
     perspective2dBegin(1000, 500);
     EXPECT_FALSE(drawText2dCached(0, 20, "Hg"));
     EXPECT_TRUE(drawText2dCached(300, 200, "Hg"));
     perspective2dEnd();
-    glViewport(0, 0, W, H);
+    drawViewport(0, 0, W, H);
 }
 
 TEST_F(TextPathsTest, CacheFollowsTheFontTheWindowAndManyStrings) {
@@ -457,6 +453,7 @@ TEST_F(TextPathsTest, CacheFollowsTheFontTheWindowAndManyStrings) {
     // A new window has a new context: textures of the old one are not used.
     benchCloseWindow();
     ASSERT_TRUE(benchOpenWindow(W, H));
+    drawInit();
     picture = imageLoadImage("data/gfx/vek2.png");
     pentagram = imageLoadImage("data/gfx/pentagram.png");
     setTextureSizeToScreenSize(&picture);
@@ -473,12 +470,9 @@ TEST_F(TextPathsTest, CacheFollowsTheFontTheWindowAndManyStrings) {
     // Making a string's texture leaves the caller's texture bound.
     enter(SHOW_STATE);
     EXPECT_TRUE(drawText2dCached(0, 0, "a string not drawn before"));
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    EXPECT_EQ((GLuint)bound, pentagram.textureId);
+    EXPECT_EQ(drawGetBoundTexture(), pentagram.textureId);
     // A string wider than the largest texture stays with the points.
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    int largest = drawGetMaxTextureSize();
     EXPECT_FALSE(drawText2dCached(0, 0, std::string((size_t)largest / 40, 'W').c_str()));
     leave();
     fontDeinit();
@@ -520,6 +514,7 @@ class StretchedTextTest : public ::testing::Test {
 
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(W, H));
+        drawInit();
         fontInitPath(SHOW_FONT);
         for (int i = 0; i < CASE_COUNT; i++) {
             const StretchCase& c = STRETCH_CASES[i];
@@ -559,15 +554,15 @@ class StretchedTextTest : public ::testing::Test {
     // filling the window and the text scaled by the caller's scale, as points or through drawText2d.
     static std::vector<BenchPixel> draw(const StretchCase& c, bool points, float scale) {
         int w = getWindowWidth(), h = getWindowHeight();
-        glViewport(0, 0, w, h);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_BLEND);
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0.1f);
-        glEnable(GL_POINT_SMOOTH);
+        drawViewport(0, 0, w, h);
+        drawClearColor(0, 0, 0, 1);
+        drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+        drawDisable(DRAW_BLEND);
+        drawEnable(DRAW_ALPHA_TEST);
+        drawAlphaFunc(DRAW_GREATER, 0.1f);
+        drawEnable(DRAW_POINT_SMOOTH);
         perspective2dBegin(W, H);
-        glScalef(scale, scale, 1);
+        drawScalef(scale, scale, 1);
         points ? drawText2dPoints(c.x, c.y, c.text) : drawText2d(c.x, c.y, c.text);
         perspective2dEnd();
         return benchReadRegion(0, 0, w, h);
@@ -580,6 +575,7 @@ TEST_F(StretchedTextTest, LettersAreSolidAndKeepTheirShapeAtEverySize) {
         const StretchCase& c = STRETCH_CASES[i];
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(benchOpenWindow(c.windowW, c.windowH));
+        drawInit();
         std::vector<BenchPixel> frame = draw(c, false, c.callerScale);
         // Window pixels per screen pixel.
         double kx = c.callerScale * c.windowW / W, ky = c.callerScale * c.windowH / H;
@@ -613,9 +609,9 @@ TEST_F(StretchedTextTest, LettersAreSolidAndKeepTheirShapeAtEverySize) {
         EXPECT_GT(weight, 0.85);
         EXPECT_LT(weight, 1.2);
         // The colour the points leave: opaque white.
-        GLfloat colour[4];
-        glGetFloatv(GL_CURRENT_COLOR, colour);
-        EXPECT_EQ(std::vector<GLfloat>(colour, colour + 4), std::vector<GLfloat>({1, 1, 1, 1}));
+        float colour[4];
+        drawGetColor(colour);
+        EXPECT_EQ(std::vector<float>(colour, colour + 4), std::vector<float>({1, 1, 1, 1}));
         benchCloseWindow();
     }
 }

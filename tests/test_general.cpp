@@ -2,12 +2,12 @@
 // rotation setRotatef, and projection of 3D points to window coordinates.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <math.h>
 
 #include <functional>
 #include <string>
 
+#include "render/draw.h"
 #include "render/general.h"
 #include "support/testbench.h"
 
@@ -88,24 +88,26 @@ TEST(SetRotatef, TurnsSquareCornersByDegreesPlus45) {
 
 TEST(ScreenCoordinate, ProjectsThroughTheCurrentMatrices) {
     ASSERT_TRUE(benchOpenWindow(640, 480));
-    glViewport(0, 0, 640, 480);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 640, 0, 480, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(10, 20, 0);
+    drawInit();
+    drawViewport(0, 0, 640, 480);
+    drawMatrixMode(DRAW_PROJECTION);
+    drawLoadIdentity();
+    drawOrtho(0, 640, 0, 480, -1, 1);
+    drawMatrixMode(DRAW_MODELVIEW);
+    drawLoadIdentity();
+    drawTranslatef(10, 20, 0);
     ScreenPoint p = getScreenCoordinateFrom3dCoordinate(100, 200, 0.5f);
     EXPECT_NEAR(p.x, 110, 1e-3);
     EXPECT_NEAR(p.y, 220, 1e-3);
     // A projection that leaves w at 0 has no window position.
-    GLfloat flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixf(flat);
-    glMatrixMode(GL_MODELVIEW);
+    const float flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+    drawMatrixMode(DRAW_PROJECTION);
+    drawLoadMatrix(flat);
+    drawMatrixMode(DRAW_MODELVIEW);
     p = getScreenCoordinateFrom3dCoordinate(1, 2, 3);
     EXPECT_EQ(p.x, 0.0f);
     EXPECT_EQ(p.y, 0.0f);
+    drawDeinit();
     benchCloseWindow();
 }
 

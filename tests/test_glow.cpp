@@ -3,8 +3,8 @@
 // noise overlay's cycle and brightness.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <math.h>
+#include <string.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,6 +14,7 @@
 #include "core/timer.h"
 #include "effects/glow.h"
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "support/testbench.h"
@@ -44,16 +45,16 @@ void paintAndGlow(void) {
 // Flat-coloured rectangle in screen units.
 void rect(float x0, float y0, float x1, float y1, float grey) {
     perspective2dBegin(W, H);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(grey, grey, grey, 1);
-    glBegin(GL_QUADS);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glEnd();
-    glColor4f(1, 1, 1, 1);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawColor4f(grey, grey, grey, 1);
+    drawBegin(DRAW_QUADS);
+    drawVertex2f(x1, y1);
+    drawVertex2f(x0, y1);
+    drawVertex2f(x0, y0);
+    drawVertex2f(x1, y0);
+    drawEnd();
+    drawColor4f(1, 1, 1, 1);
     perspective2dEnd();
 }
 
@@ -71,19 +72,19 @@ void stripeFrame() { // white vertical stripe on black
 // Coloured 80-unit tiles, no two neighbours alike, so any shift of the picture shows.
 void tileFrame() {
     perspective2dBegin(W, H);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glBegin(GL_QUADS);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawBegin(DRAW_QUADS);
     for (int y = 0; y < H / 80; y++)
         for (int x = 0; x < W / 80; x++) {
-            glColor3f((x * 37 % 16) / 15.0f, (y * 53 % 9) / 8.0f, ((x + y) % 2) * 0.8f + 0.1f);
-            glVertex2f(x * 80 + 80.0f, y * 80 + 80.0f);
-            glVertex2f(x * 80.0f, y * 80 + 80.0f);
-            glVertex2f(x * 80.0f, y * 80.0f);
-            glVertex2f(x * 80 + 80.0f, y * 80.0f);
+            drawColor3f((x * 37 % 16) / 15.0f, (y * 53 % 9) / 8.0f, ((x + y) % 2) * 0.8f + 0.1f);
+            drawVertex2f(x * 80 + 80.0f, y * 80 + 80.0f);
+            drawVertex2f(x * 80.0f, y * 80 + 80.0f);
+            drawVertex2f(x * 80.0f, y * 80.0f);
+            drawVertex2f(x * 80 + 80.0f, y * 80.0f);
         }
-    glEnd();
-    glColor4f(1, 1, 1, 1);
+    drawEnd();
+    drawColor4f(1, 1, 1, 1);
     perspective2dEnd();
 }
 
@@ -243,36 +244,36 @@ TEST_F(Glow, NothingAccumulatesBetweenFrames) {
     EXPECT_EQ(memcmp(first.data(), second.data(), first.size() * sizeof(BenchPixel)), 0);
 
     // The state the glow leaves behind.
-    GLint viewport[4], src = 0, dst = 0;
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_BLEND_SRC, &src);
-    glGetIntegerv(GL_BLEND_DST, &dst);
+    int viewport[4];
+    DrawBlendFactor src = DRAW_ZERO, dst = DRAW_ZERO;
+    drawGetViewport(viewport);
+    drawGetBlendFunc(&src, &dst);
     EXPECT_EQ(viewport[2], W);
     EXPECT_EQ(viewport[3], H);
-    EXPECT_EQ(src, GL_SRC_ALPHA);
-    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(src, DRAW_SRC_ALPHA);
+    EXPECT_EQ(dst, DRAW_ONE_MINUS_SRC_ALPHA);
+    EXPECT_FALSE(drawIsEnabled(DRAW_BLEND));
+    EXPECT_TRUE(drawIsEnabled(DRAW_DEPTH_TEST));
 }
 
 // ---- Screen copy and distortion
 
 TEST(ScreenCopy, CopyClearAndDrawBackReproducesTheFrame) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
     tileFrame();
     std::vector<BenchPixel> frame = benchReadRegion(0, 0, W, H);
     copyScreenRun(nullptr);
     clearScreenRun(nullptr);
     EXPECT_EQ(benchReadPixel(40, 40).r + benchReadPixel(40, 40).b, 0) << "cleared";
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
     drawScreenRun(nullptr);
     std::vector<BenchPixel> back = benchReadRegion(0, 0, W, H);
     EXPECT_EQ(memcmp(frame.data(), back.data(), frame.size() * sizeof(BenchPixel)), 0);
 }
 
 TEST(ScreenCopy, DistortionOfStrengthZeroReproducesTheFrame) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
     benchSetTime(3.7);
     tileFrame();
@@ -285,7 +286,7 @@ TEST(ScreenCopy, DistortionOfStrengthZeroReproducesTheFrame) {
 }
 
 TEST(ScreenCopy, DistortionMovesTheMiddleAndKeepsTheEdges) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
     benchSetTime(3.7);
     tileFrame();
@@ -318,7 +319,7 @@ TEST(ScreenCopy, DistortionMovesTheMiddleAndKeepsTheEdges) {
 
 TEST(NoiseOverlay, SixteenPicturesCycleAndStayDim) {
     PlayerScene* scene = getPlayerScene("noiseOverlay");
-    GLuint names[NOISE_TEXTURE_COUNT];
+    uint32_t names[NOISE_TEXTURE_COUNT];
     for (int i = 0; i < NOISE_TEXTURE_COUNT; i++) {
         names[i] = noiseOverlayTexture(i);
         EXPECT_NE(names[i], 0u);
@@ -331,7 +332,7 @@ TEST(NoiseOverlay, SixteenPicturesCycleAndStayDim) {
     std::vector<std::vector<BenchPixel>> frames;
     int brightest = 0;
     for (int f = 0; f <= NOISE_TEXTURE_COUNT; f++) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
         viewReset();
         noiseOverlayRun(scene);
         frames.push_back(benchReadRegion(0, 0, W, H));

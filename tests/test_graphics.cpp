@@ -2,9 +2,8 @@
 // rotation, upright orientation, colour modulation and the state left behind.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
 #include "core/window.h"
+#include "render/draw.h"
 #include "render/graphics.h"
 #include "support/testbench.h"
 
@@ -19,26 +18,28 @@ bool same(BenchPixel a, BenchPixel b) {
 
 class GraphicsTest : public ::testing::Test {
   protected:
-    static GLuint quadrants; // 2 x 2: red lower left, green lower right, blue upper left, white upper right
+    static uint32_t quadrants; // 2 x 2: red lower left, green lower right, blue upper left, white upper right
 
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(1280, 720));
+        drawInit();
         const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-        glGenTextures(1, &quadrants);
-        glBindTexture(GL_TEXTURE_2D, quadrants);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        quadrants = drawTextureCreate();
+        drawBindTexture(quadrants);
+        drawTextureFilter(DRAW_NEAREST, DRAW_NEAREST);
+        drawTextureUpload(DRAW_RGBA, 2, 2, DRAW_RGBA, pixels);
+        drawBindTexture(0);
     }
-    static void TearDownTestSuite() { benchCloseWindow(); }
+    static void TearDownTestSuite() {
+        drawDeinit();
+        benchCloseWindow();
+    }
 
     void SetUp() override {
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawClearColor(0, 0, 0, 1);
+        drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
         viewReset();
-        glColor4f(1, 1, 1, 1);
+        drawColor4f(1, 1, 1, 1);
     }
 
     // A record as the texture creators return it, for a w x h picture.
@@ -65,7 +66,7 @@ class GraphicsTest : public ::testing::Test {
         EXPECT_TRUE(same(benchReadPixel(x0 + qx, y1 + 1), BLACK));
     }
 };
-GLuint GraphicsTest::quadrants = 0;
+uint32_t GraphicsTest::quadrants = 0;
 
 } // namespace
 
@@ -119,7 +120,7 @@ TEST_F(GraphicsTest, RotationTurnsAboutTheCentre) {
 TEST_F(GraphicsTest, ColourModulatesAndStateIsRestored) {
     Texture t = picture(100, 100);
     setCustomDimensionToTexture(&t, 200, 0);
-    glColor4f(1, 1, 1, 0.5f);
+    drawColor4f(1, 1, 1, 0.5f);
     showImage(t);
     BenchPixel p = benchReadPixel(50, 25);
     EXPECT_NEAR(p.r, 128, 3);
@@ -127,19 +128,18 @@ TEST_F(GraphicsTest, ColourModulatesAndStateIsRestored) {
     EXPECT_NEAR(benchReadPixel(150, 75).r, 128, 3); // the drawn size is 200 x 100
     EXPECT_TRUE(same(benchReadPixel(205, 50), BLACK));
 
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    GLint bound = -1, mode = 0, modelDepth = 0, projDepth = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &modelDepth);
-    glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projDepth);
-    EXPECT_EQ(bound, 0);
-    EXPECT_EQ(mode, GL_MODELVIEW);
-    EXPECT_EQ(modelDepth, 1);
-    EXPECT_EQ(projDepth, 1);
-    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    EXPECT_FALSE(drawIsEnabled(DRAW_BLEND));
+    EXPECT_FALSE(drawIsEnabled(DRAW_TEXTURE_2D));
+    EXPECT_TRUE(drawIsEnabled(DRAW_DEPTH_TEST));
+    EXPECT_EQ(drawGetBoundTexture(), 0u);
+    EXPECT_EQ(drawGetMatrixMode(), DRAW_MODELVIEW);
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+    // Every push was popped: popping once more finds each stack at its last matrix.
+    for (DrawMatrixMode stack : {DRAW_PROJECTION, DRAW_MODELVIEW}) {
+        drawMatrixMode(stack);
+        drawPopMatrix();
+        EXPECT_EQ(drawGetError(), DRAW_STACK_UNDERFLOW) << "stack " << stack;
+    }
 }
 
 TEST(GraphicsSetters, DimensionsAndPixelPositions) {

@@ -1,7 +1,6 @@
 // Tests of the start-up menu: widget records and hit tests, text placement and the bitmap font read
 // back from a real OpenGL window, widget pictures, and the dialog driven with real X input, both
 // in this process and through the show program.
-#include <GL/gl.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <math.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "menu/menu.h"
+#include "render/draw.h"
 #include "support/program.h"
 #include "support/driverpin.h"
 #include "support/testbench.h"
@@ -46,6 +46,55 @@ bool isDark(BenchPixel p) {
 }
 bool isWhite(BenchPixel p) {
     return p.r > 240 && p.g > 240 && p.b > 240;
+}
+
+// The drawing state the dialog sets up for its widgets, on a white frame.
+void setUpDialogFrame() {
+    drawViewport(0, 0, DIALOG_WIDTH, DIALOG_HEIGHT);
+    drawEnable(DRAW_LINE_SMOOTH);
+    drawClearColor(1, 1, 1, 1);
+    drawLineWidth(1);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+    drawEnable(DRAW_BLEND);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_DEPTH_TEST);
+    drawDisable(DRAW_ALPHA_TEST);
+    drawMatrixMode(DRAW_PROJECTION);
+    drawLoadIdentity();
+    drawOrtho(0, DIALOG_WIDTH, 0, DIALOG_HEIGHT, 0, 1);
+    drawMatrixMode(DRAW_MODELVIEW);
+    drawLoadIdentity();
+    gui_set_foreground_color();
+}
+
+// Pixels of the cells of text printed from the raster position (x, y), and of a one-pixel margin
+// around them, that differ from the glyph table: ink must be dark, the rest white.
+int glyphMismatches(const char* text, int x, int y) {
+    const int n = (int)strlen(text), width = 10 * n + 2;
+    std::vector<BenchPixel> region = benchReadRegion(x - 1, y - 3, width, 15);
+    int mismatches = 0;
+    for (int row = -1; row < 14; row++) {
+        for (int col = -1; col < 10 * n + 1; col++) {
+            bool expected = false;
+            int cell = col / 10, cellCol = col % 10;
+            if (col >= 0 && cell < n && cellCol < 8 && row >= 0 && row < 13)
+                expected = (font_rasters[text[cell] - 32][row] >> (7 - cellCol)) & 1;
+            BenchPixel p = region[(size_t)(row + 1) * width + (size_t)(col + 1)];
+            bool ink = isDark(p);
+            if (ink != expected || (!ink && !isWhite(p)))
+                mismatches++;
+        }
+    }
+    return mismatches;
+}
+
+// Where the raster position stands: on a cleared frame a marker glyph printed from it must sit
+// with its cell's lower-left corner two rows below (x, y).
+const char RASTER_MARKER[] = "H";
+int markerMismatches(int x, int y) {
+    drawClear(DRAW_CLEAR_COLOR);
+    print_string(RASTER_MARKER);
+    return glyphMismatches(RASTER_MARKER, x, y);
 }
 
 } // namespace
@@ -120,39 +169,17 @@ class MenuDrawing : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(DIALOG_WIDTH, DIALOG_HEIGHT));
+        drawInit(); // as the dialog does once its window is open
         gui_font_init();
     }
     static void TearDownTestSuite() { benchCloseWindow(); }
 
-    void SetUp() override {
-        glViewport(0, 0, DIALOG_WIDTH, DIALOG_HEIGHT);
-        glEnable(GL_LINE_SMOOTH);
-        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-        glClearColor(1, 1, 1, 1);
-        glLineWidth(1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_BLEND);
-        glEnable(GL_TEXTURE_2D);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_ALPHA_TEST);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0, DIALOG_WIDTH, 0, DIALOG_HEIGHT, 0, 1);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gui_set_foreground_color();
-    }
-
-    static void rasterPosition(int* x, int* y) {
-        GLfloat position[4];
-        glGetFloatv(GL_CURRENT_RASTER_POSITION, position);
-        *x = (int)lroundf(position[0]);
-        *y = (int)lroundf(position[1]);
-    }
+    void SetUp() override { setUpDialogFrame(); }
 };
 
 TEST_F(MenuDrawing, TextStartsWhereAlignmentAndFieldPlaceIt) {
-    // The raster position after drawing is the start plus 10 pixels for each printable character.
+    // The raster position after drawing is the start plus 10 pixels for each printable character:
+    // text printed next continues there.
     enum Routine { DRAW, LABEL3I, LABEL5I };
     struct Case {
         const char* name;
@@ -184,7 +211,7 @@ TEST_F(MenuDrawing, TextStartsWhereAlignmentAndFieldPlaceIt) {
     };
     for (const Case& c : cases) {
         GuiComponent w = c.widget;
-        glRasterPos2i(0, 0);
+        drawRasterPos2i(0, 0);
         switch (c.routine) {
         case DRAW:
             gui_component_draw(&w);
@@ -196,52 +223,27 @@ TEST_F(MenuDrawing, TextStartsWhereAlignmentAndFieldPlaceIt) {
             gui_component_draw_label5i(&w, 100, 40, 5, 3, 60);
             break;
         }
-        GLint valid = 0;
-        glGetIntegerv(GL_CURRENT_RASTER_POSITION_VALID, &valid);
-        ASSERT_TRUE(valid) << c.name;
-        int x = 0, y = 0;
-        rasterPosition(&x, &y);
-        EXPECT_EQ(x, c.startX + 10 * c.printable) << c.name;
-        EXPECT_EQ(y, c.startY) << c.name;
+        EXPECT_EQ(markerMismatches(c.startX + 10 * c.printable, c.startY), 0) << c.name;
     }
 }
 
 TEST_F(MenuDrawing, GlyphsMatchTheTableWithDescendersBelowTheRasterPosition) {
     const char text[] = "Ag_|";
     const int x0 = 100, y0 = 50;
-    glColor3f(0, 0, 0);
-    glRasterPos2i(x0, y0);
+    drawColor3f(0, 0, 0);
+    drawRasterPos2i(x0, y0);
     print_string(text);
-    const int n = (int)strlen(text);
-    // The cells, plus a margin of one pixel row and column around them.
-    std::vector<BenchPixel> region = benchReadRegion(x0 - 1, y0 - 3, 10 * n + 2, 15);
-    int mismatches = 0;
-    for (int row = -1; row < 14; row++) {
-        for (int col = -1; col < 10 * n + 1; col++) {
-            bool expected = false;
-            int cell = col / 10, cellCol = col % 10;
-            if (col >= 0 && cell < n && cellCol < 8 && row >= 0 && row < 13)
-                expected = (font_rasters[text[cell] - 32][row] >> (7 - cellCol)) & 1;
-            BenchPixel p = region[(size_t)(row + 1) * (10 * n + 2) + (size_t)(col + 1)];
-            bool ink = isDark(p);
-            if (ink != expected || (!ink && !isWhite(p)))
-                mismatches++;
-        }
-    }
-    EXPECT_EQ(mismatches, 0) << "glyph pixels differ from the table (bottom row at raster y - 2)";
-    int x = 0, y = 0;
-    rasterPosition(&x, &y);
-    EXPECT_EQ(x, x0 + 10 * n);
+    EXPECT_EQ(glyphMismatches(text, x0, y0), 0)
+        << "glyph pixels differ from the table (bottom row at raster y - 2)";
+    EXPECT_EQ(markerMismatches(x0 + 10 * (int)strlen(text), y0), 0);
 }
 
 TEST_F(MenuDrawing, NullTextDrawsNothing) {
     GuiComponent button = makeComponent(GUI_BUTTON, 10, 10, 60, 25, nullptr, 1);
     gui_component_draw(&button);
-    glRasterPos2i(200, 60);
+    drawRasterPos2i(200, 60);
     print_string(nullptr);
-    int x = 0, y = 0;
-    rasterPosition(&x, &y);
-    EXPECT_EQ(x, 200);
+    EXPECT_EQ(markerMismatches(200, 60), 0);
 }
 
 TEST_F(MenuDrawing, CheckBoxShowsACrossOnlyWhenTicked) {
@@ -288,8 +290,8 @@ TEST_F(MenuDrawing, RadioButtonFillsAnInsetSquareWhenSelected) {
 }
 
 TEST_F(MenuDrawing, ButtonHasBorderWhiteFaceAndTextInside) {
-    glClearColor(0.5f, 0.5f, 0.5f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    drawClearColor(0.5f, 0.5f, 0.5f, 1);
+    drawClear(DRAW_CLEAR_COLOR);
     GuiComponent button = makeComponent(GUI_BUTTON, 10, 10, 60, 25, "Demo", 1);
     button.value = 1; // a clicked button looks the same
     gui_component_draw(&button);
@@ -320,9 +322,7 @@ TEST_F(MenuDrawing, ComboBoxArrowIsFilledUnlessValueIsSet) {
         EXPECT_TRUE(isDark(benchReadPixel(180, 47)) || isDark(benchReadPixel(179, 47))) << "divider";
     }
     // The fill mode is back after drawing.
-    GLint modes[2] = {};
-    glGetIntegerv(GL_POLYGON_MODE, modes);
-    EXPECT_EQ(modes[0], GL_FILL);
+    EXPECT_EQ(drawGetPolygonMode(), DRAW_FILL);
 }
 
 TEST_F(MenuDrawing, HeldDragButtonDrawsAGreyCopyUnderTheMouse) {
@@ -343,9 +343,7 @@ TEST_F(MenuDrawing, HeldDragButtonDrawsAGreyCopyUnderTheMouse) {
     EXPECT_TRUE(grey(benchReadPixel(200, 70)) || grey(benchReadPixel(199, 70))) << "copy's left edge";
     EXPECT_TRUE(grey(benchReadPixel(250, 70)) || grey(benchReadPixel(249, 70))) << "copy's right edge";
     EXPECT_TRUE(isWhite(benchReadPixel(225, 62))) << "the copy is only an outline";
-    GLint modes[2] = {};
-    glGetIntegerv(GL_POLYGON_MODE, modes);
-    EXPECT_EQ(modes[0], GL_FILL);
+    EXPECT_EQ(drawGetPolygonMode(), DRAW_FILL);
 }
 
 // ---- the dialog with real X input ----
@@ -552,6 +550,33 @@ TEST(MenuDialog, WithoutAWindowTheDialogReadsAsQuit) {
     EXPECT_EQ(returned, 0);
     EXPECT_EQ(get_gui_component(MENU_DIE_BUTTON)->value, 1);
     EXPECT_EQ(get_gui_component(MENU_DEMO_BUTTON)->value, 0);
+}
+
+// The dialog opens its window with SDL itself, so a second dialog in one program runs in a new
+// context while the window module's count of contexts stays where it was: the drawing layer must
+// still start afresh in it (its viewport, shaders, buffers and glyphs belong to the old one).
+TEST(MenuContext, EveryDialogWindowDrawsItsWidgetsAndText) {
+    // Sizes differ from window to window, so that a viewport kept from the last one shows.
+    const int sizes[][2] = {{640, 480}, {DIALOG_WIDTH, DIALOG_HEIGHT}, {500, 300}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
+        SDL_Init(SDL_INIT_VIDEO);
+        ASSERT_NE(SDL_SetVideoMode(size[0], size[1], 0, SDL_OPENGL), nullptr) << SDL_GetError();
+        drawInit();
+        int viewport[4] = {};
+        drawGetViewport(viewport);
+        EXPECT_EQ(std::vector<int>(viewport, viewport + 4), std::vector<int>({0, 0, size[0], size[1]}));
+        setUpDialogFrame();
+        GuiComponent box = makeComponent(GUI_CHECK_BOX, 160, 100, 15, 15, "fullscreen");
+        box.value = 1;
+        gui_component_draw(&box);
+        EXPECT_TRUE(isDark(benchReadPixel(167, 107))) << "the cross";
+        EXPECT_TRUE(isWhite(benchReadPixel(167, 102))) << "between the cross's arms";
+        EXPECT_EQ(glyphMismatches("fullscreen", 178, 102), 0);
+        EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+        benchPinDriver();
+        SDL_Quit();
+    }
 }
 
 // ---- the show program's start-up dialog ----

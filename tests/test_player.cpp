@@ -2,7 +2,6 @@
 // the frame, quitting during preparation, syncs in both modes and scene variables.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <math.h>
 
 #include <string>
@@ -11,6 +10,7 @@
 #include "core/inputSdl.h"
 #include "core/timer.h"
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/graphics.h"
 #include "support/testbench.h"
 
@@ -420,18 +420,17 @@ TEST_F(LoadingBarTest, BarGrowsAndTheLastFrameIsBlack) {
     EXPECT_EQ(lit, 0);
 
     // The state every scene relies on is in place.
-    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
-    EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH));
-    EXPECT_TRUE(glIsEnabled(GL_POINT_SMOOTH));
-    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_S));
-    GLint depthFunc = 0, alphaFunc = 0, genMode = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFunc);
-    glGetTexGeniv(GL_Q, GL_TEXTURE_GEN_MODE, &genMode);
-    EXPECT_EQ(depthFunc, GL_LEQUAL);
-    EXPECT_EQ(alphaFunc, GL_GREATER);
-    EXPECT_EQ(genMode, GL_EYE_LINEAR);
+    EXPECT_TRUE(drawIsEnabled(DRAW_DEPTH_TEST));
+    EXPECT_TRUE(drawIsEnabled(DRAW_ALPHA_TEST));
+    EXPECT_TRUE(drawIsEnabled(DRAW_LINE_SMOOTH));
+    EXPECT_TRUE(drawIsEnabled(DRAW_POINT_SMOOTH));
+    EXPECT_FALSE(drawIsEnabled(DRAW_TEXTURE_GEN_S));
+    EXPECT_EQ(drawGetDepthFunc(), DRAW_LEQUAL);
+    DrawCompare alphaFunc = DRAW_ALWAYS;
+    float alphaRef = 0;
+    drawGetAlphaFunc(&alphaFunc, &alphaRef);
+    EXPECT_EQ(alphaFunc, DRAW_GREATER);
+    EXPECT_FLOAT_EQ(alphaRef, 0.1f);
 }
 
 TEST_F(LoadingBarTest, OneSceneGivesTwoFrames) {

@@ -2,7 +2,7 @@
 // windows stand), its timing in show time and its repeatability after a new init.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
+#include <string.h>
 
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "effects/postprocessText.h"
 #include "effects/screenNoise.h"
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "support/testbench.h"
@@ -21,15 +22,10 @@ const int MASK = 32; // side of the mask picture, so of every window (pixels)
 
 void whiteScreen() {
     perspective2dBegin(W, H);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(1, 1, 1, 1);
-    glBegin(GL_QUADS);
-    glVertex2f(W, H);
-    glVertex2f(0, H);
-    glVertex2f(0, 0);
-    glVertex2f(W, 0);
-    glEnd();
+    drawDisable(DRAW_TEXTURE_2D);
+    drawDisable(DRAW_BLEND);
+    drawColor4f(1, 1, 1, 1);
+    drawRectf(0, 0, W, H);
     perspective2dEnd();
 }
 
@@ -129,8 +125,8 @@ TEST(TextScatter, WindowsHoldFor45MillisecondsAndRepeatAfterInit) {
 
 TEST(TextScatter, LaterScenesDrawInTheScreenViewport) {
     benchFrameAt(3.0);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    int viewport[4];
+    drawGetViewport(viewport);
     EXPECT_EQ(viewport[2], W);
     EXPECT_EQ(viewport[3], H);
 }

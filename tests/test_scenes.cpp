@@ -13,6 +13,7 @@
 #include "core/window.h"
 #include "player/player.h"
 #include "player/playlist.h"
+#include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "render/image.h"
@@ -270,30 +271,30 @@ TEST(SharedEffects, CoverAlphaByTime) {
                           {46.0f, 0.5f, 0, 255},    {50.0f, 0.5f, 0.5f, 0}, {62.9f, 0.5f, 0.5f, 204},
                           {64.0f, 0.5f, 0.5f, 255}, {47.0f, 0, 0, 0},       {47.46f, 0.5f, 0, 0}};
     for (const Case& c : cases) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
         viewReset();
         scene.time = c.t;
-        glDisable(GL_BLEND);
-        glDisable(GL_DEPTH_TEST);
-        glTranslatef(1, 2, 3);
+        drawDisable(DRAW_BLEND);
+        drawDisable(DRAW_DEPTH_TEST);
+        drawTranslatef(1, 2, 3);
         drawWhiteScreen(&scene, c.startFade, c.endFade);
         BenchPixel p = benchReadPixel(640, 360);
         EXPECT_NEAR(p.r, c.red, 2) << "t=" << c.t;
         EXPECT_EQ(p.g, 0);
         // Drawn or left out as invisible, the cover leaves the same state for what follows:
         // blending and the depth test on, its red as the colour, the standard view.
-        EXPECT_TRUE(glIsEnabled(GL_BLEND));
-        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-        GLfloat colour[4], modelview[16];
-        glGetFloatv(GL_CURRENT_COLOR, colour);
+        EXPECT_TRUE(drawIsEnabled(DRAW_BLEND));
+        EXPECT_TRUE(drawIsEnabled(DRAW_DEPTH_TEST));
+        float colour[4], modelview[16];
+        drawGetColor(colour);
         EXPECT_EQ(colour[0], 1.0f);
         EXPECT_EQ(colour[1], 0.0f);
-        glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+        drawGetMatrix(DRAW_MODELVIEW, modelview);
         EXPECT_EQ(modelview[12], 0.0f);
         EXPECT_EQ(modelview[14], 0.0f);
     }
-    glColor4f(1, 1, 1, 1);
-    glDisable(GL_BLEND);
+    drawColor4f(1, 1, 1, 1);
+    drawDisable(DRAW_BLEND);
 }
 
 TEST(SharedEffects, PicturesAreLoadedOncePerContext) {
@@ -334,7 +335,7 @@ TEST(SharedEffects, TypewriterText) {
 TEST(SharedEffects, TextPositionsAreFractionsOfTheScreen) {
     PlayerScene* globals = getPlayerScene("GLOBALS");
     ASSERT_NE(globals, nullptr);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
     benchSetTime(30.0);
     populateSceneTime(globals);

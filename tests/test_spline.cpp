@@ -1,6 +1,6 @@
 // Spline drawings: the embedded drawing, the rules of the drawing format and damaged drawings, the
-// natural cubic curves, the vertices drawn for a from/to range (read back through OpenGL feedback)
-// and the global list of containers.
+// natural cubic curves, the vertices drawn for a from/to range (read back through OpenGL feedback),
+// the drawn stroke as a viewer sees it, and the global list of containers.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "render/draw.h"
 #include "render/graphics.h"
 #include "splines/cubicSpline.h"
 #include "splines/spline.h"
@@ -27,8 +28,12 @@ typedef std::vector<Vertex> Strip;
 
 // The line strips a drawing call sends, in window pixels, read through OpenGL feedback inside the
 // pixel view; a strip of one vertex sends no line and is not seen, and two strips joined end to
-// start read as one.
+// start read as one. Feedback is fixed-function OpenGL, so the call is drawn through the forwarding
+// back end whichever one the test runs with: the vertices are the drawing code's, the same for both.
 std::vector<Strip> drawnStrips(const std::function<void()>& draw) {
+    DrawBackend running = drawGetBackend();
+    drawUseBackend(DRAW_BACKEND_FIXED);
+    drawInit();
     std::vector<GLfloat> buffer(1 << 20);
     glFeedbackBuffer((GLsizei)buffer.size(), GL_2D, buffer.data());
     glRenderMode(GL_FEEDBACK);
@@ -36,6 +41,8 @@ std::vector<Strip> drawnStrips(const std::function<void()>& draw) {
     draw();
     perspective2dEnd();
     GLint used = glRenderMode(GL_RENDER);
+    drawUseBackend(running);
+    drawInit();
     std::vector<Strip> strips;
     for (GLint i = 0; i < used;) {
         GLint token = (GLint)buffer[i++];
@@ -69,7 +76,10 @@ std::vector<int> stripSizes(const std::vector<Strip>& strips) {
 
 class SplineTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(benchOpenWindow(W, H)); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(benchOpenWindow(W, H));
+        drawInit(); // the back end PLOVNIK_DRAW names
+    }
     static void TearDownTestSuite() { benchCloseWindow(); }
     void TearDown() override {
         // Every test leaves the global list as it found it: empty.
@@ -153,6 +163,10 @@ TEST_F(SplineTest, DamagedDrawingsKeepTheirWholeStrokes) {
         else
             EXPECT_EQ(points, d.points) << d.what;
         drawnStrips([&] { drawSplineContainer(c, 0.0f, 1.0f); });
+        perspective2dBegin(W, H);
+        drawSplineContainer(c, 0.0f, 1.0f); // and through the back end in use
+        perspective2dEnd();
+        drawFinish();
         deleteSplineContainer(c);
         free(copy);
     }
@@ -238,6 +252,28 @@ TEST_F(SplineTest, TwoPointSplineDrawsStraightTowardItsEnd) {
         EXPECT_NEAR(strips[0][j].x, 100 + 10 * j, 1e-2) << j;
         EXPECT_NEAR(strips[0][j].y, 200 + 5 * j, 1e-2) << j;
     }
+
+    // On screen: a white stroke of its width (8 pixels) along the line, nothing beside it.
+    c->head->head->width = 8;
+    drawClearColor(0, 0, 0, 1);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+    drawColor3f(1, 1, 1);
+    perspective2dBegin(W, H);
+    drawSplineContainer(c, 0.0f, 1.0f);
+    perspective2dEnd();
+    std::vector<BenchPixel> around = benchReadRegion(140, 210, 1, 21); // x 140 from y 210 to 230
+    int lit = 0;
+    for (int y = 0; y < 21; y++) {
+        lit += around[y].r > 200;
+        if (abs(y - 10) <= 2) {
+            EXPECT_GT(around[y].r, 200) << "y " << 210 + y;
+        } else if (abs(y - 10) >= 8) {
+            EXPECT_LT(around[y].r, 30) << "y " << 210 + y;
+        }
+    }
+    EXPECT_GE(lit, 7); // across the stroke: 8 / cos(26.6 degrees), about 9 pixels
+    EXPECT_LE(lit, 11);
+    EXPECT_LT(benchReadPixel(195, 248).r, 30) << "the strip ends at its last vertex, (190, 245)";
 }
 
 TEST_F(SplineTest, FromTrimsEveryStrokeAndToTracesTheDrawing) {
@@ -268,6 +304,7 @@ TEST_F(SplineTest, FromTrimsEveryStrokeAndToTracesTheDrawing) {
     }
     // The strokes start where the drawing does.
     std::vector<Strip> strips = drawnStrips([&] { drawSplineContainer(c, 0.0f, 1.0f); });
+    ASSERT_FALSE(strips.empty());
     EXPECT_NEAR(strips[0][0].x, 338, 1e-2);
     EXPECT_NEAR(strips[0][0].y, 429, 1e-2);
 }

@@ -4,7 +4,6 @@
 // again after deinit. Files are written in a temporary folder.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 
 #include "core/inputSdl.h"
 #include "core/timer.h"
+#include "render/draw.h"
 #include "splines/spline.h"
 #include "splines/splineEditor.h"
 #include "support/drawingCases.h"
@@ -74,6 +74,7 @@ class EditorTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(W, H));
+        drawInit(); // the back end PLOVNIK_DRAW names, as the drawing program starts it
         benchUseManualClock();
     }
     static void TearDownTestSuite() { benchCloseWindow(); }
@@ -91,13 +92,13 @@ class EditorTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
         ASSERT_EQ(chdir(folder.c_str()), 0);
-        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        drawClearColor(0.5f, 0.5f, 0.5f, 1.0f);
         splineEditorInit();
     }
 
     void TearDown() override {
         splineEditorDeinit();
-        glClearColor(0, 0, 0, 1);
+        drawClearColor(0, 0, 0, 1);
         ASSERT_EQ(chdir(home), 0);
         std::filesystem::remove_all(folder);
     }
@@ -117,9 +118,9 @@ class EditorTest : public ::testing::Test {
         now += 0.3;
         benchSetTime(now);
         isUserExit();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
         splineEditorRun();
-        glFinish();
+        drawFinish();
     }
 
     // Draws a freehand stroke through the points (one frame each) and lets the button go.

@@ -297,6 +297,7 @@ MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
             return MAIN_LOOP_VIEWER_QUIT;
         mainDrawFrame();
         bool more = !afterFrame || afterFrame(data);
+        drawFlush(); // whatever the layer batched reaches the frame before it is shown
         SDL_GL_SwapBuffers();
         if (!more)
             return MAIN_LOOP_STOPPED;

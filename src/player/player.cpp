@@ -290,6 +290,7 @@ static void drawLoadingBar(float r) {
     drawEnd();
     drawColor3f(1, 1, 1);
     perspective2dEnd();
+    drawFlush(); // whatever the layer batched reaches the frame before it is shown
     SDL_GL_SwapBuffers();
 }
 

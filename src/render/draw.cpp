@@ -1,10 +1,9 @@
 // The drawing layer: the one module that calls the graphics API. Two back ends sit behind the
-// interface, chosen when the layer starts. The forwarding back end hands each call to the
-// fixed-function OpenGL call it stands for and reads every query back from OpenGL, so modules drawn
-// through the layer and modules still calling OpenGL share one state. The programmable back end
-// keeps the state and the matrices on the processor, batches vertices into one streaming buffer
-// and draws them with a few shader programs, calling nothing outside OpenGL ES 2.0. The matrix
-// maths on the processor serve both.
+// interface, chosen when the layer starts. The programmable back end, the default, keeps the state
+// and the matrices on the processor, batches vertices into one streaming buffer and draws them
+// with a few shader programs, calling nothing outside OpenGL ES 2.0. The forwarding back end is the
+// reference kept for comparison: it hands each call to the fixed-function OpenGL call it stands
+// for and reads every query back from OpenGL. The matrix maths on the processor serve both.
 // Depends on OpenGL, GLU (the forwarding back end's mipmaps), SDL (entry points) and the window's
 // context generation.
 #include "render/draw.h"
@@ -29,10 +28,10 @@ static const int TEXTURE_UNITS = 2; // units the layer draws with
 
 // ---- Back end choice
 
-static DrawBackend backend = DRAW_BACKEND_FIXED; // the one in use
-static DrawBackend chosen = DRAW_BACKEND_FIXED;  // what drawUseBackend asked for
-static bool chosenByCall = false;                // drawUseBackend was called: the environment is not read
-static bool environmentRead = false;             // PLOVNIK_DRAW was read (once for the program)
+static DrawBackend backend = DRAW_BACKEND_SHADERS; // the one in use
+static DrawBackend chosen = DRAW_BACKEND_SHADERS;  // what drawUseBackend asked for
+static bool chosenByCall = false;                  // drawUseBackend was called: the environment is not read
+static bool environmentRead = false;               // PLOVNIK_DRAW was read (once for the program)
 
 // ---- Enumeration tables (indexed by the layer's enumerations)
 
@@ -91,6 +90,14 @@ static unsigned loadedGeneration = 0; // the window's context generation they we
 
 // ---- Entry points
 
+// Whether SDL has an OpenGL window, and so a current context. Without one SDL_GL_GetProcAddress
+// reads video state that does not exist (it crashes before SDL's video starts), so no entry point
+// is fetched and the programmable back end draws nothing.
+static bool contextExists(void) {
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    return screen && (screen->flags & SDL_OPENGL);
+}
+
 static void* entryPoint(const char* name, const char* alternative) {
     void* p = SDL_GL_GetProcAddress(name);
     if (!p && alternative)
@@ -98,11 +105,17 @@ static void* entryPoint(const char* name, const char* alternative) {
     return p;
 }
 
+static void fixedDeinit(void);
+
 // Fetches the entry points once per context: a name fetched for an ended context is not trusted.
 static void ensureEntryPoints(void) {
     unsigned generation = windowGetContextGeneration();
     if (loaded && loadedGeneration == generation)
         return;
+    if (!contextExists()) {
+        fixedDeinit(); // no pointers until a context exists; fetched again then
+        return;
+    }
     activeTexture = (PFNGLACTIVETEXTUREARBPROC)entryPoint("glActiveTexture", "glActiveTextureARB");
     multiTexCoord2f = (PFNGLMULTITEXCOORD2FARBPROC)entryPoint("glMultiTexCoord2f", "glMultiTexCoord2fARB");
     genFramebuffers = (PFNGLGENFRAMEBUFFERSPROC)entryPoint("glGenFramebuffers", "glGenFramebuffersEXT");
@@ -556,9 +569,9 @@ static int fixedGetMaxTextureSize(void) {
     return largest;
 }
 
-static const char* fixedGetRendererName(void) {
-    const GLubyte* name = glGetString(GL_RENDERER);
-    return name ? (const char*)name : "";
+static const char* fixedGetString(GLenum which) {
+    const GLubyte* text = glGetString(which);
+    return text ? (const char*)text : "";
 }
 
 static void fixedReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
@@ -725,6 +738,7 @@ static void fixedBitmap(int width, int height, float originX, float originY, flo
     X(void, GetShaderiv, (GLuint shader, GLenum name, GLint * out))                                          \
     X(const GLubyte*, GetString, (GLenum name))                                                              \
     X(GLint, GetUniformLocation, (GLuint program, const GLchar* name))                                       \
+    X(GLboolean, IsBuffer, (GLuint buffer))                                                                  \
     X(void, LinkProgram, (GLuint program))                                                                   \
     X(void, PixelStorei, (GLenum name, GLint value))                                                         \
     X(void, ReadPixels, (GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type, void* out))     \
@@ -1050,6 +1064,8 @@ static bool progEnsure(void) {
     unsigned generation = windowGetContextGeneration();
     if (progLoaded && progGeneration == generation)
         return progComplete;
+    if (!contextExists())
+        return false; // nothing loaded: the next call with a context loads for it
     // Objects of an ended context are gone with it: forget them.
     memset(progPrograms, 0, sizeof progPrograms);
     textureInfo.clear();
@@ -1067,6 +1083,7 @@ static bool progEnsure(void) {
     if (!progComplete)
         return false;
     es.GenBuffers(1, &progBuffer);
+    es.BindBuffer(GL_ARRAY_BUFFER, progBuffer); // only a bound name is a buffer (progInit asks)
     const char* version = (const char*)es.GetString(GL_VERSION);
     if (version && strncmp(version, "OpenGL ES", 9) != 0) {
         // Desktop only: a compatibility context sizes points from the shader and fills
@@ -1239,11 +1256,11 @@ static BatchKey progKey(GLenum mode, int program) {
         }
     }
     if (mode == GL_POINTS) {
-        if (rec.pointSmooth && rec.blend) {
+        if (rec.pointSmooth) {
             // Round points are the pixels whose centres lie inside the circle, solid as the
             // pictures have always had them; below 2 pixels across they are 2 across, so that a
-            // point on a pixel corner still lights the four pixels around it. Without blending,
-            // where smoothing could not show, points stay square as they always were.
+            // point on a pixel corner still lights the four pixels around it. Blending or not,
+            // the API's smoothed points cover those pixels.
             program |= PROGRAM_POINT_SMOOTH;
             float across = rec.pointSize < 2 ? 2 : rec.pointSize;
             key.pointRadius = across / 2;
@@ -1484,13 +1501,32 @@ static void progEndPrimitive(DrawPrimitive prim, const std::vector<BatchVertex>&
     size_t n = v.size();
     bool outlines = rec.polygonMode == DRAW_LINE && prim >= DRAW_TRIANGLES;
     if (prim == DRAW_POINTS) {
-        // The API snaps a point's square to the pixel grid; round points are cut from it around
-        // their true centre.
+        // Round points are cut from their square around their true centre. A square point covers
+        // the pixels the API's rule gives it: an odd size centred on the pixel its centre falls in,
+        // an even size on the nearest pixel corner. Its centre is moved there, so that no pixel
+        // centre lies on the square's edges, where the rasteriser could pick either side.
         out.assign(v.begin(), v.end());
-        if (rec.pointSmooth && rec.blend)
-            for (BatchVertex& p : out)
-                if (p.position[3] > 0)
-                    progToWindow(p.position, p.edge);
+        float side = floorf(rec.pointSize + 0.5f) < 1 ? 1 : floorf(rec.pointSize + 0.5f);
+        bool odd = fmodf(side, 2) == 1;
+        for (BatchVertex& p : out) {
+            if (!(p.position[3] > 0))
+                continue;
+            float window[2];
+            progToWindow(p.position, window);
+            if (rec.pointSmooth) {
+                p.edge[0] = window[0], p.edge[1] = window[1];
+                continue;
+            }
+            for (int a = 0; a < 2; a++) {
+                // Rounded to the rasteriser's 1/256 pixel first: a point meant for a pixel corner
+                // arrives a hair either side of it from the matrices.
+                float at = floorf(window[a] * 256 + 0.5f) / 256;
+                float snapped = odd ? floorf(at) + 0.5f : floorf(at + 0.5f);
+                if (viewport[2 + a] > 0)
+                    p.position[a] =
+                        ((snapped - (float)viewport[a]) / (float)viewport[2 + a] * 2 - 1) * p.position[3];
+            }
+        }
         progAppend(progKey(GL_POINTS, 0), out.data(), out.size());
         return;
     }
@@ -1610,25 +1646,19 @@ static int progMipmapSide(int side, int largest) {
     return power;
 }
 
-// Which input pixels make output pixel j along one axis, and how much of each: a box average when
-// the axis shrinks, a linear blend between the two nearest pixels (the corners kept in place) when
-// it grows, the pixel itself when it keeps its size.
+// Which input pixels make output pixel j along one axis, and how much of each: the average over
+// the span of input the output pixel covers, each pixel weighted by how much of it lies inside
+// (several pixels when the axis shrinks, one or two parts of pixels when it grows), the pixel
+// itself when it keeps its size.
 static int progScaleWeights(int in, int out, int j, int index[], double weight[], int most) {
     int n = 0;
-    if (in > out) {
+    if (in != out) {
         double conv = (double)in / out, low = j * conv, high = (j + 1) * conv;
         for (int i = (int)floor(low); i < in && i < high && n < most; i++) {
             double w = (i + 1 < high ? i + 1 : high) - (i > low ? i : low);
             if (w > 0)
                 index[n] = i, weight[n++] = w;
         }
-    } else if (in < out) {
-        double position = out > 1 ? (double)j * (in - 1) / (out - 1) : 0;
-        int i = (int)floor(position);
-        double f = position - i;
-        index[n] = i, weight[n++] = 1 - f;
-        if (f > 0 && i + 1 < in)
-            index[n] = i + 1, weight[n++] = f;
     } else {
         index[n] = j, weight[n++] = 1;
     }
@@ -1765,12 +1795,29 @@ static bool progAtlasGlyph(int width, int height, const uint8_t* bits, AtlasGlyp
 
 // ---- Programmable back end: life
 
+static void progDeinit(void);
+
 // Starts on a new context, or after the forwarding back end, from the API's defaults; the viewport
 // is read from the API, where the window set it.
 static void progInit(bool switched) {
-    bool fresh = switched || !progLoaded || progGeneration != windowGetContextGeneration();
+    // A window opened with SDL alone (the start-up dialog) brings a new context without a new
+    // generation. The streaming buffer is a buffer only in the context that made it: where it is
+    // not, the objects belong to an ended context and are forgotten.
+    if (progLoaded && progComplete && progGeneration == windowGetContextGeneration() && contextExists() &&
+        !es.IsBuffer(progBuffer))
+        progDeinit();
+    // The record starts from the defaults at the first drawInit of each context, even when an
+    // earlier call (the viewport set as the window opens) already loaded the entry points for it;
+    // later drawInits on the same context keep it.
+    static bool recordSet = false;        // the record was reset for recordGeneration
+    static unsigned recordGeneration = 0; // the context generation it was reset for
+    unsigned generation = windowGetContextGeneration();
+    bool fresh = switched || !progLoaded || progGeneration != generation || !recordSet ||
+                 recordGeneration != generation;
     if (!progEnsure() || !fresh)
         return;
+    recordSet = true;
+    recordGeneration = generation;
     progResetRecord();
     GLint v[4] = {0, 0, 0, 0};
     es.GetIntegerv(GL_VIEWPORT, v);
@@ -1790,6 +1837,13 @@ static void progLeave(void) {
         es.DisableVertexAttribArray(i);
     es.BindFramebuffer(GL_FRAMEBUFFER, 0);
     es.ActiveTexture(GL_TEXTURE0);
+    const char* version = (const char*)es.GetString(GL_VERSION);
+    if (version && strncmp(version, "OpenGL ES", 9) != 0) {
+        // The desktop switches progEnsure set for the shaders' points would make the forwarding
+        // back end's points unsmoothed sprites.
+        es.Disable(GL_VERTEX_PROGRAM_POINT_SIZE);
+        es.Disable(GL_POINT_SPRITE);
+    }
 }
 
 static void progDeinit(void) {
@@ -2292,9 +2346,9 @@ static int progGetMaxTextureSize(void) {
     return largest;
 }
 
-static const char* progGetRendererName(void) {
-    const GLubyte* name = progEnsure() ? es.GetString(GL_RENDERER) : nullptr;
-    return name ? (const char*)name : "";
+static const char* progGetString(GLenum which) {
+    const GLubyte* text = progEnsure() ? es.GetString(which) : nullptr;
+    return text ? (const char*)text : "";
 }
 
 static void progReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
@@ -2452,14 +2506,14 @@ static void progBitmap(int width, int height, float originX, float originY, floa
 
 // ==== The interface: shared parts and the choice of back end
 
-// Reads PLOVNIK_DRAW once: "shaders" chooses the programmable back end, anything else the
-// forwarding one.
+// Reads PLOVNIK_DRAW once: "fixed" chooses the forwarding back end (kept as the reference the
+// programmable one is compared with), anything else the programmable one.
 static DrawBackend wantedBackend(void) {
     if (chosenByCall)
         return chosen;
     if (!environmentRead) {
         const char* value = getenv("PLOVNIK_DRAW");
-        chosen = value && strcmp(value, "shaders") == 0 ? DRAW_BACKEND_SHADERS : DRAW_BACKEND_FIXED;
+        chosen = value && strcmp(value, "fixed") == 0 ? DRAW_BACKEND_FIXED : DRAW_BACKEND_SHADERS;
         environmentRead = true;
     }
     return chosen;
@@ -3056,9 +3110,11 @@ int drawGetMaxTextureSize(void) {
 }
 
 const char* drawGetRendererName(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetRendererName();
-    return fixedGetRendererName();
+    return backend == DRAW_BACKEND_SHADERS ? progGetString(GL_RENDERER) : fixedGetString(GL_RENDERER);
+}
+
+const char* drawGetExtensions(void) {
+    return backend == DRAW_BACKEND_SHADERS ? progGetString(GL_EXTENSIONS) : fixedGetString(GL_EXTENSIONS);
 }
 
 void drawReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {

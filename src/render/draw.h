@@ -3,13 +3,14 @@
 // matrix stack, one function per piece of state with a query for each, textures, render targets
 // and a bitmap glyph call for the menu's font.
 //
-// Two back ends honour this interface. The forwarding back end (now) hands each call to the
-// fixed-function OpenGL call it stands for and reads every query back from OpenGL, so code drawn
-// through the layer gives the same pixels as before and may be mixed with code that still calls
-// OpenGL itself. The programmable back end (next) keeps the state record and the matrix stack on
-// the processor, batches vertices into one streaming buffer and draws them with a few shaders, so
-// the same calls run on OpenGL ES 2.0, WebGL and core profiles. Nothing here names an OpenGL type,
-// and every call is one the programmable back end can honour.
+// Two back ends honour this interface. The programmable back end, the default, keeps the state
+// record and the matrix stack on the processor, batches vertices into one streaming buffer and
+// draws them with a few shaders, so the same calls run on OpenGL ES 2.0, WebGL and core profiles;
+// what it batched reaches the frame at drawFlush (and before any read-back), so flush before
+// showing a frame. The forwarding back end is the reference kept for comparison: it hands each call
+// to the fixed-function OpenGL call it stands for and reads every query back from OpenGL.
+// Nothing here names an OpenGL type, and every call is one the programmable back end can honour.
+// Calls made before a context exists, or after it has ended, draw and make nothing.
 //
 // Matrices are 16 floats, column-major (element [col * 4 + row]), as OpenGL stores them.
 // Texture units are numbered 0 and 1. Pixel rows handed to or read from the layer are tightly
@@ -165,7 +166,7 @@ enum DrawBackend {
 // ---- Life
 
 // Chooses the back end the next drawInit starts; without it, drawInit reads PLOVNIK_DRAW once
-// ("shaders" or "fixed"; the forwarding back end when unset).
+// ("shaders" or "fixed"; the programmable back end when unset).
 void drawUseBackend(DrawBackend backend);
 // The back end in use.
 DrawBackend drawGetBackend(void);
@@ -358,6 +359,8 @@ void drawCopyFrameToTexture(int texX, int texY, int x, int y, int width, int hei
 int drawGetMaxTextureSize(void);
 // The renderer's name as the driver gives it ("" before a context exists).
 const char* drawGetRendererName(void);
+// The driver's extension names, separated by spaces ("" before a context exists).
+const char* drawGetExtensions(void);
 // Reads a rectangle of the frame being drawn (or the bound target) as DRAW_RGB or DRAW_RGBA
 // bytes, rows bottom first; flushes first.
 void drawReadPixels(int x, int y, int width, int height, DrawFormat format, void* out);

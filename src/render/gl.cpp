@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <string.h>
 
+#include "render/draw.h"
+
 // Extensions tested, in order; the empty entry ends the table.
 static const char* const EXTENSIONS[] = {
     "GL_ARB_fragment_shader",     "GL_ARB_fragment_program",    "GL_ARB_shading_language_100",
@@ -150,7 +152,7 @@ int openGlExtensionsInitWithString(const char* extensions) {
 
 int openGlExtensionsInit(void) {
     // Null when no context is current; that counts as a driver with no extensions.
-    return openGlExtensionsInitWithString((const char*)glGetString(GL_EXTENSIONS));
+    return openGlExtensionsInitWithString(drawGetExtensions());
 }
 
 int openGlHasShaderExtension(void) {

@@ -14,6 +14,7 @@
 #include "core/window.h"
 #include "core/windowSdl.h"
 #include "player/player.h"
+#include "render/draw.h"
 #include "render/font.h"
 
 static double manualTicks = 0; // tick time (s) returned by the manual clock
@@ -30,6 +31,7 @@ bool benchOpenWindow(int width, int height) {
     windowInit(width, height, 0);
     if (windowShow() != 1)
         return false;
+    drawInit(); // the layer's back end (PLOVNIK_DRAW) and state record for the new context
     resetViewport();
     return true;
 }
@@ -80,7 +82,7 @@ void benchCloseTimeline(void) {
 void benchDrawFrame(double t) {
     benchSetTicks(t);
     mainDrawFrame();
-    glFinish();
+    drawFinish();
 }
 
 std::vector<BenchPixel> benchFrameAt(double t) {
@@ -94,9 +96,7 @@ BenchPixel benchReadPixel(int x, int y) {
 
 std::vector<BenchPixel> benchReadRegion(int x, int y, int width, int height) {
     std::vector<BenchPixel> pixels((size_t)width * (size_t)height);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
-    glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    drawReadPixels(x, y, width, height, DRAW_RGBA, pixels.data()); // draws what is still batched first
     return pixels;
 }
 
@@ -106,7 +106,7 @@ std::vector<BenchPixel> benchReadWindow(int x, int y, int width, int height) {
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) != 1)
         return pixels;
-    glFinish();
+    drawFinish();
     info.info.x11.lock_func();
     Display* display = info.info.x11.display;
     XSync(display, False);

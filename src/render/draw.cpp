@@ -770,7 +770,7 @@ static const int MATRIX_STACK_DEPTH = 32;      // per stack
 static const int STATE_STACK_DEPTH = 16;       // drawPushState
 static const int BATCH_FLUSH_VERTICES = 65536; // a batch this long is sent at the next drawEnd
 static const int ATLAS_SIDE = 512;             // glyph atlas, texels
-static const int PROGRAM_VARIANTS = 64;        // every combination of the PROGRAM_ bits
+static const int PROGRAM_VARIANTS = 128;       // every combination of the PROGRAM_ bits
 
 // Program variant bits: what the fragment stage does besides passing the colour on.
 enum {
@@ -780,6 +780,9 @@ enum {
     PROGRAM_POINT_SMOOTH = 8, // round points
     PROGRAM_LINE_SMOOTH = 16, // lines drawn as triangles with covered edges
     PROGRAM_GLYPH = 32,       // unit 0 is the glyph atlas: set texels keep the colour, others drop
+    // Unit 0 only multiplies the colour by its texel at (s, t): the general blend of multiplied and
+    // replaced channels and the projective lookup cost llvmpipe about twice as much per pixel.
+    PROGRAM_MODULATE0 = 64,
 };
 
 // Attribute locations, bound before linking.
@@ -833,7 +836,9 @@ static const char* const FRAGMENT_SHADER =
     "varying vec4 v_edge;\n"
     "void main() {\n"
     "    vec4 color = v_color;\n"
-    "#ifdef TEXTURE0\n"
+    "#ifdef MODULATE0\n"
+    "    color *= texture2D(u_texture0, v_texcoord0.xy);\n"
+    "#elif defined(TEXTURE0)\n"
     "    vec4 texel0 = texture2DProj(u_texture0, v_texcoord0);\n"
     "#ifdef GLYPH\n"
     "    if (texel0.a < 0.5)\n"
@@ -866,7 +871,8 @@ static const char* const FRAGMENT_SHADER =
 
 static const char* const VARIANT_DEFINES[] = {"#define TEXTURE0\n",    "#define TEXTURE1\n",
                                               "#define ALPHA_TEST\n",  "#define POINT_SMOOTH\n",
-                                              "#define LINE_SMOOTH\n", "#define GLYPH\n"};
+                                              "#define LINE_SMOOTH\n", "#define GLYPH\n",
+                                              "#define MODULATE0\n"};
 
 // One vertex of the batch.
 struct BatchVertex {
@@ -1253,6 +1259,11 @@ static BatchKey progKey(GLenum mode, int program) {
             program |= u == 0 ? PROGRAM_TEXTURE0 : PROGRAM_TEXTURE1;
             key.textures[u] = unit.bound;
             progEnvironment(unit.env, progTextureInfo(unit.bound).format, key.multiply[u], key.replace[u]);
+            static const float ONES[4] = {1, 1, 1, 1}, ZEROS[4] = {0, 0, 0, 0};
+            bool generated = unit.gen[0] || unit.gen[1] || unit.gen[2] || unit.gen[3];
+            if (u == 0 && !generated && memcmp(key.multiply[0], ONES, sizeof ONES) == 0 &&
+                memcmp(key.replace[0], ZEROS, sizeof ZEROS) == 0)
+                program |= PROGRAM_MODULATE0;
         }
     }
     if (mode == GL_POINTS) {

@@ -770,7 +770,7 @@ static const int MATRIX_STACK_DEPTH = 32;      // per stack
 static const int STATE_STACK_DEPTH = 16;       // drawPushState
 static const int BATCH_FLUSH_VERTICES = 65536; // a batch this long is sent at the next drawEnd
 static const int ATLAS_SIDE = 512;             // glyph atlas, texels
-static const int PROGRAM_VARIANTS = 128;       // every combination of the PROGRAM_ bits
+static const int PROGRAM_VARIANTS = 256;       // every combination of the PROGRAM_ bits
 
 // Program variant bits: what the fragment stage does besides passing the colour on.
 enum {
@@ -783,6 +783,8 @@ enum {
     // Unit 0 only multiplies the colour by its texel at (s, t): the general blend of multiplied and
     // replaced channels and the projective lookup cost llvmpipe about twice as much per pixel.
     PROGRAM_MODULATE0 = 64,
+    // The alpha threshold is "greater than", the engine's own: one comparison instead of three.
+    PROGRAM_ALPHA_GREATER = 128,
 };
 
 // Attribute locations, bound before linking.
@@ -860,7 +862,10 @@ static const char* const FRAGMENT_SHADER =
     "    float along = clamp(0.5 + min(v_edge.y, v_edge.w - v_edge.y), 0.0, 1.0);\n"
     "    color.a *= across * along;\n"
     "#endif\n"
-    "#ifdef ALPHA_TEST\n"
+    "#ifdef ALPHA_GREATER\n"
+    "    if (color.a <= u_alphaRef)\n"
+    "        discard;\n"
+    "#elif defined(ALPHA_TEST)\n"
     "    float pass = color.a < u_alphaRef ? u_alphaPass.x\n"
     "                 : (color.a > u_alphaRef ? u_alphaPass.z : u_alphaPass.y);\n"
     "    if (pass < 0.5)\n"
@@ -872,7 +877,7 @@ static const char* const FRAGMENT_SHADER =
 static const char* const VARIANT_DEFINES[] = {"#define TEXTURE0\n",    "#define TEXTURE1\n",
                                               "#define ALPHA_TEST\n",  "#define POINT_SMOOTH\n",
                                               "#define LINE_SMOOTH\n", "#define GLYPH\n",
-                                              "#define MODULATE0\n"};
+                                              "#define MODULATE0\n",   "#define ALPHA_GREATER\n"};
 
 // One vertex of the batch.
 struct BatchVertex {
@@ -1245,6 +1250,8 @@ static BatchKey progKey(GLenum mode, int program) {
     key.depthMask = rec.depthMask;
     if (rec.alphaTest && rec.alphaFunc != DRAW_ALWAYS) {
         program |= PROGRAM_ALPHA_TEST;
+        if (rec.alphaFunc == DRAW_GREATER)
+            program |= PROGRAM_ALPHA_GREATER;
         key.alphaFunc = rec.alphaFunc;
         key.alphaRef = rec.alphaRef;
     }

@@ -1,9 +1,10 @@
-// plovnik-bench: the frame benchmark. Start-up time, then each scene of the show at 1280 x 720 for a
-// fixed number of frames spread over its time window, then each post-processing effect over a full
-// frame of one picture, without frame pacing and waiting for the drawing to finish after each frame,
-// so the numbers are the cost of drawing. Prints Markdown tables: median and 95th-percentile
-// milliseconds per frame, what each effect adds to the picture alone, the time to the first show
-// frame and peak memory; last, the capture tool's rate over frames spread across the whole show.
+// plovnik-bench: the frame benchmark. At 1280 x 720 and again at 1920 x 1080: each scene of the show
+// for a fixed number of frames spread over its time window, then each post-processing effect over a
+// full frame of one picture, without frame pacing and waiting for the drawing to finish after each
+// frame, so the numbers are the cost of drawing. Prints Markdown tables: median and 95th-percentile
+// milliseconds per frame, what each effect adds to the picture alone, both also in pictures' worth
+// (over the "Picture alone" row of the same window), the time to the first show frame and peak
+// memory; last, the capture tool's rate over frames spread across the whole show.
 #include <ctype.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -177,6 +178,27 @@ static void captureRow(const char* name, int frames, bool video) {
 
 static const float EFFECTS_LENGTH = 6.0f; // seconds of the effects' time line
 
+static const Row SCENES[] = {{"Intro (0:00-0:23)", 0, 23},
+                             {"Currency (0:23-0:47)", 23, 47},
+                             {"Globe (0:47-1:03)", 47, 63},
+                             {"Credits (1:03-1:22)", 63, 82}};
+// The first row is every effect's reference: the picture alone.
+static const Row EFFECTS[] = {{"Picture alone", 0, 1}, {"Glow (defaults)", 1, 2},
+                              {"Noise overlay", 2, 3}, {"Distortion", 3, 4},
+                              {"Blur", 4, 5},          {"Text scatter", 5, 6}};
+
+// Opens the show in a window of the given size; a display server that resets when its last client
+// leaves may refuse a new window for a moment after the last one closed, so it tries again.
+static bool openShow(const MainSettings* window) {
+    for (int attempt = 0; attempt < 3; attempt++) {
+        if (attempt > 0)
+            usleep(500000);
+        if (mainOpen(getShowTimeline(), window, "plovnik-bench"))
+            return true;
+    }
+    return false;
+}
+
 static const MainProgram PROGRAM = {
     "plovnik-bench",
     "[FRAMES]",
@@ -211,51 +233,59 @@ int main(int argc, char** argv) {
     }
     // Without an X display SDL would fall back to drawing in the terminal, over the tables.
     setenv("SDL_VIDEODRIVER", "x11", 0);
-    MainSettings window;
-    window.fullscreen = 0;
     timerSetTickSource(clockSource);
-    if (!mainOpen(getShowTimeline(), &window, "plovnik-bench"))
-        return 1;
-    timerInit(getPlaylistLength());
-    drawFrame(0.0);
-    double startup = nowMs() - start;
+    // Each size in a window of its own: the figures in pictures' worth (a scene's or an effect's
+    // time over one full-screen picture's, drawn in the same window) hold from machine to machine.
+    const int SIZES[][2] = {{1280, 720}, {1920, 1080}};
+    for (size_t size = 0; size < sizeof SIZES / sizeof SIZES[0]; size++) {
+        MainSettings window;
+        window.fullscreen = 0;
+        window.width = SIZES[size][0];
+        window.height = SIZES[size][1];
+        if (!openShow(&window))
+            return 1;
+        timerInit(getPlaylistLength());
+        drawFrame(0.0);
+        double startup = nowMs() - start;
+        std::vector<Figures> sceneFigures;
+        for (const Row& row : SCENES)
+            sceneFigures.push_back(measure(row, frames));
+        rusage usage = {};
+        getrusage(RUSAGE_SELF, &usage);
+        std::string renderer = drawGetRendererName(); // asked while the window is open
 
-    const Row scenes[] = {{"Intro (0:00-0:23)", 0, 23},
-                          {"Currency (0:23-0:47)", 23, 47},
-                          {"Globe (0:47-1:03)", 47, 63},
-                          {"Credits (1:03-1:22)", 63, 82}};
-    printf("| Scene | median ms/frame | 95th percentile ms/frame |\n|---|---|---|\n");
-    for (const Row& row : scenes) {
-        Figures f = measure(row, frames);
-        printf("| %s | %.2f | %.2f |\n", row.name, f.median, f.p95);
-    }
-    rusage usage = {};
-    getrusage(RUSAGE_SELF, &usage);
-    printf("\nStart-up to the first show frame: %.0f ms. Peak memory: %.1f MiB. Renderer: %s.\n\n", startup,
-           usage.ru_maxrss / 1024.0, drawGetRendererName());
+        // The effects' time line in the same window.
+        playerDeinit();
+        fontDeinit();
+        playerSetPlaylist(registerEffects);
+        playerInit();
+        timerReset();
+        showClock = 0.0;
+        timerInit(EFFECTS_LENGTH);
+        std::vector<Figures> effectFigures;
+        for (const Row& row : EFFECTS)
+            effectFigures.push_back(measure(row, frames));
+        mainClose();
+        double alone = effectFigures[0].median; // the "Picture alone" row
 
-    // The effects' time line in the same window: a display server may not take a new connection
-    // at once after the last one closed.
-    playerDeinit();
-    fontDeinit();
-    playerSetPlaylist(registerEffects);
-    playerInit();
-    timerReset();
-    showClock = 0.0;
-    timerInit(EFFECTS_LENGTH);
-    const Row rows[] = {{"Picture alone", 0, 1}, {"Glow (defaults)", 1, 2},
-                        {"Noise overlay", 2, 3}, {"Distortion", 3, 4},
-                        {"Blur", 4, 5},          {"Text scatter", 5, 6}};
-    printf("| Effect over a 1280 x 720 picture | median ms/frame | 95th percentile ms/frame | "
-           "added (median) |\n|---|---|---|---|\n");
-    double alone = 0.0;
-    for (const Row& row : rows) {
-        Figures f = measure(row, frames);
-        if (row.from == 0)
-            alone = f.median;
-        printf("| %s | %.2f | %.2f | %.2f |\n", row.name, f.median, f.p95, f.median - alone);
+        printf("%s| Scene at %d x %d | median ms/frame | 95th percentile ms/frame | 95th percentile in "
+               "pictures |\n|---|---|---|---|\n",
+               size > 0 ? "\n" : "", window.width, window.height);
+        for (size_t i = 0; i < sceneFigures.size(); i++)
+            printf("| %s | %.2f | %.2f | %.2f |\n", SCENES[i].name, sceneFigures[i].median,
+                   sceneFigures[i].p95, sceneFigures[i].p95 / alone);
+        if (size == 0)
+            printf("\nStart-up to the first show frame: %.0f ms. Peak memory: %.1f MiB. Renderer: %s.\n",
+                   startup, usage.ru_maxrss / 1024.0, renderer.c_str());
+        printf("\n| Effect over a %d x %d picture | median ms/frame | 95th percentile ms/frame | "
+               "added (median) | added in pictures |\n|---|---|---|---|---|\n",
+               window.width, window.height);
+        for (size_t i = 0; i < effectFigures.size(); i++) {
+            double added = effectFigures[i].median - alone;
+            printf("| %s | %.2f | %.2f | %.2f | %.2f |\n", EFFECTS[i].name, effectFigures[i].median,
+                   effectFigures[i].p95, added, added / alone);
+        }
     }
-    mainClose();
 
     printf(
         "\n| Capture of the show, 1280 x 720 | frames | frames/s | the whole show at 60 fps (4920 frames) |\n"

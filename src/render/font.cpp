@@ -588,12 +588,19 @@ void drawText2dPoints(float x, float y, const char* text) {
     SDL_FreeSurface(surface);
 }
 
+// With no font or an empty text there is nothing to draw; the position still moves to (x, y), as
+// it does for a drawn string.
+static bool noTextToDraw(float x, float y, const char* text) {
+    if (font && text && text[0] != '\0')
+        return false;
+    position.x = truncateToInt16(x);
+    position.y = truncateToInt16(y);
+    return true;
+}
+
 bool drawText2dCached(float x, float y, const char* text) {
-    if (!font || !text || text[0] == '\0') {
-        position.x = truncateToInt16(x);
-        position.y = truncateToInt16(y);
+    if (noTextToDraw(x, y, text))
         return true; // nothing to draw either way
-    }
     Sint16 px = truncateToInt16(x), py = truncateToInt16(y);
     bool smooth = drawIsEnabled(DRAW_POINT_SMOOTH);
     int windowX = 0, windowY = 0;
@@ -627,11 +634,8 @@ bool drawText2dCached(float x, float y, const char* text) {
 }
 
 bool drawText2dScaled(float x, float y, const char* text) {
-    if (!font || !text || text[0] == '\0') {
-        position.x = truncateToInt16(x);
-        position.y = truncateToInt16(y);
+    if (noTextToDraw(x, y, text))
         return true; // nothing to draw either way
-    }
     Sint16 px = truncateToInt16(x), py = truncateToInt16(y);
     TextMapping map;
     if (!quadStateMatchesPoints() || !currentTextMapping(&map))

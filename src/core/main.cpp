@@ -283,10 +283,13 @@ bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char
 }
 
 void mainDrawFrame(void) {
+    // Frames whose picture an effect takes are drawn off screen, where it takes them without a copy.
+    drawFrameBegin(getWindowWidth(), getWindowHeight());
     drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
     timerUpdate();
     playerRun();
+    drawFrameEnd();
 }
 
 MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -753,6 +754,7 @@ static void fixedBitmap(int width, int height, float originX, float originY, flo
        const void* pixels))                                                                                  \
     X(void, Uniform1f, (GLint location, GLfloat v))                                                          \
     X(void, Uniform1i, (GLint location, GLint v))                                                            \
+    X(void, Uniform2f, (GLint location, GLfloat x, GLfloat y))                                               \
     X(void, Uniform3f, (GLint location, GLfloat x, GLfloat y, GLfloat z))                                    \
     X(void, Uniform4fv, (GLint location, GLsizei count, const GLfloat* v))                                   \
     X(void, UseProgram, (GLuint program))                                                                    \
@@ -813,7 +815,7 @@ static const char* const VERTEX_SHADER =
     "    v_edge = a_edge;\n"
     "}\n";
 
-static const char* const FRAGMENT_SHADER =
+static const char* const FRAGMENT_HEAD =
     "#ifdef GL_ES\n"
     "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"
     "precision highp float;\n"
@@ -835,9 +837,16 @@ static const char* const FRAGMENT_SHADER =
     "varying vec4 v_color;\n"
     "varying vec3 v_texcoord0;\n"
     "varying vec3 v_texcoord1;\n"
-    "varying vec4 v_edge;\n"
+    "varying vec4 v_edge;\n";
+
+// The fragment stage's main; a caller's shader (drawShaderCreate) comes between the two parts.
+static const char* const FRAGMENT_MAIN =
     "void main() {\n"
+    "#ifdef CUSTOM\n"
+    "    vec4 color = shade();\n"
+    "#else\n"
     "    vec4 color = v_color;\n"
+    "#endif\n"
     "#ifdef MODULATE0\n"
     "    color *= texture2D(u_texture0, v_texcoord0.xy);\n"
     "#elif defined(TEXTURE0)\n"
@@ -874,10 +883,9 @@ static const char* const FRAGMENT_SHADER =
     "    gl_FragColor = color;\n"
     "}\n";
 
-static const char* const VARIANT_DEFINES[] = {"#define TEXTURE0\n",    "#define TEXTURE1\n",
-                                              "#define ALPHA_TEST\n",  "#define POINT_SMOOTH\n",
-                                              "#define LINE_SMOOTH\n", "#define GLYPH\n",
-                                              "#define MODULATE0\n",   "#define ALPHA_GREATER\n"};
+static const char* const VARIANT_DEFINES[] = {
+    "#define TEXTURE0\n",    "#define TEXTURE1\n", "#define ALPHA_TEST\n", "#define POINT_SMOOTH\n",
+    "#define LINE_SMOOTH\n", "#define GLYPH\n",    "#define MODULATE0\n",  "#define ALPHA_GREATER\n"};
 
 // One vertex of the batch.
 struct BatchVertex {
@@ -909,7 +917,8 @@ struct StateRecord {
     float clearColor[4];
     UnitRecord units[TEXTURE_UNITS];
     int activeUnit;
-    float color[4]; // as set, not clamped
+    uint32_t shader; // drawUseShader's, 0 for the layer's own programs
+    float color[4];  // as set, not clamped
     DrawMatrixMode matrixMode;
 };
 
@@ -928,6 +937,7 @@ struct BatchKey {
     float alphaRef;
     float multiply[TEXTURE_UNITS][4], replace[TEXTURE_UNITS][4];
     float pointSize, pointRadius; // pixels
+    uint32_t shader;              // a caller's shader, 0 for the layer's own programs
 };
 
 // What the layer knows of a texture it made: its stored format and whether it samples at all.
@@ -943,6 +953,20 @@ struct Program {
     GLuint name; // 0 until built
     bool failed; // built once and did not link: not tried again
     GLint pointSize, pointRadius, alphaRef, alphaPass, multiply[2], replace[2];
+};
+
+// A caller's shader: its shade() text, the values of its own uniforms and its programs, one per
+// kind of alpha threshold (none, any comparison, "greater than"), built when first drawn with.
+struct CustomUniform {
+    std::string name;
+    int count; // 1 to 4 floats
+    float values[4];
+};
+struct CustomShader {
+    std::string source;
+    std::vector<CustomUniform> uniforms;
+    Program programs[4];
+    unsigned generation; // the context the programs belong to
 };
 
 // A glyph's place in the atlas.
@@ -981,6 +1005,9 @@ static std::unordered_map<uint32_t, TextureInfo> textureInfo;      // textures m
 static GLuint atlasTexture = 0;                                    // alpha texture of glyphs
 static std::unordered_map<const uint8_t*, AtlasGlyph> atlasGlyphs; // by the glyph's bits
 static int atlasX = 0, atlasY = 0, atlasRowHeight = 0;             // shelf packing cursor, texels
+// Callers' shaders, numbered from 1 in the order made; kept for the program's life (a few texts),
+// so a number stays valid from context to context.
+static std::vector<CustomShader> customShaders;
 
 // ---- Programmable back end: helpers
 
@@ -1022,23 +1049,27 @@ static void progResetRecord(void) {
     batch.clear();
 }
 
-static void progCompileShader(GLuint shader, bool glslEs, const char* defines, const char* body) {
-    const char* parts[3] = {glslEs ? "#version 100\n" : "#version 120\n", defines, body};
-    es.ShaderSource(shader, 3, parts, nullptr);
+static void progCompileShader(GLuint shader, bool glslEs, const char* defines, const char* head,
+                              const char* custom, const char* body) {
+    const char* parts[5] = {glslEs ? "#version 100\n" : "#version 120\n", defines, head, custom, body};
+    es.ShaderSource(shader, 5, parts, nullptr);
     es.CompileShader(shader);
 }
 
-// Compiles and links one variant in one dialect; 0 on failure, with the first log line in log.
-static GLuint progBuildProgram(int variant, bool glslEs, char* log, int logSize) {
+// Compiles and links one variant in one dialect, with a caller's shade() when custom is given; 0 on
+// failure, with the first log line in log.
+static GLuint progBuildProgram(int variant, const char* custom, bool glslEs, char* log, int logSize) {
     char defines[256] = "";
     for (int bit = 0; bit < COUNT(VARIANT_DEFINES); bit++)
         if (variant & (1 << bit))
             strncat(defines, VARIANT_DEFINES[bit], sizeof defines - strlen(defines) - 1);
+    if (custom)
+        strncat(defines, "#define CUSTOM\n", sizeof defines - strlen(defines) - 1);
     GLuint vertex = es.CreateShader(GL_VERTEX_SHADER);
     GLuint fragment = es.CreateShader(GL_FRAGMENT_SHADER);
     GLuint program = es.CreateProgram();
-    progCompileShader(vertex, glslEs, defines, VERTEX_SHADER);
-    progCompileShader(fragment, glslEs, defines, FRAGMENT_SHADER);
+    progCompileShader(vertex, glslEs, defines, "", "", VERTEX_SHADER);
+    progCompileShader(fragment, glslEs, defines, FRAGMENT_HEAD, custom ? custom : "", FRAGMENT_MAIN);
     es.AttachShader(program, vertex);
     es.AttachShader(program, fragment);
     static const char* const ATTRIBUTES[] = {"a_position", "a_color", "a_texcoord0", "a_texcoord1", "a_edge"};
@@ -1079,6 +1110,8 @@ static bool progEnsure(void) {
         return false; // nothing loaded: the next call with a context loads for it
     // Objects of an ended context are gone with it: forget them.
     memset(progPrograms, 0, sizeof progPrograms);
+    for (CustomShader& c : customShaders)
+        memset(c.programs, 0, sizeof c.programs);
     textureInfo.clear();
     atlasGlyphs.clear();
     atlasTexture = 0;
@@ -1110,25 +1143,47 @@ static bool progEnsure(void) {
     return true;
 }
 
+// Builds p once, for a variant with or without a caller's shade(), and finds its uniforms.
+static void progLink(Program* p, int variant, const char* custom) {
+    if (p->name != 0 || p->failed)
+        return;
+    p->name = progBuildProgram(variant, custom, false, nullptr, 0);
+    p->failed = p->name == 0;
+    if (p->failed)
+        return;
+    es.UseProgram(p->name);
+    es.Uniform1i(es.GetUniformLocation(p->name, "u_texture0"), 0);
+    es.Uniform1i(es.GetUniformLocation(p->name, "u_texture1"), 1);
+    p->pointSize = es.GetUniformLocation(p->name, "u_pointSize");
+    p->pointRadius = es.GetUniformLocation(p->name, "u_pointRadius");
+    p->alphaRef = es.GetUniformLocation(p->name, "u_alphaRef");
+    p->alphaPass = es.GetUniformLocation(p->name, "u_alphaPass");
+    p->multiply[0] = es.GetUniformLocation(p->name, "u_multiply0");
+    p->multiply[1] = es.GetUniformLocation(p->name, "u_multiply1");
+    p->replace[0] = es.GetUniformLocation(p->name, "u_replace0");
+    p->replace[1] = es.GetUniformLocation(p->name, "u_replace1");
+}
+
 static Program* progProgram(int variant) {
     Program* p = &progPrograms[variant];
-    if (p->name == 0 && !p->failed) {
-        p->name = progBuildProgram(variant, false, nullptr, 0);
-        p->failed = p->name == 0;
-        if (p->failed)
-            return p;
-        es.UseProgram(p->name);
-        es.Uniform1i(es.GetUniformLocation(p->name, "u_texture0"), 0);
-        es.Uniform1i(es.GetUniformLocation(p->name, "u_texture1"), 1);
-        p->pointSize = es.GetUniformLocation(p->name, "u_pointSize");
-        p->pointRadius = es.GetUniformLocation(p->name, "u_pointRadius");
-        p->alphaRef = es.GetUniformLocation(p->name, "u_alphaRef");
-        p->alphaPass = es.GetUniformLocation(p->name, "u_alphaPass");
-        p->multiply[0] = es.GetUniformLocation(p->name, "u_multiply0");
-        p->multiply[1] = es.GetUniformLocation(p->name, "u_multiply1");
-        p->replace[0] = es.GetUniformLocation(p->name, "u_replace0");
-        p->replace[1] = es.GetUniformLocation(p->name, "u_replace1");
+    progLink(p, variant, nullptr);
+    return p;
+}
+
+// The program of a caller's shader for the alpha bits of a variant; null for an unknown shader.
+static Program* progCustomProgram(uint32_t shader, int variant) {
+    if (shader == 0 || shader > customShaders.size())
+        return nullptr;
+    CustomShader& c = customShaders[shader - 1];
+    int alpha = variant & (PROGRAM_ALPHA_TEST | PROGRAM_ALPHA_GREATER);
+    int index = (alpha & PROGRAM_ALPHA_TEST ? 1 : 0) + (alpha & PROGRAM_ALPHA_GREATER ? 2 : 0);
+    if (c.generation != progGeneration) {
+        // Programs of an ended context are gone with it; the text and the values stay.
+        memset(c.programs, 0, sizeof c.programs);
+        c.generation = progGeneration;
     }
+    Program* p = &c.programs[index];
+    progLink(p, alpha, c.source.c_str());
     return p;
 }
 
@@ -1255,7 +1310,13 @@ static BatchKey progKey(GLenum mode, int program) {
         key.alphaFunc = rec.alphaFunc;
         key.alphaRef = rec.alphaRef;
     }
-    if (program & PROGRAM_GLYPH) {
+    if (rec.shader != 0 && !(program & PROGRAM_GLYPH) && mode == GL_TRIANGLES) {
+        // A caller's shader samples what is bound to the units that texture, as it chooses.
+        key.shader = rec.shader;
+        for (int u = 0; u < TEXTURE_UNITS; u++)
+            if (rec.units[u].texture2d && progSamples(rec.units[u].bound))
+                key.textures[u] = rec.units[u].bound;
+    } else if (program & PROGRAM_GLYPH) {
         key.textures[0] = atlasTexture;
         program |= PROGRAM_TEXTURE0;
     } else {
@@ -1319,12 +1380,33 @@ static void progFlush(void) {
         return;
     }
     const BatchKey& key = batchKey;
-    Program* program = progProgram(key.program);
-    if (program->failed) {
+    Program* program = key.shader ? progCustomProgram(key.shader, key.program) : progProgram(key.program);
+    if (!program || program->failed) {
         batch.clear();
         return;
     }
     es.UseProgram(program->name);
+    if (key.shader) {
+        for (const CustomUniform& u : customShaders[key.shader - 1].uniforms) {
+            GLint at = es.GetUniformLocation(program->name, u.name.c_str());
+            float v[4] = {0, 0, 0, 0};
+            memcpy(v, u.values, sizeof(float) * (size_t)u.count);
+            switch (u.count) {
+            case 1:
+                es.Uniform1f(at, v[0]);
+                break;
+            case 2:
+                es.Uniform2f(at, v[0], v[1]);
+                break;
+            case 3:
+                es.Uniform3f(at, v[0], v[1], v[2]);
+                break;
+            default:
+                es.Uniform4fv(at, 1, v);
+                break;
+            }
+        }
+    }
     for (int u = TEXTURE_UNITS - 1; u >= 0; u--) {
         if (!key.textures[u])
             continue;
@@ -1869,6 +1951,8 @@ static void progDeinit(void) {
     batch.clear();
     primitiveVertices.clear();
     memset(progPrograms, 0, sizeof progPrograms);
+    for (CustomShader& c : customShaders)
+        memset(c.programs, 0, sizeof c.programs);
     textureInfo.clear();
     atlasGlyphs.clear();
     atlasTexture = 0;
@@ -2574,13 +2658,167 @@ int drawCheckPrograms(bool glslEs, char* log, int logSize) {
         return PROGRAM_VARIANTS;
     int failed = 0;
     for (int variant = 0; variant < PROGRAM_VARIANTS; variant++) {
-        GLuint program = progBuildProgram(variant, glslEs, failed == 0 ? log : nullptr, logSize);
+        GLuint program = progBuildProgram(variant, nullptr, glslEs, failed == 0 ? log : nullptr, logSize);
         if (program == 0)
             failed++;
         else
             es.DeleteProgram(program);
     }
+    for (const CustomShader& c : customShaders) {
+        for (int alpha : {0, (int)PROGRAM_ALPHA_TEST, PROGRAM_ALPHA_TEST | PROGRAM_ALPHA_GREATER}) {
+            GLuint program =
+                progBuildProgram(alpha, c.source.c_str(), glslEs, failed == 0 ? log : nullptr, logSize);
+            if (program == 0)
+                failed++;
+            else
+                es.DeleteProgram(program);
+        }
+    }
     return failed;
+}
+
+// ---- The frame in a render target
+
+// While the frames' pictures are taken (drawFrameTake), frames are drawn into this window-sized
+// target, so an effect that reads the whole frame gets it without a copy.
+static DrawTarget frameTarget = {};
+static bool frameInTarget = false; // this frame is being drawn into frameTarget
+static bool frameTaken = false;    // this frame's picture was taken
+static bool frameWanted = false;   // the last frame's picture was taken: draw the next one in the target
+
+void drawFrameBegin(int width, int height) {
+    frameInTarget = false;
+    frameTaken = false;
+    if (!frameWanted || backend != DRAW_BACKEND_SHADERS || !progEnsure())
+        return;
+    if (frameTarget.framebuffer && (frameTarget.width != width || frameTarget.height != height ||
+                                    frameTarget.generation != windowGetContextGeneration()))
+        drawTargetDelete(&frameTarget);
+    if (!frameTarget.framebuffer && !drawTargetCreate(&frameTarget, width, height, true))
+        return;
+    drawTargetBind(&frameTarget);
+    frameInTarget = true;
+}
+
+bool drawFrameTake(int x, int y, int width, int height, uint32_t copyTexture, int copySide,
+                   DrawFrameTexture* out) {
+    assert(out);
+    memset(out, 0, sizeof *out);
+    if (width < 1 || height < 1)
+        return false;
+    frameWanted = true;
+    frameTaken = true;
+    if (frameInTarget && framebuffer == frameTarget.framebuffer && x >= 0 && y >= 0 &&
+        x + width <= frameTarget.width && y + height <= frameTarget.height) {
+        drawTargetUnbind();
+        frameInTarget = false;
+        float w = (float)frameTarget.width, h = (float)frameTarget.height;
+        *out = DrawFrameTexture{frameTarget.texture, x / w, y / h, (x + width) / w, (y + height) / h};
+        return true;
+    }
+    if (copyTexture == 0 || width > copySide || height > copySide)
+        return false;
+    int unit = drawGetActiveTexture();
+    drawActiveTexture(0);
+    uint32_t bound = drawGetBoundTexture();
+    drawBindTexture(copyTexture);
+    drawCopyFrameToTexture(0, 0, x, y, width, height);
+    drawBindTexture(bound);
+    drawActiveTexture(unit);
+    *out = DrawFrameTexture{copyTexture, 0, 0, (float)width / copySide, (float)height / copySide};
+    return true;
+}
+
+void drawFrameEnd(void) {
+    if (!frameTaken)
+        frameWanted = false;
+    if (!frameInTarget)
+        return;
+    // Nobody took this frame: it goes to the window as it is.
+    frameInTarget = false;
+    drawTargetUnbind();
+    int view[4];
+    drawGetViewport(view);
+    drawPushState();
+    drawViewport(0, 0, frameTarget.width, frameTarget.height);
+    drawMatrixMode(DRAW_PROJECTION);
+    drawPushMatrix();
+    drawLoadIdentity();
+    drawMatrixMode(DRAW_MODELVIEW);
+    drawPushMatrix();
+    drawLoadIdentity();
+    drawDisable(DRAW_BLEND);
+    drawDisable(DRAW_DEPTH_TEST);
+    drawDisable(DRAW_ALPHA_TEST);
+    drawUseShader(0);
+    drawActiveTexture(1);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawActiveTexture(0);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(frameTarget.texture);
+    drawTextureEnv(DRAW_REPLACE);
+    drawColor4f(1, 1, 1, 1);
+    drawBegin(DRAW_QUADS);
+    drawTexCoord2f(0, 0);
+    drawVertex2f(-1, -1);
+    drawTexCoord2f(1, 0);
+    drawVertex2f(1, -1);
+    drawTexCoord2f(1, 1);
+    drawVertex2f(1, 1);
+    drawTexCoord2f(0, 1);
+    drawVertex2f(-1, 1);
+    drawEnd();
+    drawPopMatrix();
+    drawMatrixMode(DRAW_PROJECTION);
+    drawPopMatrix();
+    drawPopState();
+    drawViewport(view[0], view[1], view[2], view[3]);
+}
+
+// ---- Callers' shaders
+
+uint32_t drawShaderCreate(const char* source) {
+    if (!source || backend != DRAW_BACKEND_SHADERS || !progEnsure())
+        return 0;
+    for (size_t i = 0; i < customShaders.size(); i++)
+        if (customShaders[i].source == source)
+            return (uint32_t)(i + 1);
+    CustomShader c;
+    c.source = source;
+    memset(c.programs, 0, sizeof c.programs);
+    c.generation = progGeneration;
+    customShaders.push_back(c);
+    uint32_t shader = (uint32_t)customShaders.size();
+    if (progCustomProgram(shader, 0)->failed) {
+        customShaders.pop_back();
+        return 0;
+    }
+    return shader;
+}
+
+void drawUseShader(uint32_t shader) {
+    if (backend != DRAW_BACKEND_SHADERS)
+        return;
+    rec.shader = shader <= customShaders.size() ? shader : 0;
+}
+
+void drawShaderUniform(uint32_t shader, const char* name, int count, const float* values) {
+    if (shader == 0 || shader > customShaders.size() || !name || !values || count < 1 || count > 4)
+        return;
+    // What is batched with the shader was drawn with the values it had.
+    if (!batch.empty() && batchKey.shader == shader)
+        progFlush();
+    std::vector<CustomUniform>& uniforms = customShaders[shader - 1].uniforms;
+    CustomUniform* u = nullptr;
+    for (CustomUniform& existing : uniforms)
+        if (existing.name == name)
+            u = &existing;
+    if (!u) {
+        uniforms.push_back(CustomUniform{name, count, {0, 0, 0, 0}});
+        u = &uniforms.back();
+    }
+    u->count = count;
+    memcpy(u->values, values, sizeof(float) * (size_t)count);
 }
 
 // ---- Matrix maths on the processor

@@ -380,9 +380,46 @@ uint32_t drawTargetTexture(const DrawTarget* target);
 // Deletes the target's objects (if its context is still the current one) and zeroes it.
 void drawTargetDelete(DrawTarget* target);
 
-// Compiles and links every shader program of the programmable back end in one dialect (GLSL ES
-// 1.00, or GLSL 1.20) and returns how many failed, with the first failure's log in log.
+// Compiles and links every shader program of the programmable back end, callers' shaders made so
+// far included, in one dialect (GLSL ES 1.00, or GLSL 1.20) and returns how many failed, with the
+// first failure's log in log.
 int drawCheckPrograms(bool glslEs, char* log, int logSize);
+
+// ---- The frame as a texture
+
+// Where drawFrameTake put the frame's rectangle: a texture and the rectangle's corners in it.
+struct DrawFrameTexture {
+    uint32_t texture;
+    float s0, t0, s1, t1;
+};
+
+// Starts a frame of width x height pixels. When the last frame's picture was taken, this one is
+// drawn into a render target of the layer's, so that taking it again needs no copy.
+void drawFrameBegin(int width, int height);
+// Hands over the rectangle (x, y, width, height) of the frame drawn so far as a texture, for an
+// effect that then redraws the whole frame: the layer's render target when the frame is drawn in
+// it (drawing then goes on in the window, whose pixels the caller must redraw), else a copy into
+// copyTexture (copySide pixels square) at its lower-left corner, which leaves the frame as it
+// is. False, *out zeroed, when the rectangle is empty or does not fit copyTexture.
+bool drawFrameTake(int x, int y, int width, int height, uint32_t copyTexture, int copySide,
+                   DrawFrameTexture* out);
+// Ends a frame: a frame still in the layer's render target is drawn to the window.
+void drawFrameEnd(void);
+
+// ---- Shaders of the caller's own
+
+// Makes a shader from GLSL text defining "vec4 shade()", which gives a fragment's colour from the
+// varyings v_color, v_texcoord0 and v_texcoord1 (vec3: s, t, q), the samplers u_texture0 and
+// u_texture1 (the textures of the units whose texturing is on) and uniforms of its own; the alpha
+// threshold, blending and depth then act as for any drawing. The text must compile as GLSL 1.20
+// and as GLSL ES 1.00. Returns its number (the same text gives the same number), 0 when it does
+// not compile or with the forwarding back end. Numbers stay valid from context to context.
+uint32_t drawShaderCreate(const char* source);
+// Fills the triangles and quads that follow with the shader (0: the layer's own colouring);
+// points, lines and glyphs keep the layer's own. Saved by drawPushState.
+void drawUseShader(uint32_t shader);
+// Sets a float, vec2, vec3 or vec4 uniform (count 1 to 4) of a shader for what is drawn from now on.
+void drawShaderUniform(uint32_t shader, const char* name, int count, const float* values);
 
 // ---- Bitmap glyphs
 

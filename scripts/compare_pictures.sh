@@ -14,7 +14,7 @@
 #                  brought up to date first
 #   BASE_TREE=DIR  an existing worktree of the base to build and capture (default .pictures/base-COMMIT)
 #   PAIRS=N        write before | after | difference pictures of each time line's N most-changed frames
-#                  into .pictures/pairs/ (default 6; 0 for none)
+#                  into .pictures/pairs-BUILD/ (default 6; 0 for none)
 #   JOBS=N         parallel compile jobs (default: every processor)
 #   RECORD=1       rewrite tests/pictures/before.sha256 from the base frames (after moving the base)
 # Frames that may break the rule because the change improves them are named, with the reason, in
@@ -147,11 +147,13 @@ echo "== current build $build"
 build_targets "$build" current plovnik-capture comparepictures plovnik_data
 # Captured from the build's own source tree, so it reads the data that build generated.
 source_tree=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-after=$CACHE/after
+# Each build has its own frames and pairs, so two builds can be compared at once.
+after=$CACHE/after-$(basename "$build")
 capture_all "${source_tree:-$repo}" "$build/plovnik-capture" "$after"
 
 status=0
-rm -rf "$CACHE/pairs"
+pairs_dir=$CACHE/pairs-$(basename "$build")
+rm -rf "$pairs_dir"
 for timeline in "${TIMELINES[@]}"; do
     echo "== $timeline"
     options=()
@@ -163,7 +165,7 @@ for timeline in "${TIMELINES[@]}"; do
         done < <(grep -v '^[[:space:]]*\(#\|$\)' "$EXCEPTED")
     fi
     if [ "$pairs" -gt 0 ]; then
-        options+=(--pairs "$CACHE/pairs/$timeline" "$pairs")
+        options+=(--pairs "$pairs_dir/$timeline" "$pairs")
     fi
     result=0
     "$build/tools/comparepictures" "${options[@]}" "$before/$timeline" "$after/$timeline" || result=$?

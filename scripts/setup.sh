@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# libglu1-mesa-dev: the show no longer uses GLU, but the base commit scripts/compare_pictures.sh
+# builds for its reference frames still does.
 PACKAGES=(
     build-essential cmake pkg-config
     libsdl1.2-dev libsdl-ttf2.0-dev libpng-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri

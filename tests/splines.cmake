@@ -1,5 +1,9 @@
 # Tests of the spline drawings, their embedded drawing and the spline editor.
 plovnik_test(test_spline test_spline.cpp)
+# The test sees the line strips the drawing code hands to the layer: the linker passes the code's
+# drawBegin and drawVertex3f calls (C++ link names) through the test's recorders.
+target_link_options(test_spline PRIVATE
+    "LINKER:--wrap=_Z9drawBegin13DrawPrimitive,--wrap=_Z12drawVertex3ffff")
 plovnik_test(test_splineEditor test_splineEditor.cpp)
 # The saved drawing the editor test writes is kept as a seed of the editor's fuzzer.
 target_compile_definitions(test_splineEditor PRIVATE

@@ -1,9 +1,8 @@
 // Spline drawings: the embedded drawing, the rules of the drawing format and damaged drawings, the
-// natural cubic curves, the vertices drawn for a from/to range (read back through OpenGL feedback),
-// the drawn stroke as a viewer sees it, and the global list of containers.
+// natural cubic curves, the vertices drawn for a from/to range (as the drawing code hands them to
+// the drawing layer), the drawn stroke as a viewer sees it, and the global list of containers.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
 #include <math.h>
 
 #include <functional>
@@ -26,44 +25,46 @@ struct Vertex {
 };
 typedef std::vector<Vertex> Strip;
 
-// The line strips a drawing call sends, in window pixels, read through OpenGL feedback inside the
-// pixel view; a strip of one vertex sends no line and is not seen, and two strips joined end to
-// start read as one. Feedback is fixed-function OpenGL, so the call is drawn through the forwarding
-// back end whichever one the test runs with: the vertices are the drawing code's, the same for both.
+bool recording = false;      // drawnStrips is listening
+std::vector<Strip> recorded; // the line strips begun while it listens
+
+} // namespace
+
+// The drawing code's calls to the layer pass through these first: tests/splines.cmake has the
+// linker hand every call of drawBegin and drawVertex3f from outside the layer (by their C++ link
+// names) to the __wrap_ function, which records it and makes the call (__real_).
+extern "C" {
+void __real__Z9drawBegin13DrawPrimitive(DrawPrimitive primitive);
+void __real__Z12drawVertex3ffff(float x, float y, float z);
+void __wrap__Z9drawBegin13DrawPrimitive(DrawPrimitive primitive) {
+    if (recording && primitive == DRAW_LINE_STRIP)
+        recorded.push_back({});
+    __real__Z9drawBegin13DrawPrimitive(primitive);
+}
+void __wrap__Z12drawVertex3ffff(float x, float y, float z) {
+    if (recording && !recorded.empty())
+        recorded.back().push_back({x, y});
+    __real__Z12drawVertex3ffff(x, y, z);
+}
+}
+
+namespace {
+
+// The line strips a drawing call sends to the layer, in the pixel view (where its coordinates are
+// window pixels); a strip of fewer than two vertices draws nothing and is left out. The strips
+// are drawn as well.
 std::vector<Strip> drawnStrips(const std::function<void()>& draw) {
-    DrawBackend running = drawGetBackend();
-    drawUseBackend(DRAW_BACKEND_FIXED);
-    drawInit();
-    std::vector<GLfloat> buffer(1 << 20);
-    glFeedbackBuffer((GLsizei)buffer.size(), GL_2D, buffer.data());
-    glRenderMode(GL_FEEDBACK);
+    recorded.clear();
+    recording = true;
     perspective2dBegin(W, H);
     draw();
     perspective2dEnd();
-    GLint used = glRenderMode(GL_RENDER);
-    drawUseBackend(running);
-    drawInit();
+    recording = false;
+    drawFinish();
     std::vector<Strip> strips;
-    for (GLint i = 0; i < used;) {
-        GLint token = (GLint)buffer[i++];
-        if (token == GL_LINE_RESET_TOKEN || token == GL_LINE_TOKEN) {
-            Vertex a = {buffer[i], buffer[i + 1]}, b = {buffer[i + 2], buffer[i + 3]};
-            i += 4;
-            // Mesa marks only the first line after a stipple reset, so a strip is told by its
-            // lines joining: a line that does not start where the last one ended begins a new strip.
-            if (strips.empty() || strips.back().back().x != a.x || strips.back().back().y != a.y)
-                strips.push_back({a});
-            strips.back().push_back(b);
-        } else if (token == GL_POINT_TOKEN || token == GL_BITMAP_TOKEN || token == GL_DRAW_PIXEL_TOKEN ||
-                   token == GL_COPY_PIXEL_TOKEN) {
-            i += 2;
-        } else if (token == GL_PASS_THROUGH_TOKEN) {
-            i += 1;
-        } else {
-            ADD_FAILURE() << "unexpected feedback token " << token;
-            break;
-        }
-    }
+    for (const Strip& s : recorded)
+        if (s.size() >= 2)
+            strips.push_back(s);
     return strips;
 }
 
@@ -76,10 +77,7 @@ std::vector<int> stripSizes(const std::vector<Strip>& strips) {
 
 class SplineTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(benchOpenWindow(W, H));
-        drawInit(); // the back end PLOVNIK_DRAW names
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(benchOpenWindow(W, H)); }
     static void TearDownTestSuite() { benchCloseWindow(); }
     void TearDown() override {
         // Every test leaves the global list as it found it: empty.
@@ -163,10 +161,6 @@ TEST_F(SplineTest, DamagedDrawingsKeepTheirWholeStrokes) {
         else
             EXPECT_EQ(points, d.points) << d.what;
         drawnStrips([&] { drawSplineContainer(c, 0.0f, 1.0f); });
-        perspective2dBegin(W, H);
-        drawSplineContainer(c, 0.0f, 1.0f); // and through the back end in use
-        perspective2dEnd();
-        drawFinish();
         deleteSplineContainer(c);
         free(copy);
     }

@@ -74,7 +74,7 @@ class EditorTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(W, H));
-        drawInit(); // the back end PLOVNIK_DRAW names, as the drawing program starts it
+        drawInit(); // again, as the drawing program starts the layer
         benchUseManualClock();
     }
     static void TearDownTestSuite() { benchCloseWindow(); }

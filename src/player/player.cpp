@@ -247,7 +247,7 @@ void playerSetPlaylist(void (*registerScenes)(void)) {
 }
 
 void playerSetupOpenGl(void) {
-    drawInit(); // also the nicest smoothing and perspective correction, and clear depth 1
+    drawInit(); // the layer for this context: its defaults, the window's viewport, clear depth 1
     drawEnable(DRAW_DEPTH_TEST);
     drawDepthFunc(DRAW_LEQUAL);
     drawEnable(DRAW_ALPHA_TEST);

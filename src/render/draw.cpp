@@ -1,17 +1,16 @@
-// The drawing layer: the one module that calls the graphics API. Two back ends sit behind the
-// interface, chosen when the layer starts. The programmable back end, the default, keeps the state
-// and the matrices on the processor, batches vertices into one streaming buffer and draws them
-// with a few shader programs, calling nothing outside OpenGL ES 2.0. The forwarding back end is the
-// reference kept for comparison: it hands each call to the fixed-function OpenGL call it stands
-// for and reads every query back from OpenGL. The matrix maths on the processor serve both.
-// Depends on OpenGL, GLU (the forwarding back end's mipmaps), SDL (entry points) and the window's
-// context generation.
+// The drawing layer: the one module that calls the graphics API, and only OpenGL ES 2.0 entry
+// points (through the table ES2_ENTRY_POINTS), so the same calls run on OpenGL ES 2.0, WebGL and
+// desktop contexts. The state record and the matrix stacks live here on the processor and every
+// query answers from them. Vertices are transformed to clip space as they arrive (so batches survive
+// matrix changes), primitives are cut into points, thin lines or triangles at drawEnd and appended
+// to one batch, and the batch goes to the API in one draw with a few shader programs whenever the
+// state it was drawn with is about to stop holding. Depends on OpenGL's headers (types and
+// constants), SDL (entry points) and the window's context generation.
 #include "render/draw.h"
 
 #include <assert.h>
 #include <math.h>
 #include <stddef.h> // offsetof, for the vertex layout
-#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include <GL/gl.h> // also brings the entry point types of <GL/glext.h>
-#include <GL/glu.h>
 #include <SDL.h>
 
 #include "core/windowSdl.h"
@@ -27,20 +25,8 @@
 static const double DEGREES_TO_RADIANS = 3.14159265358979323846 / 180.0;
 static const int TEXTURE_UNITS = 2; // units the layer draws with
 
-// ---- Back end choice
-
-static DrawBackend backend = DRAW_BACKEND_SHADERS; // the one in use
-static DrawBackend chosen = DRAW_BACKEND_SHADERS;  // what drawUseBackend asked for
-static bool chosenByCall = false;                  // drawUseBackend was called: the environment is not read
-static bool environmentRead = false;               // PLOVNIK_DRAW was read (once for the program)
-
 // ---- Enumeration tables (indexed by the layer's enumerations)
 
-static const GLenum PRIMITIVES[] = {GL_POINTS,    GL_LINES,          GL_LINE_STRIP,   GL_LINE_LOOP,
-                                    GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_QUADS};
-static const GLenum CAPABILITIES[] = {GL_BLEND,         GL_DEPTH_TEST,    GL_ALPHA_TEST,    GL_TEXTURE_2D,
-                                      GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q,
-                                      GL_POINT_SMOOTH,  GL_LINE_SMOOTH};
 static const GLenum BLEND_FACTORS[] = {GL_ZERO,      GL_ONE,
                                        GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
                                        GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR,
@@ -48,8 +34,6 @@ static const GLenum BLEND_FACTORS[] = {GL_ZERO,      GL_ONE,
                                        GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA};
 static const GLenum COMPARES[] = {GL_NEVER,   GL_LESS,     GL_EQUAL,  GL_LEQUAL,
                                   GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
-static const GLenum TEXTURE_ENVS[] = {GL_MODULATE, GL_REPLACE, GL_COMBINE};
-static const GLenum TEXGEN_COORDS[] = {GL_S, GL_T, GL_R, GL_Q};
 static const GLenum FILTERS[] = {GL_NEAREST,
                                  GL_LINEAR,
                                  GL_NEAREST_MIPMAP_NEAREST,
@@ -57,640 +41,10 @@ static const GLenum FILTERS[] = {GL_NEAREST,
                                  GL_NEAREST_MIPMAP_LINEAR,
                                  GL_LINEAR_MIPMAP_LINEAR};
 static const GLenum WRAPS[] = {GL_REPEAT, GL_CLAMP_TO_EDGE};
-static const GLenum LAYOUTS[] = {GL_RGBA, GL_RGB, GL_ALPHA, GL_BGRA};         // pixel data
-static const GLenum STORED_FORMATS[] = {GL_RGBA, GL_RGB, GL_ALPHA8, GL_RGBA}; // what a texture keeps
 
-// Index of value in a table, or fallback when it is not there (state set behind the layer's back).
-static int indexOf(const GLenum* table, int count, GLint value, int fallback) {
-    for (int i = 0; i < count; i++)
-        if ((GLint)table[i] == value)
-            return i;
-    return fallback;
-}
 #define COUNT(table) ((int)(sizeof(table) / sizeof((table)[0])))
 
-// ==== Forwarding back end
-
-// ---- Forwarding back end: module state
-
-// Entry points beyond OpenGL 1.1, fetched for the context generation in loadedGeneration.
-static PFNGLACTIVETEXTUREARBPROC activeTexture = nullptr;
-static PFNGLMULTITEXCOORD2FARBPROC multiTexCoord2f = nullptr;
-static PFNGLGENFRAMEBUFFERSPROC genFramebuffers = nullptr;
-static PFNGLBINDFRAMEBUFFERPROC bindFramebuffer = nullptr;
-static PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
-static PFNGLCHECKFRAMEBUFFERSTATUSPROC checkFramebufferStatus = nullptr;
-static PFNGLDELETEFRAMEBUFFERSPROC deleteFramebuffers = nullptr;
-static PFNGLGENRENDERBUFFERSPROC genRenderbuffers = nullptr;
-static PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
-static PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
-static PFNGLFRAMEBUFFERRENDERBUFFERPROC framebufferRenderbuffer = nullptr;
-static PFNGLDELETERENDERBUFFERSPROC deleteRenderbuffers = nullptr;
-static bool loaded = false;           // the pointers above belong to loadedGeneration
-static unsigned loadedGeneration = 0; // the window's context generation they were fetched in
-
-// ---- Entry points
-
-// Whether SDL has an OpenGL window, and so a current context. Without one SDL_GL_GetProcAddress
-// reads video state that does not exist (it crashes before SDL's video starts), so no entry point
-// is fetched and the programmable back end draws nothing.
-static bool contextExists(void) {
-    const SDL_Surface* screen = SDL_GetVideoSurface();
-    return screen && (screen->flags & SDL_OPENGL);
-}
-
-static void* entryPoint(const char* name, const char* alternative) {
-    void* p = SDL_GL_GetProcAddress(name);
-    if (!p && alternative)
-        p = SDL_GL_GetProcAddress(alternative);
-    return p;
-}
-
-static void fixedDeinit(void);
-
-// Fetches the entry points once per context: a name fetched for an ended context is not trusted.
-static void ensureEntryPoints(void) {
-    unsigned generation = windowGetContextGeneration();
-    if (loaded && loadedGeneration == generation)
-        return;
-    if (!contextExists()) {
-        fixedDeinit(); // no pointers until a context exists; fetched again then
-        return;
-    }
-    activeTexture = (PFNGLACTIVETEXTUREARBPROC)entryPoint("glActiveTexture", "glActiveTextureARB");
-    multiTexCoord2f = (PFNGLMULTITEXCOORD2FARBPROC)entryPoint("glMultiTexCoord2f", "glMultiTexCoord2fARB");
-    genFramebuffers = (PFNGLGENFRAMEBUFFERSPROC)entryPoint("glGenFramebuffers", "glGenFramebuffersEXT");
-    bindFramebuffer = (PFNGLBINDFRAMEBUFFERPROC)entryPoint("glBindFramebuffer", "glBindFramebufferEXT");
-    framebufferTexture2D =
-        (PFNGLFRAMEBUFFERTEXTURE2DPROC)entryPoint("glFramebufferTexture2D", "glFramebufferTexture2DEXT");
-    checkFramebufferStatus = (PFNGLCHECKFRAMEBUFFERSTATUSPROC)entryPoint("glCheckFramebufferStatus",
-                                                                         "glCheckFramebufferStatusEXT");
-    deleteFramebuffers =
-        (PFNGLDELETEFRAMEBUFFERSPROC)entryPoint("glDeleteFramebuffers", "glDeleteFramebuffersEXT");
-    genRenderbuffers = (PFNGLGENRENDERBUFFERSPROC)entryPoint("glGenRenderbuffers", "glGenRenderbuffersEXT");
-    bindRenderbuffer = (PFNGLBINDRENDERBUFFERPROC)entryPoint("glBindRenderbuffer", "glBindRenderbufferEXT");
-    renderbufferStorage =
-        (PFNGLRENDERBUFFERSTORAGEPROC)entryPoint("glRenderbufferStorage", "glRenderbufferStorageEXT");
-    framebufferRenderbuffer = (PFNGLFRAMEBUFFERRENDERBUFFERPROC)entryPoint("glFramebufferRenderbuffer",
-                                                                           "glFramebufferRenderbufferEXT");
-    deleteRenderbuffers =
-        (PFNGLDELETERENDERBUFFERSPROC)entryPoint("glDeleteRenderbuffers", "glDeleteRenderbuffersEXT");
-    loaded = true;
-    loadedGeneration = generation;
-}
-
-// ---- Life
-
-static void fixedInit(void) {
-    ensureEntryPoints();
-    glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-    glHint(GL_POINT_SMOOTH_HINT, GL_NICEST);
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
-    glClearDepth(1.0);
-}
-
-// Switches off what only the forwarding back end uses, when the layer changes to the programmable one.
-static void fixedLeave(void) {
-    ensureEntryPoints();
-    for (int unit = TEXTURE_UNITS - 1; unit >= 0; unit--) {
-        if (activeTexture)
-            activeTexture(GL_TEXTURE0 + unit);
-        glDisable(GL_TEXTURE_2D);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        for (GLenum gen : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R, GL_TEXTURE_GEN_Q})
-            glDisable(gen);
-    }
-    for (GLenum cap : {GL_ALPHA_TEST, GL_POINT_SMOOTH, GL_LINE_SMOOTH})
-        glDisable(cap);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-}
-
-static void fixedDeinit(void) {
-    activeTexture = nullptr;
-    multiTexCoord2f = nullptr;
-    genFramebuffers = nullptr;
-    bindFramebuffer = nullptr;
-    framebufferTexture2D = nullptr;
-    checkFramebufferStatus = nullptr;
-    deleteFramebuffers = nullptr;
-    genRenderbuffers = nullptr;
-    bindRenderbuffer = nullptr;
-    renderbufferStorage = nullptr;
-    framebufferRenderbuffer = nullptr;
-    deleteRenderbuffers = nullptr;
-    loaded = false;
-}
-
-static void fixedFlush(void) {
-    // Nothing is batched: every call already went to OpenGL.
-}
-
-static void fixedFinish(void) {
-    glFinish();
-}
-
-static DrawError fixedGetError(void) {
-    return (DrawError)glGetError();
-}
-
-// ---- Immediate-mode face
-
-static void fixedBegin(DrawPrimitive primitive) {
-    assert(primitive >= 0 && primitive < COUNT(PRIMITIVES));
-    glBegin(PRIMITIVES[primitive]);
-}
-
-static void fixedEnd(void) {
-    glEnd();
-}
-
-static void fixedVertex2f(float x, float y) {
-    glVertex2f(x, y);
-}
-
-static void fixedVertex3f(float x, float y, float z) {
-    glVertex3f(x, y, z);
-}
-
-static void fixedTexCoord2f(float s, float t) {
-    glTexCoord2f(s, t);
-}
-
-static void fixedMultiTexCoord2f(int unit, float s, float t) {
-    assert(unit >= 0 && unit < TEXTURE_UNITS);
-    ensureEntryPoints();
-    if (multiTexCoord2f)
-        multiTexCoord2f(GL_TEXTURE0 + unit, s, t);
-    else if (unit == 0)
-        glTexCoord2f(s, t);
-}
-
-static void fixedColor3f(float r, float g, float b) {
-    glColor3f(r, g, b);
-}
-
-static void fixedColor4f(float r, float g, float b, float a) {
-    glColor4f(r, g, b, a);
-}
-
-static void fixedColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    glColor4ub(r, g, b, a);
-}
-
-static void fixedGetColor(float out[4]) {
-    glGetFloatv(GL_CURRENT_COLOR, out);
-}
-
-static void fixedRectf(float x0, float y0, float x1, float y1) {
-    glRectf(x0, y0, x1, y1);
-}
-
-// ---- Matrices
-
-static void fixedMatrixMode(DrawMatrixMode mode) {
-    glMatrixMode(mode == DRAW_PROJECTION ? GL_PROJECTION : GL_MODELVIEW);
-}
-
-static DrawMatrixMode fixedGetMatrixMode(void) {
-    GLint mode = 0;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    return mode == GL_PROJECTION ? DRAW_PROJECTION : DRAW_MODELVIEW;
-}
-
-static void fixedPushMatrix(void) {
-    glPushMatrix();
-}
-
-static void fixedPopMatrix(void) {
-    glPopMatrix();
-}
-
-static void fixedLoadIdentity(void) {
-    glLoadIdentity();
-}
-
-static void fixedLoadMatrix(const float m[16]) {
-    glLoadMatrixf(m);
-}
-
-static void fixedMultMatrix(const float m[16]) {
-    glMultMatrixf(m);
-}
-
-static void fixedTranslatef(float x, float y, float z) {
-    glTranslatef(x, y, z);
-}
-
-static void fixedRotatef(float degrees, float x, float y, float z) {
-    glRotatef(degrees, x, y, z);
-}
-
-static void fixedScalef(float x, float y, float z) {
-    glScalef(x, y, z);
-}
-
-static void fixedOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
-    glOrtho(left, right, bottom, top, nearZ, farZ);
-}
-
-static void fixedFrustum(double left, double right, double bottom, double top, double nearZ, double farZ) {
-    glFrustum(left, right, bottom, top, nearZ, farZ);
-}
-
-static void fixedGetMatrix(DrawMatrixMode mode, float out[16]) {
-    glGetFloatv(mode == DRAW_PROJECTION ? GL_PROJECTION_MATRIX : GL_MODELVIEW_MATRIX, out);
-}
-
-// ---- State
-
-static void fixedEnable(DrawCapability capability) {
-    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
-    glEnable(CAPABILITIES[capability]);
-}
-
-static void fixedDisable(DrawCapability capability) {
-    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
-    glDisable(CAPABILITIES[capability]);
-}
-
-static bool fixedIsEnabled(DrawCapability capability) {
-    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
-    return glIsEnabled(CAPABILITIES[capability]) == GL_TRUE;
-}
-
-static void fixedBlendFunc(DrawBlendFactor src, DrawBlendFactor dst) {
-    assert(src >= 0 && src < COUNT(BLEND_FACTORS) && dst >= 0 && dst < COUNT(BLEND_FACTORS));
-    glBlendFunc(BLEND_FACTORS[src], BLEND_FACTORS[dst]);
-}
-
-static void fixedGetBlendFunc(DrawBlendFactor* src, DrawBlendFactor* dst) {
-    GLint s = 0, d = 0;
-    glGetIntegerv(GL_BLEND_SRC, &s);
-    glGetIntegerv(GL_BLEND_DST, &d);
-    *src = (DrawBlendFactor)indexOf(BLEND_FACTORS, COUNT(BLEND_FACTORS), s, DRAW_ONE);
-    *dst = (DrawBlendFactor)indexOf(BLEND_FACTORS, COUNT(BLEND_FACTORS), d, DRAW_ZERO);
-}
-
-static void fixedDepthFunc(DrawCompare func) {
-    assert(func >= 0 && func < COUNT(COMPARES));
-    glDepthFunc(COMPARES[func]);
-}
-
-static DrawCompare fixedGetDepthFunc(void) {
-    GLint func = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &func);
-    return (DrawCompare)indexOf(COMPARES, COUNT(COMPARES), func, DRAW_LESS);
-}
-
-static void fixedDepthMask(bool write) {
-    glDepthMask(write ? GL_TRUE : GL_FALSE);
-}
-
-static bool fixedGetDepthMask(void) {
-    GLboolean write = GL_TRUE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
-    return write == GL_TRUE;
-}
-
-static void fixedAlphaFunc(DrawCompare func, float ref) {
-    assert(func >= 0 && func < COUNT(COMPARES));
-    glAlphaFunc(COMPARES[func], ref);
-}
-
-static void fixedGetAlphaFunc(DrawCompare* func, float* ref) {
-    GLint f = 0;
-    glGetIntegerv(GL_ALPHA_TEST_FUNC, &f);
-    glGetFloatv(GL_ALPHA_TEST_REF, ref);
-    *func = (DrawCompare)indexOf(COMPARES, COUNT(COMPARES), f, DRAW_ALWAYS);
-}
-
-static void fixedLineWidth(float width) {
-    glLineWidth(width);
-}
-
-static float fixedGetLineWidth(void) {
-    GLfloat width = 1.0f;
-    glGetFloatv(GL_LINE_WIDTH, &width);
-    return width;
-}
-
-static void fixedPointSize(float size) {
-    glPointSize(size);
-}
-
-static float fixedGetPointSize(void) {
-    GLfloat size = 1.0f;
-    glGetFloatv(GL_POINT_SIZE, &size);
-    return size;
-}
-
-static void fixedPolygonMode(DrawPolygonMode mode) {
-    glPolygonMode(GL_FRONT_AND_BACK, mode == DRAW_LINE ? GL_LINE : GL_FILL);
-}
-
-static DrawPolygonMode fixedGetPolygonMode(void) {
-    GLint modes[2] = {GL_FILL, GL_FILL}; // front and back
-    glGetIntegerv(GL_POLYGON_MODE, modes);
-    return modes[0] == GL_LINE ? DRAW_LINE : DRAW_FILL;
-}
-
-static void fixedViewport(int x, int y, int width, int height) {
-    glViewport(x, y, width, height);
-}
-
-static void fixedGetViewport(int out[4]) {
-    GLint viewport[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    for (int i = 0; i < 4; i++)
-        out[i] = viewport[i];
-}
-
-static void fixedClearColor(float r, float g, float b, float a) {
-    glClearColor(r, g, b, a);
-}
-
-static void fixedGetClearColor(float out[4]) {
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, out);
-}
-
-static void fixedClear(unsigned buffers) {
-    GLbitfield mask = 0;
-    if (buffers & DRAW_CLEAR_COLOR)
-        mask |= GL_COLOR_BUFFER_BIT;
-    if (buffers & DRAW_CLEAR_DEPTH)
-        mask |= GL_DEPTH_BUFFER_BIT;
-    if (buffers & DRAW_CLEAR_STENCIL)
-        mask |= GL_STENCIL_BUFFER_BIT;
-    glClear(mask);
-}
-
-static void fixedActiveTexture(int unit) {
-    assert(unit >= 0 && unit < TEXTURE_UNITS);
-    ensureEntryPoints();
-    if (activeTexture)
-        activeTexture(GL_TEXTURE0 + unit);
-}
-
-static int fixedGetActiveTexture(void) {
-    ensureEntryPoints();
-    if (!activeTexture)
-        return 0;
-    GLint active = GL_TEXTURE0;
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
-    return active - GL_TEXTURE0;
-}
-
-static int fixedGetTextureUnits(void) {
-    ensureEntryPoints();
-    if (!activeTexture || !multiTexCoord2f)
-        return 1;
-    GLint units = 1;
-    glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-    return units >= TEXTURE_UNITS ? TEXTURE_UNITS : 1;
-}
-
-static void fixedBindTexture(uint32_t texture) {
-    glBindTexture(GL_TEXTURE_2D, texture);
-}
-
-static uint32_t fixedGetBoundTexture(void) {
-    GLint bound = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    return (uint32_t)bound;
-}
-
-static void fixedTextureEnv(DrawTextureEnv mode) {
-    assert(mode >= 0 && mode < COUNT(TEXTURE_ENVS));
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, TEXTURE_ENVS[mode]);
-    if (mode == DRAW_COMBINE) {
-        // Texture times what came before, for colour and alpha: spelled out so that no earlier
-        // setting of the combiner can change what this mode means.
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PREVIOUS);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PREVIOUS);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    }
-}
-
-static DrawTextureEnv fixedGetTextureEnv(void) {
-    GLint mode = GL_MODULATE;
-    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
-    return (DrawTextureEnv)indexOf(TEXTURE_ENVS, COUNT(TEXTURE_ENVS), mode, DRAW_MODULATE);
-}
-
-static void fixedTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]) {
-    assert(coord >= 0 && coord < COUNT(TEXGEN_COORDS));
-    glTexGeni(TEXGEN_COORDS[coord], GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-    glTexGenfv(TEXGEN_COORDS[coord], GL_EYE_PLANE, plane);
-}
-
-static void fixedPushState(void) {
-    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_TEXTURE_BIT | GL_CURRENT_BIT |
-                 GL_TRANSFORM_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_POLYGON_BIT);
-}
-
-static void fixedPopState(void) {
-    glPopAttrib();
-}
-
-// ---- Textures
-
-// Sets tightly packed rows for one transfer; the caller's pixel store comes back with glPopClientAttrib.
-static void pushPackedRows(void) {
-    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-}
-
-static uint32_t fixedTextureCreate(void) {
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    return texture;
-}
-
-static void fixedTextureDelete(uint32_t texture) {
-    if (texture != 0)
-        glDeleteTextures(1, &texture);
-}
-
-static void fixedTextureFilter(DrawFilter minify, DrawFilter magnify) {
-    assert(minify >= 0 && minify < COUNT(FILTERS));
-    assert(magnify == DRAW_NEAREST || magnify == DRAW_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FILTERS[minify]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, FILTERS[magnify]);
-}
-
-static void fixedTextureWrap(DrawWrap s, DrawWrap t) {
-    assert(s >= 0 && s < COUNT(WRAPS) && t >= 0 && t < COUNT(WRAPS));
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, WRAPS[s]);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, WRAPS[t]);
-}
-
-static void fixedTextureUpload(DrawFormat format, int width, int height, DrawFormat source,
-                               const void* pixels) {
-    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
-    pushPackedRows();
-    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)STORED_FORMATS[format], width, height, 0, LAYOUTS[source],
-                 GL_UNSIGNED_BYTE, pixels);
-    glPopClientAttrib();
-}
-
-static void fixedTextureUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source,
-                                      const void* pixels) {
-    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
-    // GLU refuses sizes below 1 itself, but reads the pixels first: a null picture is no picture.
-    if (!pixels || width < 1 || height < 1)
-        return;
-    pushPackedRows();
-    gluBuild2DMipmaps(GL_TEXTURE_2D, (GLint)STORED_FORMATS[format], width, height, LAYOUTS[source],
-                      GL_UNSIGNED_BYTE, pixels);
-    glPopClientAttrib();
-}
-
-static void fixedCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height) {
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, texX, texY, x, y, width, height);
-}
-
-static int fixedGetMaxTextureSize(void) {
-    GLint largest = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
-    return largest;
-}
-
-static const char* fixedGetString(GLenum which) {
-    const GLubyte* text = glGetString(which);
-    return text ? (const char*)text : "";
-}
-
-static void fixedReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
-    assert(format == DRAW_RGB || format == DRAW_RGBA);
-    fixedFlush();
-    pushPackedRows();
-    glReadPixels(x, y, width, height, LAYOUTS[format], GL_UNSIGNED_BYTE, out);
-    glPopClientAttrib();
-}
-
-// ---- Render targets
-
-static bool fixedHasRenderTargets(void) {
-    ensureEntryPoints();
-    return genFramebuffers && bindFramebuffer && framebufferTexture2D && checkFramebufferStatus &&
-           deleteFramebuffers && genRenderbuffers && bindRenderbuffer && renderbufferStorage &&
-           framebufferRenderbuffer && deleteRenderbuffers;
-}
-
-static void fixedTargetDelete(DrawTarget* target);
-
-static bool fixedTargetCreate(DrawTarget* out, int width, int height, bool depth) {
-    assert(out);
-    memset(out, 0, sizeof *out);
-    if (!fixedHasRenderTargets() || width < 1 || height < 1 || width > fixedGetMaxTextureSize() ||
-        height > fixedGetMaxTextureSize())
-        return false;
-    GLint previousTexture = 0, previousFramebuffer = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-
-    DrawTarget t = {};
-    t.width = width;
-    t.height = height;
-    t.generation = windowGetContextGeneration();
-    t.texture = fixedTextureCreate();
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    fixedTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
-    fixedTextureWrap(DRAW_CLAMP_TO_EDGE, DRAW_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, (GLuint)previousTexture);
-
-    genFramebuffers(1, &t.framebuffer);
-    bindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-    framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.texture, 0);
-    if (depth) {
-        genRenderbuffers(1, &t.depth);
-        bindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        bindRenderbuffer(GL_RENDERBUFFER, 0);
-        framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-    }
-    bool complete = checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    bindFramebuffer(GL_FRAMEBUFFER, (GLuint)previousFramebuffer);
-    if (!complete) {
-        fixedTargetDelete(&t);
-        return false;
-    }
-    *out = t;
-    return true;
-}
-
-static void fixedTargetBind(const DrawTarget* target) {
-    assert(target);
-    ensureEntryPoints();
-    if (bindFramebuffer && target->framebuffer != 0 && target->generation == windowGetContextGeneration())
-        bindFramebuffer(GL_FRAMEBUFFER, target->framebuffer);
-}
-
-static void fixedTargetUnbind(void) {
-    ensureEntryPoints();
-    if (bindFramebuffer)
-        bindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
-static void fixedTargetDelete(DrawTarget* target) {
-    assert(target);
-    // Names from an ended context mean nothing (or something else) in the current one.
-    if (target->generation == windowGetContextGeneration() && fixedHasRenderTargets()) {
-        GLint bound = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-        if (target->framebuffer != 0 && (GLuint)bound == target->framebuffer)
-            bindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (target->framebuffer != 0)
-            deleteFramebuffers(1, &target->framebuffer);
-        if (target->depth != 0)
-            deleteRenderbuffers(1, &target->depth);
-        fixedTextureDelete(target->texture);
-    }
-    memset(target, 0, sizeof *target);
-}
-
-// ---- Bitmap glyphs
-
-static void fixedRasterPos2i(int x, int y) {
-    glRasterPos2i(x, y);
-}
-
-static void fixedBitmap(int width, int height, float originX, float originY, float advanceX, float advanceY,
-                        const uint8_t* bits) {
-    if (width < 0 || height < 0 || (!bits && width > 0 && height > 0))
-        return;
-    pushPackedRows();
-    glBitmap(width, height, originX, originY, advanceX, advanceY, bits);
-    glPopClientAttrib();
-}
-
-// ==== End of the forwarding back end
-
-// ==== Programmable back end
-//
-// The state record and the matrix stacks live here on the processor and every query answers from
-// them. Vertices are transformed to clip space as they arrive (so batches survive matrix changes),
-// primitives are cut into points, thin lines or triangles at drawEnd and appended to one batch,
-// and the batch goes to the API in one draw whenever the state it was drawn with is about to stop
-// holding. Only OpenGL ES 2.0 entry points are called, through the table below.
-
-// The OpenGL ES 2.0 entry points this back end calls, and nothing else: each one is an OpenGL ES
+// The OpenGL ES 2.0 entry points the layer calls, and nothing else: each one is an OpenGL ES
 // 2.0 entry point (and is in desktop OpenGL 2.0 and WebGL 1 under the same name).
 #define ES2_ENTRY_POINTS(X)                                                                                  \
     X(void, ActiveTexture, (GLenum texture))                                                                 \
@@ -974,7 +328,7 @@ struct AtlasGlyph {
     int x, y, width, height; // texels
 };
 
-// ---- Programmable back end: module state
+// ---- Module state
 
 static EsEntryPoints es;            // entry points of progGeneration's context
 static bool progLoaded = false;     // es, the buffer and the programs belong to progGeneration
@@ -1009,7 +363,7 @@ static int atlasX = 0, atlasY = 0, atlasRowHeight = 0;             // shelf pack
 // so a number stays valid from context to context.
 static std::vector<CustomShader> customShaders;
 
-// ---- Programmable back end: helpers
+// ---- Helpers
 
 // Keeps the first error until drawGetError takes it, as the API does.
 static void progError(DrawError error) {
@@ -1100,8 +454,16 @@ static GLuint progBuildProgram(int variant, const char* custom, bool glslEs, cha
     return program;
 }
 
+// Whether SDL has an OpenGL window, and so a current context. Without one SDL_GL_GetProcAddress
+// reads video state that does not exist (it crashes before SDL's video starts), so no entry point
+// is fetched and the layer draws nothing.
+static bool contextExists(void) {
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    return screen && (screen->flags & SDL_OPENGL);
+}
+
 // Loads the entry points and makes the buffer once per context; false when this context cannot
-// run the back end (then nothing is drawn).
+// run the layer (then nothing is drawn).
 static bool progEnsure(void) {
     unsigned generation = windowGetContextGeneration();
     if (progLoaded && progGeneration == generation)
@@ -1127,18 +489,13 @@ static bool progEnsure(void) {
     if (!progComplete)
         return false;
     es.GenBuffers(1, &progBuffer);
-    es.BindBuffer(GL_ARRAY_BUFFER, progBuffer); // only a bound name is a buffer (progInit asks)
+    es.BindBuffer(GL_ARRAY_BUFFER, progBuffer); // only a bound name is a buffer (drawInit asks)
     const char* version = (const char*)es.GetString(GL_VERSION);
     if (version && strncmp(version, "OpenGL ES", 9) != 0) {
         // Desktop only: a compatibility context sizes points from the shader and fills
-        // gl_PointCoord only with these two switches, which OpenGL ES has always on. The alpha
-        // test and smoothing are switched off in case the forwarding back end left them on:
-        // in a compatibility context they would act on the shaders' output too.
+        // gl_PointCoord only with these two switches, which OpenGL ES has always on.
         es.Enable(GL_VERTEX_PROGRAM_POINT_SIZE);
         es.Enable(GL_POINT_SPRITE);
-        es.Disable(GL_ALPHA_TEST);
-        es.Disable(GL_POINT_SMOOTH);
-        es.Disable(GL_LINE_SMOOTH);
     }
     return true;
 }
@@ -1372,7 +729,7 @@ static void progVertexAttributes(void) {
 }
 
 // Sends the batch to the API with the state it was drawn with.
-static void progFlush(void) {
+void drawFlush(void) {
     if (batch.empty())
         return;
     if (!progEnsure()) {
@@ -1449,7 +806,7 @@ static void progFlush(void) {
 // Appends vertices drawn with key to the batch, sending the batch first when its key differs.
 static void progAppend(const BatchKey& key, const BatchVertex* vertices, size_t count) {
     if (!batch.empty() && memcmp(&key, &batchKey, sizeof key) != 0)
-        progFlush();
+        drawFlush();
     batchKey = key;
     batch.insert(batch.end(), vertices, vertices + count);
 }
@@ -1682,7 +1039,7 @@ static void progEndPrimitive(DrawPrimitive prim, const std::vector<BatchVertex>&
 // Binds the active unit's texture so that texture calls act on it (the batch is sent first: it
 // may sample the texture as it was).
 static bool progEditTexture(void) {
-    progFlush();
+    drawFlush();
     if (!progEnsure())
         return false;
     es.ActiveTexture(GL_TEXTURE0 + rec.activeUnit);
@@ -1868,7 +1225,7 @@ static bool progAtlasGlyph(int width, int height, const uint8_t* bits, AtlasGlyp
     }
     if (atlasY + height > ATLAS_SIDE) {
         // Full: glyphs drawn so far go out, and the atlas starts again.
-        progFlush();
+        drawFlush();
         atlasGlyphs.clear();
         atlasX = atlasY = atlasRowHeight = 0;
     }
@@ -1878,7 +1235,7 @@ static bool progAtlasGlyph(int width, int height, const uint8_t* bits, AtlasGlyp
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++)
             texels[(size_t)y * width + x] = (bits[y * rowBytes + x / 8] & (0x80 >> (x % 8))) ? 255 : 0;
-    progFlush(); // a batch may sample the texels being replaced
+    drawFlush(); // a batch may sample the texels being replaced
     es.ActiveTexture(GL_TEXTURE0);
     es.BindTexture(GL_TEXTURE_2D, atlasTexture);
     es.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -1893,27 +1250,24 @@ static bool progAtlasGlyph(int width, int height, const uint8_t* bits, AtlasGlyp
     return true;
 }
 
-// ---- Programmable back end: life
+// ---- Life
 
-static void progDeinit(void);
-
-// Starts on a new context, or after the forwarding back end, from the API's defaults; the viewport
-// is read from the API, where the window set it.
-static void progInit(bool switched) {
+// Starts on a new context from the API's defaults; the viewport is read from the API, where the
+// window set it.
+void drawInit(void) {
     // A window opened with SDL alone (the start-up dialog) brings a new context without a new
     // generation. The streaming buffer is a buffer only in the context that made it: where it is
     // not, the objects belong to an ended context and are forgotten.
     if (progLoaded && progComplete && progGeneration == windowGetContextGeneration() && contextExists() &&
         !es.IsBuffer(progBuffer))
-        progDeinit();
+        drawDeinit();
     // The record starts from the defaults at the first drawInit of each context, even when an
     // earlier call (the viewport set as the window opens) already loaded the entry points for it;
     // later drawInits on the same context keep it.
     static bool recordSet = false;        // the record was reset for recordGeneration
     static unsigned recordGeneration = 0; // the context generation it was reset for
     unsigned generation = windowGetContextGeneration();
-    bool fresh = switched || !progLoaded || progGeneration != generation || !recordSet ||
-                 recordGeneration != generation;
+    bool fresh = !progLoaded || progGeneration != generation || !recordSet || recordGeneration != generation;
     if (!progEnsure() || !fresh)
         return;
     recordSet = true;
@@ -1926,27 +1280,7 @@ static void progInit(bool switched) {
     es.ClearDepthf(1.0f);
 }
 
-// Leaves the API as the forwarding back end expects it when the layer changes back ends.
-static void progLeave(void) {
-    progFlush();
-    if (!progLoaded || !progComplete || progGeneration != windowGetContextGeneration())
-        return;
-    es.UseProgram(0);
-    es.BindBuffer(GL_ARRAY_BUFFER, 0);
-    for (GLuint i = ATTRIBUTE_POSITION; i <= ATTRIBUTE_EDGE; i++)
-        es.DisableVertexAttribArray(i);
-    es.BindFramebuffer(GL_FRAMEBUFFER, 0);
-    es.ActiveTexture(GL_TEXTURE0);
-    const char* version = (const char*)es.GetString(GL_VERSION);
-    if (version && strncmp(version, "OpenGL ES", 9) != 0) {
-        // The desktop switches progEnsure set for the shaders' points would make the forwarding
-        // back end's points unsmoothed sprites.
-        es.Disable(GL_VERTEX_PROGRAM_POINT_SIZE);
-        es.Disable(GL_POINT_SPRITE);
-    }
-}
-
-static void progDeinit(void) {
+void drawDeinit(void) {
     // The context may be gone: its objects are forgotten, not deleted.
     batch.clear();
     primitiveVertices.clear();
@@ -1962,13 +1296,13 @@ static void progDeinit(void) {
     progComplete = false;
 }
 
-static void progFinish(void) {
-    progFlush();
+void drawFinish(void) {
+    drawFlush();
     if (progEnsure())
         es.Finish();
 }
 
-static DrawError progGetError(void) {
+DrawError drawGetError(void) {
     if (pendingError != DRAW_NO_ERROR) {
         DrawError e = pendingError;
         pendingError = DRAW_NO_ERROR;
@@ -1977,10 +1311,10 @@ static DrawError progGetError(void) {
     return progEnsure() ? (DrawError)es.GetError() : DRAW_NO_ERROR;
 }
 
-// ---- Programmable back end: immediate-mode face
+// ---- Immediate-mode face
 
-static void progBegin(DrawPrimitive prim) {
-    assert(prim >= 0 && prim < COUNT(PRIMITIVES));
+void drawBegin(DrawPrimitive prim) {
+    assert(prim >= DRAW_POINTS && prim <= DRAW_QUADS);
     if (inPrimitive) {
         progError(DRAW_INVALID_OPERATION);
         return;
@@ -1990,7 +1324,7 @@ static void progBegin(DrawPrimitive prim) {
     primitiveVertices.clear();
 }
 
-static void progEnd(void) {
+void drawEnd(void) {
     if (!inPrimitive) {
         progError(DRAW_INVALID_OPERATION);
         return;
@@ -1999,64 +1333,64 @@ static void progEnd(void) {
     progEndPrimitive(primitive, primitiveVertices);
     primitiveVertices.clear();
     if (batch.size() >= (size_t)BATCH_FLUSH_VERTICES)
-        progFlush();
+        drawFlush();
 }
 
-static void progVertex3f(float x, float y, float z) {
+void drawVertex3f(float x, float y, float z) {
     if (inPrimitive)
         primitiveVertices.push_back(progMakeVertex(x, y, z));
 }
 
-static void progVertex2f(float x, float y) {
-    progVertex3f(x, y, 0);
+void drawVertex2f(float x, float y) {
+    drawVertex3f(x, y, 0);
 }
 
-static void progMultiTexCoord2f(int unit, float s, float t) {
+void drawMultiTexCoord2f(int unit, float s, float t) {
     assert(unit >= 0 && unit < TEXTURE_UNITS);
     texcoords[unit][0] = s;
     texcoords[unit][1] = t;
 }
 
-static void progTexCoord2f(float s, float t) {
-    progMultiTexCoord2f(0, s, t);
+void drawTexCoord2f(float s, float t) {
+    drawMultiTexCoord2f(0, s, t);
 }
 
-static void progColor4f(float r, float g, float b, float a) {
+void drawColor4f(float r, float g, float b, float a) {
     rec.color[0] = r, rec.color[1] = g, rec.color[2] = b, rec.color[3] = a;
 }
 
-static void progColor3f(float r, float g, float b) {
-    progColor4f(r, g, b, 1);
+void drawColor3f(float r, float g, float b) {
+    drawColor4f(r, g, b, 1);
 }
 
-static void progColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    progColor4f(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
+void drawColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    drawColor4f(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
 }
 
-static void progGetColor(float out[4]) {
+void drawGetColor(float out[4]) {
     memcpy(out, rec.color, sizeof rec.color);
 }
 
-static void progRectf(float x0, float y0, float x1, float y1) {
-    progBegin(DRAW_QUADS);
-    progVertex2f(x0, y0);
-    progVertex2f(x1, y0);
-    progVertex2f(x1, y1);
-    progVertex2f(x0, y1);
-    progEnd();
+void drawRectf(float x0, float y0, float x1, float y1) {
+    drawBegin(DRAW_QUADS);
+    drawVertex2f(x0, y0);
+    drawVertex2f(x1, y0);
+    drawVertex2f(x1, y1);
+    drawVertex2f(x0, y1);
+    drawEnd();
 }
 
-// ---- Programmable back end: matrices
+// ---- Matrices
 
-static void progMatrixMode(DrawMatrixMode mode) {
+void drawMatrixMode(DrawMatrixMode mode) {
     rec.matrixMode = mode == DRAW_PROJECTION ? DRAW_PROJECTION : DRAW_MODELVIEW;
 }
 
-static DrawMatrixMode progGetMatrixMode(void) {
+DrawMatrixMode drawGetMatrixMode(void) {
     return rec.matrixMode;
 }
 
-static void progPushMatrix(void) {
+void drawPushMatrix(void) {
     int& depth = matrixDepth[rec.matrixMode];
     if (depth + 1 >= MATRIX_STACK_DEPTH) {
         progError(DRAW_STACK_OVERFLOW);
@@ -2066,7 +1400,7 @@ static void progPushMatrix(void) {
     depth++;
 }
 
-static void progPopMatrix(void) {
+void drawPopMatrix(void) {
     int& depth = matrixDepth[rec.matrixMode];
     if (depth == 0) {
         progError(DRAW_STACK_UNDERFLOW);
@@ -2076,61 +1410,61 @@ static void progPopMatrix(void) {
     mvpDirty = true;
 }
 
-static void progLoadMatrix(const float m[16]) {
+void drawLoadMatrix(const float m[16]) {
     memcpy(progTop(), m, 16 * sizeof(float));
     mvpDirty = true;
 }
 
-static void progLoadIdentity(void) {
+void drawLoadIdentity(void) {
     drawMatrixIdentity(progTop());
     mvpDirty = true;
 }
 
-static void progMultMatrix(const float m[16]) {
+void drawMultMatrix(const float m[16]) {
     drawMatrixMultiply(progTop(), progTop(), m);
     mvpDirty = true;
 }
 
-static void progTranslatef(float x, float y, float z) {
+void drawTranslatef(float x, float y, float z) {
     float m[16];
     drawMatrixTranslate(m, x, y, z);
-    progMultMatrix(m);
+    drawMultMatrix(m);
 }
 
-static void progRotatef(float degrees, float x, float y, float z) {
+void drawRotatef(float degrees, float x, float y, float z) {
     float m[16];
     drawMatrixRotate(m, degrees, x, y, z);
-    progMultMatrix(m);
+    drawMultMatrix(m);
 }
 
-static void progScalef(float x, float y, float z) {
+void drawScalef(float x, float y, float z) {
     float m[16];
     drawMatrixScale(m, x, y, z);
-    progMultMatrix(m);
+    drawMultMatrix(m);
 }
 
-static void progOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
+void drawOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
     float m[16];
     if (drawMatrixOrtho(m, left, right, bottom, top, nearZ, farZ))
-        progMultMatrix(m);
+        drawMultMatrix(m);
     else
         progError(DRAW_INVALID_VALUE);
 }
 
-static void progFrustum(double left, double right, double bottom, double top, double nearZ, double farZ) {
+void drawFrustum(double left, double right, double bottom, double top, double nearZ, double farZ) {
     float m[16];
     if (drawMatrixFrustum(m, left, right, bottom, top, nearZ, farZ))
-        progMultMatrix(m);
+        drawMultMatrix(m);
     else
         progError(DRAW_INVALID_VALUE);
 }
 
-static void progGetMatrix(DrawMatrixMode mode, float out[16]) {
+void drawGetMatrix(DrawMatrixMode mode, float out[16]) {
     int m = mode == DRAW_PROJECTION ? DRAW_PROJECTION : DRAW_MODELVIEW;
     memcpy(out, matrices[m][matrixDepth[m]], 16 * sizeof(float));
 }
 
-// ---- Programmable back end: state
+// ---- State
 
 // The record's switch for a capability (texturing and generation of the active unit).
 static bool* progSwitch(DrawCapability capability) {
@@ -2157,116 +1491,116 @@ static bool* progSwitch(DrawCapability capability) {
     return nullptr;
 }
 
-static void progEnable(DrawCapability capability) {
-    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
+void drawEnable(DrawCapability capability) {
+    assert(capability >= DRAW_BLEND && capability <= DRAW_LINE_SMOOTH);
     *progSwitch(capability) = true;
 }
 
-static void progDisable(DrawCapability capability) {
-    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
+void drawDisable(DrawCapability capability) {
+    assert(capability >= DRAW_BLEND && capability <= DRAW_LINE_SMOOTH);
     *progSwitch(capability) = false;
 }
 
-static bool progIsEnabled(DrawCapability capability) {
-    assert(capability >= 0 && capability < COUNT(CAPABILITIES));
+bool drawIsEnabled(DrawCapability capability) {
+    assert(capability >= DRAW_BLEND && capability <= DRAW_LINE_SMOOTH);
     return *progSwitch(capability);
 }
 
-static void progBlendFunc(DrawBlendFactor src, DrawBlendFactor dst) {
+void drawBlendFunc(DrawBlendFactor src, DrawBlendFactor dst) {
     assert(src >= 0 && src < COUNT(BLEND_FACTORS) && dst >= 0 && dst < COUNT(BLEND_FACTORS));
     rec.blendSrc = src;
     rec.blendDst = dst;
 }
 
-static void progGetBlendFunc(DrawBlendFactor* src, DrawBlendFactor* dst) {
+void drawGetBlendFunc(DrawBlendFactor* src, DrawBlendFactor* dst) {
     *src = rec.blendSrc;
     *dst = rec.blendDst;
 }
 
-static void progDepthFunc(DrawCompare func) {
+void drawDepthFunc(DrawCompare func) {
     assert(func >= 0 && func < COUNT(COMPARES));
     rec.depthFunc = func;
 }
 
-static DrawCompare progGetDepthFunc(void) {
+DrawCompare drawGetDepthFunc(void) {
     return rec.depthFunc;
 }
 
-static void progDepthMask(bool write) {
+void drawDepthMask(bool write) {
     rec.depthMask = write;
 }
 
-static bool progGetDepthMask(void) {
+bool drawGetDepthMask(void) {
     return rec.depthMask;
 }
 
-static void progAlphaFunc(DrawCompare func, float ref) {
+void drawAlphaFunc(DrawCompare func, float ref) {
     assert(func >= 0 && func < COUNT(COMPARES));
     rec.alphaFunc = func;
     rec.alphaRef = clamp01(ref);
 }
 
-static void progGetAlphaFunc(DrawCompare* func, float* ref) {
+void drawGetAlphaFunc(DrawCompare* func, float* ref) {
     *func = rec.alphaFunc;
     *ref = rec.alphaRef;
 }
 
-static void progLineWidth(float width) {
+void drawLineWidth(float width) {
     if (!(width > 0))
         progError(DRAW_INVALID_VALUE);
     else
         rec.lineWidth = width;
 }
 
-static float progGetLineWidth(void) {
+float drawGetLineWidth(void) {
     return rec.lineWidth;
 }
 
-static void progPointSize(float size) {
+void drawPointSize(float size) {
     if (!(size > 0))
         progError(DRAW_INVALID_VALUE);
     else
         rec.pointSize = size;
 }
 
-static float progGetPointSize(void) {
+float drawGetPointSize(void) {
     return rec.pointSize;
 }
 
-static void progPolygonMode(DrawPolygonMode mode) {
+void drawPolygonMode(DrawPolygonMode mode) {
     rec.polygonMode = mode == DRAW_LINE ? DRAW_LINE : DRAW_FILL;
 }
 
-static DrawPolygonMode progGetPolygonMode(void) {
+DrawPolygonMode drawGetPolygonMode(void) {
     return rec.polygonMode;
 }
 
-static void progViewport(int x, int y, int width, int height) {
+void drawViewport(int x, int y, int width, int height) {
     if (width < 0 || height < 0) {
         progError(DRAW_INVALID_VALUE);
         return;
     }
-    progFlush(); // the batch's corners were placed in the old viewport
+    drawFlush(); // the batch's corners were placed in the old viewport
     viewport[0] = x, viewport[1] = y, viewport[2] = width, viewport[3] = height;
     if (progEnsure())
         es.Viewport(x, y, width, height);
 }
 
-static void progGetViewport(int out[4]) {
+void drawGetViewport(int out[4]) {
     memcpy(out, viewport, sizeof viewport);
 }
 
-static void progClearColor(float r, float g, float b, float a) {
+void drawClearColor(float r, float g, float b, float a) {
     rec.clearColor[0] = clamp01(r), rec.clearColor[1] = clamp01(g);
     rec.clearColor[2] = clamp01(b), rec.clearColor[3] = clamp01(a);
 }
 
-static void progGetClearColor(float out[4]) {
+void drawGetClearColor(float out[4]) {
     memcpy(out, rec.clearColor, sizeof rec.clearColor);
 }
 
-static void progClear(unsigned buffers) {
-    progFlush();
+void drawClear(unsigned buffers) {
+    drawFlush();
     if (!progEnsure())
         return;
     GLbitfield mask = 0;
@@ -2281,38 +1615,38 @@ static void progClear(unsigned buffers) {
     es.Clear(mask);
 }
 
-static void progActiveTexture(int unit) {
+void drawActiveTexture(int unit) {
     assert(unit >= 0 && unit < TEXTURE_UNITS);
     rec.activeUnit = unit;
 }
 
-static int progGetActiveTexture(void) {
+int drawGetActiveTexture(void) {
     return rec.activeUnit;
 }
 
-static int progGetTextureUnits(void) {
+int drawGetTextureUnits(void) {
     return TEXTURE_UNITS; // OpenGL ES 2.0 promises eight to fragment shaders
 }
 
-static void progBindTexture(uint32_t texture) {
+void drawBindTexture(uint32_t texture) {
     rec.units[rec.activeUnit].bound = texture;
 }
 
-static uint32_t progGetBoundTexture(void) {
+uint32_t drawGetBoundTexture(void) {
     return rec.units[rec.activeUnit].bound;
 }
 
-static void progTextureEnv(DrawTextureEnv mode) {
-    assert(mode >= 0 && mode < COUNT(TEXTURE_ENVS));
+void drawTextureEnv(DrawTextureEnv mode) {
+    assert(mode >= DRAW_MODULATE && mode <= DRAW_COMBINE);
     rec.units[rec.activeUnit].env = mode;
 }
 
-static DrawTextureEnv progGetTextureEnv(void) {
+DrawTextureEnv drawGetTextureEnv(void) {
     return rec.units[rec.activeUnit].env;
 }
 
-static void progTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]) {
-    assert(coord >= 0 && coord < COUNT(TEXGEN_COORDS));
+void drawTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]) {
+    assert(coord >= DRAW_GEN_S && coord <= DRAW_GEN_Q);
     // The plane is kept in eye space: times the inverse of the modelview matrix of this moment.
     float inverse[16], p[4];
     if (!progInvert(inverse, matrices[DRAW_MODELVIEW][matrixDepth[DRAW_MODELVIEW]]))
@@ -2323,7 +1657,7 @@ static void progTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]) {
     memcpy(rec.units[rec.activeUnit].planes[coord], p, sizeof p);
 }
 
-static void progPushState(void) {
+void drawPushState(void) {
     if (stateDepth >= STATE_STACK_DEPTH) {
         progError(DRAW_STACK_OVERFLOW);
         return;
@@ -2331,7 +1665,7 @@ static void progPushState(void) {
     stateStack[stateDepth++] = rec;
 }
 
-static void progPopState(void) {
+void drawPopState(void) {
     if (stateDepth == 0) {
         progError(DRAW_STACK_UNDERFLOW);
         return;
@@ -2339,10 +1673,10 @@ static void progPopState(void) {
     rec = stateStack[--stateDepth];
 }
 
-// ---- Programmable back end: textures
+// ---- Textures
 
-static uint32_t progTextureCreate(void) {
-    progFlush();
+uint32_t drawTextureCreate(void) {
+    drawFlush();
     if (!progEnsure())
         return 0;
     GLuint texture = 0;
@@ -2352,10 +1686,10 @@ static uint32_t progTextureCreate(void) {
     return texture;
 }
 
-static void progTextureDelete(uint32_t texture) {
+void drawTextureDelete(uint32_t texture) {
     if (texture == 0)
         return;
-    progFlush();
+    drawFlush();
     if (!progEnsure())
         return;
     es.DeleteTextures(1, &texture);
@@ -2365,7 +1699,7 @@ static void progTextureDelete(uint32_t texture) {
             unit.bound = 0;
 }
 
-static void progTextureFilter(DrawFilter minify, DrawFilter magnify) {
+void drawTextureFilter(DrawFilter minify, DrawFilter magnify) {
     assert(minify >= 0 && minify < COUNT(FILTERS));
     assert(magnify == DRAW_NEAREST || magnify == DRAW_LINEAR);
     if (!progEditTexture())
@@ -2377,7 +1711,7 @@ static void progTextureFilter(DrawFilter minify, DrawFilter magnify) {
         found->second.minify = minify;
 }
 
-static void progTextureWrap(DrawWrap s, DrawWrap t) {
+void drawTextureWrap(DrawWrap s, DrawWrap t) {
     assert(s >= 0 && s < COUNT(WRAPS) && t >= 0 && t < COUNT(WRAPS));
     if (!progEditTexture())
         return;
@@ -2397,9 +1731,8 @@ static void progTextureHolds(DrawFormat format, bool mipmapped) {
     textureInfo[texture] = info;
 }
 
-static void progTextureUpload(DrawFormat format, int width, int height, DrawFormat source,
-                              const void* pixels) {
-    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
+void drawTextureUpload(DrawFormat format, int width, int height, DrawFormat source, const void* pixels) {
+    assert(format >= DRAW_RGBA && format < DRAW_BGRA && source >= DRAW_RGBA && source <= DRAW_BGRA);
     if (width < 0 || height < 0) {
         progError(DRAW_INVALID_VALUE);
         return;
@@ -2419,9 +1752,9 @@ static void progTextureUpload(DrawFormat format, int width, int height, DrawForm
     progTextureHolds(format, false);
 }
 
-static void progTextureUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source,
-                                     const void* pixels) {
-    assert(format >= 0 && format < DRAW_BGRA && source >= 0 && source < COUNT(LAYOUTS));
+void drawTextureUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source,
+                              const void* pixels) {
+    assert(format >= DRAW_RGBA && format < DRAW_BGRA && source >= DRAW_RGBA && source <= DRAW_BGRA);
     if (!pixels || width < 1 || height < 1)
         return;
     if (!progEditTexture())
@@ -2435,13 +1768,13 @@ static void progTextureUploadMipmaps(DrawFormat format, int width, int height, D
     progTextureHolds(format, true);
 }
 
-static void progCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height) {
+void drawCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height) {
     if (!progEditTexture())
         return;
     es.CopyTexSubImage2D(GL_TEXTURE_2D, 0, texX, texY, x, y, width, height);
 }
 
-static int progGetMaxTextureSize(void) {
+int drawGetMaxTextureSize(void) {
     GLint largest = 0;
     if (progEnsure())
         es.GetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
@@ -2453,9 +1786,17 @@ static const char* progGetString(GLenum which) {
     return text ? (const char*)text : "";
 }
 
-static void progReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
+const char* drawGetRendererName(void) {
+    return progGetString(GL_RENDERER);
+}
+
+const char* drawGetExtensions(void) {
+    return progGetString(GL_EXTENSIONS);
+}
+
+void drawReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
     assert(format == DRAW_RGB || format == DRAW_RGBA);
-    progFlush();
+    drawFlush();
     if (!progEnsure() || width < 0 || height < 0)
         return;
     es.PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -2471,20 +1812,18 @@ static void progReadPixels(int x, int y, int width, int height, DrawFormat forma
         memcpy(o + i * 3, &rgba[i * 4], 3);
 }
 
-// ---- Programmable back end: render targets
+// ---- Render targets
 
-static bool progHasRenderTargets(void) {
+bool drawHasRenderTargets(void) {
     return progEnsure();
 }
 
-static void progTargetDelete(DrawTarget* target);
-
-static bool progTargetCreate(DrawTarget* out, int width, int height, bool depth) {
+bool drawTargetCreate(DrawTarget* out, int width, int height, bool depth) {
     assert(out);
     memset(out, 0, sizeof *out);
-    progFlush();
-    if (!progEnsure() || width < 1 || height < 1 || width > progGetMaxTextureSize() ||
-        height > progGetMaxTextureSize())
+    drawFlush();
+    if (!progEnsure() || width < 1 || height < 1 || width > drawGetMaxTextureSize() ||
+        height > drawGetMaxTextureSize())
         return false;
     DrawTarget t = {};
     t.width = width;
@@ -2516,50 +1855,50 @@ static bool progTargetCreate(DrawTarget* out, int width, int height, bool depth)
     bool complete = es.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     es.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     if (!complete) {
-        progTargetDelete(&t);
+        drawTargetDelete(&t);
         return false;
     }
     *out = t;
     return true;
 }
 
-static void progTargetBind(const DrawTarget* target) {
+void drawTargetBind(const DrawTarget* target) {
     assert(target);
     if (target->framebuffer == 0 || target->generation != windowGetContextGeneration())
         return;
-    progFlush();
+    drawFlush();
     if (!progEnsure())
         return;
     framebuffer = target->framebuffer;
     es.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
-static void progTargetUnbind(void) {
-    progFlush();
+void drawTargetUnbind(void) {
+    drawFlush();
     if (!progEnsure())
         return;
     framebuffer = 0;
     es.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-static void progTargetDelete(DrawTarget* target) {
+void drawTargetDelete(DrawTarget* target) {
     assert(target);
     if (target->generation == windowGetContextGeneration() && progEnsure()) {
-        progFlush();
+        drawFlush();
         if (target->framebuffer != 0 && framebuffer == target->framebuffer)
-            progTargetUnbind();
+            drawTargetUnbind();
         if (target->framebuffer != 0)
             es.DeleteFramebuffers(1, &target->framebuffer);
         if (target->depth != 0)
             es.DeleteRenderbuffers(1, &target->depth);
-        progTextureDelete(target->texture);
+        drawTextureDelete(target->texture);
     }
     memset(target, 0, sizeof *target);
 }
 
-// ---- Programmable back end: bitmap glyphs
+// ---- Bitmap glyphs
 
-static void progRasterPos2i(int x, int y) {
+void drawRasterPos2i(int x, int y) {
     float clip[4];
     progTransform(clip, progMvp(), (float)x, (float)y, 0, 1);
     float w = clip[3];
@@ -2572,8 +1911,8 @@ static void progRasterPos2i(int x, int y) {
         rasterColor[i] = clamp01(rec.color[i]);
 }
 
-static void progBitmap(int width, int height, float originX, float originY, float advanceX, float advanceY,
-                       const uint8_t* bits) {
+void drawBitmap(int width, int height, float originX, float originY, float advanceX, float advanceY,
+                const uint8_t* bits) {
     if (width < 0 || height < 0 || (!bits && width > 0 && height > 0) || !rasterValid)
         return;
     AtlasGlyph g;
@@ -2604,52 +1943,7 @@ static void progBitmap(int width, int height, float originX, float originY, floa
     rasterWindow[1] += advanceY;
 }
 
-// ==== End of the programmable back end
-
-// ==== The interface: shared parts and the choice of back end
-
-// Reads PLOVNIK_DRAW once: "fixed" chooses the forwarding back end (kept as the reference the
-// programmable one is compared with), anything else the programmable one.
-static DrawBackend wantedBackend(void) {
-    if (chosenByCall)
-        return chosen;
-    if (!environmentRead) {
-        const char* value = getenv("PLOVNIK_DRAW");
-        chosen = value && strcmp(value, "fixed") == 0 ? DRAW_BACKEND_FIXED : DRAW_BACKEND_SHADERS;
-        environmentRead = true;
-    }
-    return chosen;
-}
-
-void drawUseBackend(DrawBackend which) {
-    chosen = which == DRAW_BACKEND_SHADERS ? DRAW_BACKEND_SHADERS : DRAW_BACKEND_FIXED;
-    chosenByCall = true;
-}
-
-DrawBackend drawGetBackend(void) {
-    return backend;
-}
-
-void drawInit(void) {
-    DrawBackend wanted = wantedBackend();
-    bool switched = wanted != backend;
-    if (switched) {
-        if (backend == DRAW_BACKEND_SHADERS)
-            progLeave();
-        else
-            fixedLeave();
-        backend = wanted;
-    }
-    if (backend == DRAW_BACKEND_SHADERS)
-        progInit(switched);
-    else
-        fixedInit();
-}
-
-void drawDeinit(void) {
-    fixedDeinit();
-    progDeinit();
-}
+// ---- Shader checks
 
 int drawCheckPrograms(bool glslEs, char* log, int logSize) {
     if (log && logSize > 0)
@@ -2689,7 +1983,7 @@ static bool frameWanted = false;   // the last frame's picture was taken: draw t
 void drawFrameBegin(int width, int height) {
     frameInTarget = false;
     frameTaken = false;
-    if (!frameWanted || backend != DRAW_BACKEND_SHADERS || !progEnsure())
+    if (!frameWanted || !progEnsure())
         return;
     if (frameTarget.framebuffer && (frameTarget.width != width || frameTarget.height != height ||
                                     frameTarget.generation != windowGetContextGeneration()))
@@ -2778,7 +2072,7 @@ void drawFrameEnd(void) {
 // ---- Callers' shaders
 
 uint32_t drawShaderCreate(const char* source) {
-    if (!source || backend != DRAW_BACKEND_SHADERS || !progEnsure())
+    if (!source || !progEnsure())
         return 0;
     for (size_t i = 0; i < customShaders.size(); i++)
         if (customShaders[i].source == source)
@@ -2797,8 +2091,6 @@ uint32_t drawShaderCreate(const char* source) {
 }
 
 void drawUseShader(uint32_t shader) {
-    if (backend != DRAW_BACKEND_SHADERS)
-        return;
     rec.shader = shader <= customShaders.size() ? shader : 0;
 }
 
@@ -2807,7 +2099,7 @@ void drawShaderUniform(uint32_t shader, const char* name, int count, const float
         return;
     // What is batched with the shader was drawn with the values it had.
     if (!batch.empty() && batchKey.shader == shader)
-        progFlush();
+        drawFlush();
     std::vector<CustomUniform>& uniforms = customShaders[shader - 1].uniforms;
     CustomUniform* u = nullptr;
     for (CustomUniform& existing : uniforms)
@@ -2958,466 +2250,4 @@ bool drawProject(float x, float y, float z, float out[3]) {
 uint32_t drawTargetTexture(const DrawTarget* target) {
     assert(target);
     return target->texture;
-}
-
-// ---- Dispatch to the back end in use
-
-void drawFlush(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progFlush();
-    return fixedFlush();
-}
-
-void drawFinish(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progFinish();
-    return fixedFinish();
-}
-
-DrawError drawGetError(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetError();
-    return fixedGetError();
-}
-
-void drawBegin(DrawPrimitive primitive) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progBegin(primitive);
-    return fixedBegin(primitive);
-}
-
-void drawEnd(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progEnd();
-    return fixedEnd();
-}
-
-void drawVertex2f(float x, float y) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progVertex2f(x, y);
-    return fixedVertex2f(x, y);
-}
-
-void drawVertex3f(float x, float y, float z) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progVertex3f(x, y, z);
-    return fixedVertex3f(x, y, z);
-}
-
-void drawTexCoord2f(float s, float t) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTexCoord2f(s, t);
-    return fixedTexCoord2f(s, t);
-}
-
-void drawMultiTexCoord2f(int unit, float s, float t) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progMultiTexCoord2f(unit, s, t);
-    return fixedMultiTexCoord2f(unit, s, t);
-}
-
-void drawColor3f(float r, float g, float b) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progColor3f(r, g, b);
-    return fixedColor3f(r, g, b);
-}
-
-void drawColor4f(float r, float g, float b, float a) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progColor4f(r, g, b, a);
-    return fixedColor4f(r, g, b, a);
-}
-
-void drawColor4ub(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progColor4ub(r, g, b, a);
-    return fixedColor4ub(r, g, b, a);
-}
-
-void drawGetColor(float out[4]) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetColor(out);
-    return fixedGetColor(out);
-}
-
-void drawRectf(float x0, float y0, float x1, float y1) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progRectf(x0, y0, x1, y1);
-    return fixedRectf(x0, y0, x1, y1);
-}
-
-void drawMatrixMode(DrawMatrixMode mode) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progMatrixMode(mode);
-    return fixedMatrixMode(mode);
-}
-
-DrawMatrixMode drawGetMatrixMode(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetMatrixMode();
-    return fixedGetMatrixMode();
-}
-
-void drawPushMatrix(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progPushMatrix();
-    return fixedPushMatrix();
-}
-
-void drawPopMatrix(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progPopMatrix();
-    return fixedPopMatrix();
-}
-
-void drawLoadIdentity(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progLoadIdentity();
-    return fixedLoadIdentity();
-}
-
-void drawLoadMatrix(const float m[16]) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progLoadMatrix(m);
-    return fixedLoadMatrix(m);
-}
-
-void drawMultMatrix(const float m[16]) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progMultMatrix(m);
-    return fixedMultMatrix(m);
-}
-
-void drawTranslatef(float x, float y, float z) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTranslatef(x, y, z);
-    return fixedTranslatef(x, y, z);
-}
-
-void drawRotatef(float degrees, float x, float y, float z) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progRotatef(degrees, x, y, z);
-    return fixedRotatef(degrees, x, y, z);
-}
-
-void drawScalef(float x, float y, float z) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progScalef(x, y, z);
-    return fixedScalef(x, y, z);
-}
-
-void drawOrtho(double left, double right, double bottom, double top, double nearZ, double farZ) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progOrtho(left, right, bottom, top, nearZ, farZ);
-    return fixedOrtho(left, right, bottom, top, nearZ, farZ);
-}
-
-void drawFrustum(double left, double right, double bottom, double top, double nearZ, double farZ) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progFrustum(left, right, bottom, top, nearZ, farZ);
-    return fixedFrustum(left, right, bottom, top, nearZ, farZ);
-}
-
-void drawGetMatrix(DrawMatrixMode mode, float out[16]) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetMatrix(mode, out);
-    return fixedGetMatrix(mode, out);
-}
-
-void drawEnable(DrawCapability capability) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progEnable(capability);
-    return fixedEnable(capability);
-}
-
-void drawDisable(DrawCapability capability) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progDisable(capability);
-    return fixedDisable(capability);
-}
-
-bool drawIsEnabled(DrawCapability capability) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progIsEnabled(capability);
-    return fixedIsEnabled(capability);
-}
-
-void drawBlendFunc(DrawBlendFactor src, DrawBlendFactor dst) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progBlendFunc(src, dst);
-    return fixedBlendFunc(src, dst);
-}
-
-void drawGetBlendFunc(DrawBlendFactor* src, DrawBlendFactor* dst) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetBlendFunc(src, dst);
-    return fixedGetBlendFunc(src, dst);
-}
-
-void drawDepthFunc(DrawCompare func) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progDepthFunc(func);
-    return fixedDepthFunc(func);
-}
-
-DrawCompare drawGetDepthFunc(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetDepthFunc();
-    return fixedGetDepthFunc();
-}
-
-void drawDepthMask(bool write) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progDepthMask(write);
-    return fixedDepthMask(write);
-}
-
-bool drawGetDepthMask(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetDepthMask();
-    return fixedGetDepthMask();
-}
-
-void drawAlphaFunc(DrawCompare func, float ref) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progAlphaFunc(func, ref);
-    return fixedAlphaFunc(func, ref);
-}
-
-void drawGetAlphaFunc(DrawCompare* func, float* ref) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetAlphaFunc(func, ref);
-    return fixedGetAlphaFunc(func, ref);
-}
-
-void drawLineWidth(float width) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progLineWidth(width);
-    return fixedLineWidth(width);
-}
-
-float drawGetLineWidth(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetLineWidth();
-    return fixedGetLineWidth();
-}
-
-void drawPointSize(float size) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progPointSize(size);
-    return fixedPointSize(size);
-}
-
-float drawGetPointSize(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetPointSize();
-    return fixedGetPointSize();
-}
-
-void drawPolygonMode(DrawPolygonMode mode) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progPolygonMode(mode);
-    return fixedPolygonMode(mode);
-}
-
-DrawPolygonMode drawGetPolygonMode(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetPolygonMode();
-    return fixedGetPolygonMode();
-}
-
-void drawViewport(int x, int y, int width, int height) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progViewport(x, y, width, height);
-    return fixedViewport(x, y, width, height);
-}
-
-void drawGetViewport(int out[4]) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetViewport(out);
-    return fixedGetViewport(out);
-}
-
-void drawClearColor(float r, float g, float b, float a) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progClearColor(r, g, b, a);
-    return fixedClearColor(r, g, b, a);
-}
-
-void drawGetClearColor(float out[4]) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetClearColor(out);
-    return fixedGetClearColor(out);
-}
-
-void drawClear(unsigned buffers) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progClear(buffers);
-    return fixedClear(buffers);
-}
-
-void drawActiveTexture(int unit) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progActiveTexture(unit);
-    return fixedActiveTexture(unit);
-}
-
-int drawGetActiveTexture(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetActiveTexture();
-    return fixedGetActiveTexture();
-}
-
-int drawGetTextureUnits(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetTextureUnits();
-    return fixedGetTextureUnits();
-}
-
-void drawBindTexture(uint32_t texture) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progBindTexture(texture);
-    return fixedBindTexture(texture);
-}
-
-uint32_t drawGetBoundTexture(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetBoundTexture();
-    return fixedGetBoundTexture();
-}
-
-void drawTextureEnv(DrawTextureEnv mode) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTextureEnv(mode);
-    return fixedTextureEnv(mode);
-}
-
-DrawTextureEnv drawGetTextureEnv(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetTextureEnv();
-    return fixedGetTextureEnv();
-}
-
-void drawTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTexGenEyePlane(coord, plane);
-    return fixedTexGenEyePlane(coord, plane);
-}
-
-void drawPushState(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progPushState();
-    return fixedPushState();
-}
-
-void drawPopState(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progPopState();
-    return fixedPopState();
-}
-
-uint32_t drawTextureCreate(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTextureCreate();
-    return fixedTextureCreate();
-}
-
-void drawTextureDelete(uint32_t texture) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTextureDelete(texture);
-    return fixedTextureDelete(texture);
-}
-
-void drawTextureFilter(DrawFilter minify, DrawFilter magnify) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTextureFilter(minify, magnify);
-    return fixedTextureFilter(minify, magnify);
-}
-
-void drawTextureWrap(DrawWrap s, DrawWrap t) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTextureWrap(s, t);
-    return fixedTextureWrap(s, t);
-}
-
-void drawTextureUpload(DrawFormat format, int width, int height, DrawFormat source, const void* pixels) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTextureUpload(format, width, height, source, pixels);
-    return fixedTextureUpload(format, width, height, source, pixels);
-}
-
-void drawTextureUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source,
-                              const void* pixels) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTextureUploadMipmaps(format, width, height, source, pixels);
-    return fixedTextureUploadMipmaps(format, width, height, source, pixels);
-}
-
-void drawCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progCopyFrameToTexture(texX, texY, x, y, width, height);
-    return fixedCopyFrameToTexture(texX, texY, x, y, width, height);
-}
-
-int drawGetMaxTextureSize(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progGetMaxTextureSize();
-    return fixedGetMaxTextureSize();
-}
-
-const char* drawGetRendererName(void) {
-    return backend == DRAW_BACKEND_SHADERS ? progGetString(GL_RENDERER) : fixedGetString(GL_RENDERER);
-}
-
-const char* drawGetExtensions(void) {
-    return backend == DRAW_BACKEND_SHADERS ? progGetString(GL_EXTENSIONS) : fixedGetString(GL_EXTENSIONS);
-}
-
-void drawReadPixels(int x, int y, int width, int height, DrawFormat format, void* out) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progReadPixels(x, y, width, height, format, out);
-    return fixedReadPixels(x, y, width, height, format, out);
-}
-
-bool drawHasRenderTargets(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progHasRenderTargets();
-    return fixedHasRenderTargets();
-}
-
-bool drawTargetCreate(DrawTarget* out, int width, int height, bool depth) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTargetCreate(out, width, height, depth);
-    return fixedTargetCreate(out, width, height, depth);
-}
-
-void drawTargetBind(const DrawTarget* target) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTargetBind(target);
-    return fixedTargetBind(target);
-}
-
-void drawTargetUnbind(void) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTargetUnbind();
-    return fixedTargetUnbind();
-}
-
-void drawTargetDelete(DrawTarget* target) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progTargetDelete(target);
-    return fixedTargetDelete(target);
-}
-
-void drawRasterPos2i(int x, int y) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progRasterPos2i(x, y);
-    return fixedRasterPos2i(x, y);
-}
-
-void drawBitmap(int width, int height, float originX, float originY, float advanceX, float advanceY,
-                const uint8_t* bits) {
-    if (backend == DRAW_BACKEND_SHADERS)
-        return progBitmap(width, height, originX, originY, advanceX, advanceY, bits);
-    return fixedBitmap(width, height, originX, originY, advanceX, advanceY, bits);
 }

@@ -3,14 +3,12 @@
 // matrix stack, one function per piece of state with a query for each, textures, render targets
 // and a bitmap glyph call for the menu's font.
 //
-// Two back ends honour this interface. The programmable back end, the default, keeps the state
-// record and the matrix stack on the processor, batches vertices into one streaming buffer and
-// draws them with a few shaders, so the same calls run on OpenGL ES 2.0, WebGL and core profiles;
-// what it batched reaches the frame at drawFlush (and before any read-back), so flush before
-// showing a frame. The forwarding back end is the reference kept for comparison: it hands each call
-// to the fixed-function OpenGL call it stands for and reads every query back from OpenGL.
-// Nothing here names an OpenGL type, and every call is one the programmable back end can honour.
-// Calls made before a context exists, or after it has ended, draw and make nothing.
+// The layer keeps the state record and the matrix stack on the processor, batches vertices into
+// one streaming buffer and draws them with a few shaders, calling only OpenGL ES 2.0 entry points,
+// so the same calls run on OpenGL ES 2.0, WebGL and desktop contexts; what it batched reaches the
+// frame at drawFlush (and before any read-back), so flush before showing a frame. Nothing here
+// names an OpenGL type. Calls made before a context exists, or after it has ended, draw and make
+// nothing.
 //
 // Matrices are 16 floats, column-major (element [col * 4 + row]), as OpenGL stores them.
 // Texture units are numbered 0 and 1. Pixel rows handed to or read from the layer are tightly
@@ -21,7 +19,7 @@
 
 // ---- Enumerations
 
-// What drawBegin's vertices make. Quads become two triangles each in the programmable back end.
+// What drawBegin's vertices make. Quads become two triangles each.
 enum DrawPrimitive {
     DRAW_POINTS,
     DRAW_LINES,
@@ -96,7 +94,7 @@ enum DrawTexGenCoord {
     DRAW_GEN_Q,
 };
 
-// Polygon fill: solid, or outlines only (the programmable back end draws outlines as line loops).
+// Polygon fill: solid, or outlines only (drawn as line loops).
 enum DrawPolygonMode {
     DRAW_FILL,
     DRAW_LINE,
@@ -157,21 +155,10 @@ struct DrawTarget {
     unsigned generation; // the window's context generation it was made in
 };
 
-// The back ends behind the interface.
-enum DrawBackend {
-    DRAW_BACKEND_FIXED,   // forwards each call to fixed-function OpenGL
-    DRAW_BACKEND_SHADERS, // state on the processor, batched vertices, shaders; OpenGL ES 2.0 only
-};
-
 // ---- Life
 
-// Chooses the back end the next drawInit starts; without it, drawInit reads PLOVNIK_DRAW once
-// ("shaders" or "fixed"; the programmable back end when unset).
-void drawUseBackend(DrawBackend backend);
-// The back end in use.
-DrawBackend drawGetBackend(void);
-// Prepares the layer for the current context (entry points, the quality hints: nicest smoothing
-// and perspective correction, clear depth 1); call after every new context. Safe to call again.
+// Prepares the layer for the current context (entry points, the state record at its defaults, the
+// viewport the window set, clear depth 1); call after every new context. Safe to call again.
 void drawInit(void);
 // Forgets the context's entry points and objects; safe to call twice or without drawInit.
 void drawDeinit(void);
@@ -380,9 +367,9 @@ uint32_t drawTargetTexture(const DrawTarget* target);
 // Deletes the target's objects (if its context is still the current one) and zeroes it.
 void drawTargetDelete(DrawTarget* target);
 
-// Compiles and links every shader program of the programmable back end, callers' shaders made so
-// far included, in one dialect (GLSL ES 1.00, or GLSL 1.20) and returns how many failed, with the
-// first failure's log in log.
+// Compiles and links every shader program of the layer, callers' shaders made so far included, in
+// one dialect (GLSL ES 1.00, or GLSL 1.20) and returns how many failed, with the first failure's
+// log in log.
 int drawCheckPrograms(bool glslEs, char* log, int logSize);
 
 // ---- The frame as a texture
@@ -413,7 +400,7 @@ void drawFrameEnd(void);
 // u_texture1 (the textures of the units whose texturing is on) and uniforms of its own; the alpha
 // threshold, blending and depth then act as for any drawing. The text must compile as GLSL 1.20
 // and as GLSL ES 1.00. Returns its number (the same text gives the same number), 0 when it does
-// not compile or with the forwarding back end. Numbers stay valid from context to context.
+// not compile or no context exists. Numbers stay valid from context to context.
 uint32_t drawShaderCreate(const char* source);
 // Fills the triangles and quads that follow with the shader (0: the layer's own colouring);
 // points, lines and glyphs keep the layer's own. Saved by drawPushState.
@@ -429,6 +416,6 @@ void drawRasterPos2i(int x, int y);
 // Draws a width x height one-bit glyph at the raster position in the latched colour, its (originX,
 // originY) pixel on the position, then moves the position by (advanceX, advanceY) pixels. Rows
 // bottom first, each padded to whole bytes, most significant bit leftmost. The bits must stay as
-// they are for the layer's life: the programmable back end keeps an atlas keyed by their address.
+// they are for the layer's life: the layer keeps an atlas keyed by their address.
 void drawBitmap(int width, int height, float originX, float originY, float advanceX, float advanceY,
                 const uint8_t* bits);

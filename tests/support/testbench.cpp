@@ -31,7 +31,7 @@ bool benchOpenWindow(int width, int height) {
     windowInit(width, height, 0);
     if (windowShow() != 1)
         return false;
-    drawInit(); // the layer's back end (PLOVNIK_DRAW) and state record for the new context
+    drawInit(); // the layer's entry points and state record for the new context
     resetViewport();
     return true;
 }

@@ -88,12 +88,17 @@ void tileFrame() {
     perspective2dEnd();
 }
 
-// Result of the default glow in the middle of a large uniform area of level g: each pass adds ten
-// copies of (colour x level) squared, and the glow at 0.9 opacity covers the squared frame.
-int uniformGlow(float g, bool mainScreen) {
-    float pass1 = std::min(1.0f, 10 * (0.7f * g) * (0.7f * g));
-    float pass2 = std::min(1.0f, 10 * (0.5f * pass1) * (0.5f * pass1));
-    return (int)lroundf(255 * (0.9f * pass2 + (mainScreen ? 0.1f * g * g : 0)));
+// Result of the glow in the middle of a large uniform area of level g, in the byte steps the
+// blending took: each pass adds its copies of (colour x level) squared, each copy rounded to a
+// byte (the second pass ten of colour 0.5), and the glow at 0.9 opacity covers the squared frame.
+int uniformGlow(float g, bool mainScreen, int copies1 = 10, float colour1 = 0.7f) {
+    auto pass = [](float level, int copies, float colour) {
+        float copy = roundf(roundf(colour * level) * roundf(colour * level) / 255);
+        return std::min(255.0f, copies * copy);
+    };
+    float level = roundf(255 * g);
+    float glow = pass(pass(level, copies1, colour1), 10, 0.5f);
+    return (int)lroundf(0.9f * glow + (mainScreen ? 0.1f * level * level / 255 : 0));
 }
 
 int red(int x, int y) {
@@ -197,6 +202,17 @@ TEST_F(Glow, FramesUnderTheTuningValues) {
          {{"GLOW_PASS_ROUND_1", 0}},
          squareFrame,
          {{640, 360, 26, 2}, {392, 360, 0, 0}}},
+        {"GLOW_PASS_ROUND_1 below 0 draws no copies either",
+         {{"GLOW_PASS_ROUND_1", -3}},
+         squareFrame,
+         {{640, 360, 26, 2}, {392, 360, 0, 0}}},
+        {"more copies than one quad sums: every one counts",
+         {{"GLOW_PASS_ROUND_1", 40},
+          {"PASS_1_COLOR_RED", 0.35f},
+          {"PASS_1_COLOR_GREEN", 0.35f},
+          {"PASS_1_COLOR_BLUE", 0.35f}},
+         greyFrame,
+         {{640, 360, uniformGlow(GREY, true, 40, 0.35f), 4}}},
         {"filter rectangle: the glow covers the middle quarter only",
          {{"FILTER_POSITION_X", 320},
           {"FILTER_POSITION_Y", 180},
@@ -204,6 +220,18 @@ TEST_F(Glow, FramesUnderTheTuningValues) {
           {"FILTER_HEIGHT", 360}},
          greyFrame,
          {{640, 360, grey, 4}, {100, 100, greySquared, 2}, {1200, 650, greySquared, 2}}},
+        {"RENDER_MAIN_SCREEN 0 with a filter rectangle: black around the glow",
+         {{"RENDER_MAIN_SCREEN", 0},
+          {"FILTER_POSITION_X", 320},
+          {"FILTER_POSITION_Y", 180},
+          {"FILTER_WIDTH", 640},
+          {"FILTER_HEIGHT", 360}},
+         greyFrame,
+         {{640, 360, uniformGlow(GREY, false), 4}, {100, 100, 0, 0}, {1200, 650, 0, 0}}},
+        {"filter rectangle off the screen: the squared frame alone",
+         {{"FILTER_POSITION_X", 2000}},
+         greyFrame,
+         {{640, 360, greySquared, 2}, {100, 100, greySquared, 2}}},
         {"filter rectangle past the right edge is held to the screen",
          {{"FILTER_POSITION_X", 640}, {"FILTER_WIDTH", 2000}},
          greyFrame,
@@ -232,6 +260,72 @@ TEST_F(Glow, FramesUnderTheTuningValues) {
         benchDrawFrame(1.0);
         for (const Probe& p : c.probes)
             EXPECT_NEAR(red(p.x, p.y), p.expected, p.tolerance) << "at (" << p.x << ", " << p.y << ")";
+    }
+}
+
+// Pieces of the blur passes that met badly would show as steps in a uniform glow, or as one edge
+// fading unlike the opposite one (the ring is symmetric). A black frame first, so that nothing of
+// an earlier grey glow can stand in for a piece not drawn.
+TEST_F(Glow, AUniformFrameGlowsEvenlyAndItsEdgesFadeAlike) {
+    benchDrawFrame(1.0);
+    paint = greyFrame;
+    benchDrawFrame(1.0);
+    const int level = uniformGlow(GREY, true);
+    for (int x = 0; x < W; x++) {
+        if (x >= 30 && x <= W - 30) {
+            ASSERT_NEAR(red(x, H / 2), level, 4) << "at x " << x;
+        }
+        ASSERT_NEAR(red(x, H / 2), red(W - 1 - x, H / 2), 2) << "at x " << x;
+    }
+    for (int y = 0; y < H; y++) {
+        if (y >= 30 && y <= H - 30) {
+            ASSERT_NEAR(red(W / 2, y), level, 4) << "at y " << y;
+        }
+        ASSERT_NEAR(red(W / 2, y), red(W / 2, H - 1 - y), 2) << "at y " << y;
+    }
+}
+
+// The glow takes the frame by a copy when it runs outside the frame loop, and without one from
+// the second frame the loop draws after a take; either way it draws the same glow, and the
+// plain redraw after it shows the frame it took.
+TEST_F(Glow, TheFrameTakenByCopyOrOffScreenGivesTheSamePicture) {
+    PlayerScene* scene = getPlayerScene("glow");
+    setVariable(scene, nullptr, "ANGLE", 30); // the glow's texture and the frame's both turned
+    std::vector<BenchPixel> glows[2];
+    for (int offScreen = 0; offScreen < 2; offScreen++) {
+        SCOPED_TRACE(offScreen ? "off screen" : "copy");
+        if (offScreen)
+            drawFrameBegin(W, H); // drawn off screen: the copy's take asked for it
+        drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+        viewReset();
+        tileFrame();
+        std::vector<BenchPixel> frame = benchReadRegion(0, 0, W, H);
+        glowRun(scene);
+        glows[offScreen] = benchReadRegion(0, 0, W, H);
+        clearScreenRun(nullptr);
+        drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+        drawScreenRun(nullptr);
+        std::vector<BenchPixel> back = benchReadRegion(0, 0, W, H);
+        EXPECT_EQ(memcmp(frame.data(), back.data(), frame.size() * sizeof(BenchPixel)), 0);
+        if (offScreen)
+            drawFrameEnd();
+    }
+    int worst = 0;
+    for (size_t i = 0; i < glows[0].size(); i++)
+        worst = std::max({worst, abs(glows[0][i].r - glows[1][i].r), abs(glows[0][i].g - glows[1][i].g),
+                          abs(glows[0][i].b - glows[1][i].b)});
+    EXPECT_LE(worst, 1);
+}
+
+// The glow's shaders (the ring's for one quad's most copies and for fewer) compile in both dialects.
+TEST_F(Glow, ShadersCompileInBothDialects) {
+    setVariable(getPlayerScene("glow"), nullptr, "GLOW_PASS_ROUND_1", 40);
+    paint = squareFrame;
+    benchDrawFrame(1.0);
+    for (bool es : {true, false}) {
+        char log[512] = "";
+        EXPECT_EQ(drawCheckPrograms(es, log, sizeof log), 0)
+            << (es ? "GLSL ES 1.00: " : "GLSL 1.20: ") << log;
     }
 }
 

@@ -1,10 +1,17 @@
 // View set-up and placed pictures, read back from the frame: placement, centring modes, scale,
-// rotation, upright orientation, colour modulation and the state left behind.
+// rotation, upright orientation, colour modulation and the state left behind; pictures drawn
+// through coordinate grids against the same grids drawn cell by cell as quads.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <vector>
 
 #include "core/window.h"
+#include "effects/glow.h"
 #include "render/draw.h"
 #include "render/graphics.h"
+#include "scenes/credit.h"
+#include "scenes/money_globe.h"
 #include "support/testbench.h"
 
 namespace {
@@ -163,4 +170,148 @@ TEST(GraphicsSetters, DimensionsAndPixelPositions) {
     setTextureSizeToScreenSize(&t);
     EXPECT_EQ(t.drawWidth, 1280u);
     EXPECT_EQ(t.drawHeight, 720u);
+}
+
+// ---- Pictures through coordinate grids
+
+namespace {
+
+// 64 x 64 texels of random colour and alpha, linear and repeating: an error in a texture
+// coordinate shows as a change of colour, without the all-or-nothing jumps of nearest texels.
+uint32_t makeNoisePicture(void) {
+    std::vector<unsigned char> texels(64 * 64 * 4);
+    unsigned state = 12345;
+    for (unsigned char& t : texels) {
+        state = state * 1103515245u + 12345u;
+        t = (unsigned char)(state >> 16);
+    }
+    uint32_t texture = drawTextureCreate();
+    drawBindTexture(texture);
+    drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
+    drawTextureWrap(DRAW_REPEAT, DRAW_REPEAT);
+    drawTextureUpload(DRAW_RGBA, 64, 64, DRAW_RGBA, texels.data());
+    drawBindTexture(0);
+    return texture;
+}
+
+// The grid as it was drawn before grid shaders: each cell a quad from its top-left corner clockwise.
+void drawCellsAsQuads(const std::vector<float>& uv, int n, const float rect[4]) {
+    const int last = n - 1;
+    perspective2dBegin(last, last);
+    drawBegin(DRAW_QUADS);
+    for (int i = 0; i < last; i++)
+        for (int j = 0; j < last; j++) {
+            const int corners[4][2] = {{i, j}, {i, j + 1}, {i + 1, j + 1}, {i + 1, j}};
+            for (const auto& c : corners) {
+                const float* p = &uv[2 * (c[0] * n + c[1])];
+                drawTexCoord2f(rect[0] + p[0] * (rect[2] - rect[0]), rect[1] + p[1] * (rect[3] - rect[1]));
+                drawVertex3f((float)c[1], (float)(last - c[0]), 0);
+            }
+        }
+    drawEnd();
+    perspective2dEnd();
+}
+
+std::vector<float> sceneGrid(void (*compute)(float, GridPoint[GRID_SIZE][GRID_SIZE]), float p) {
+    static GridPoint grid[GRID_SIZE][GRID_SIZE];
+    compute(p, grid);
+    return std::vector<float>(&grid[0][0].u, &grid[0][0].u + 2 * GRID_SIZE * GRID_SIZE);
+}
+
+std::vector<float> distortionGrid(float strength) {
+    drawScreenRun2(nullptr, strength); // nothing captured: fills the grid and draws nothing
+    std::vector<float> uv(2 * DISTORTION_GRID_SIZE * DISTORTION_GRID_SIZE);
+    for (int i = 0; i < DISTORTION_GRID_SIZE; i++)
+        for (int j = 0; j < DISTORTION_GRID_SIZE; j++) {
+            float* p = &uv[2 * (i * DISTORTION_GRID_SIZE + j)];
+            glowDistortionGridPoint(i, j, &p[0], &p[1]);
+        }
+    return uv;
+}
+
+} // namespace
+
+// Each grid has cells whose corners differ a lot, so that the wrong diagonal, corner or row, or
+// coordinates stored too coarsely, change the picture; the two drawings are held to the rule the
+// show's pictures keep when the drawing code changes.
+TEST_F(GraphicsTest, GridShadersMatchTheGridDrawnCellByCell) {
+    const float ALL[4] = {0, 0, 1, 1}, PART[4] = {0.1f, 0.2f, 0.6f, 0.9f}; // s0, t0, s1, t1
+    const float CRIMSON[4] = {1, 0, 0, 1}, TINT[4] = {0.9f, 0.8f, 1, 1}, VEIL[4] = {1, 1, 1, 0.7f};
+    struct Case {
+        const char* what;
+        void (*scene)(float p, uint32_t texture); // the scene's own drawing; null: drawCoordinateGrid
+        void (*compute)(float p, GridPoint grid[GRID_SIZE][GRID_SIZE]); // null: the distortion's grid
+        float p;                                                        // progress, or strength
+        const float *rect, *color;
+        bool blend, alphaTest;
+    };
+    const Case cases[] = {
+        {"globe, blended", moneyGlobeDrawGrid, moneyGlobeComputeGrid, 0.37f, ALL, CRIMSON, true, false},
+        {"credits, alpha-tested", creditDrawGrid, creditComputeGrid, 0.61f, ALL, CRIMSON, false, true},
+        {"credits as coordinates", nullptr, creditComputeGrid, 0.61f, ALL, TINT, false, false},
+        {"distortion into part of the texture", nullptr, nullptr, 4, PART, VEIL, true, false},
+    };
+    uint32_t picture = makeNoisePicture();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int n = c.compute ? GRID_SIZE : DISTORTION_GRID_SIZE;
+        std::vector<float> uv = c.compute ? sceneGrid(c.compute, c.p) : distortionGrid(c.p);
+        std::vector<BenchPixel> frames[2];
+        for (int way = 0; way < 2; way++) {
+            drawClearColor(0.2f, 0.4f, 0.6f, 1);
+            drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+            viewReset();
+            if (c.alphaTest)
+                drawEnable(DRAW_ALPHA_TEST);
+            drawAlphaFunc(DRAW_GREATER, 0.5f);
+            if (c.blend)
+                drawEnable(DRAW_BLEND);
+            drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+            drawEnable(DRAW_TEXTURE_2D);
+            drawBindTexture(picture);
+            drawColor4f(c.color[0], c.color[1], c.color[2], c.color[3]);
+            if (way == 0)
+                drawCellsAsQuads(uv, n, c.rect);
+            else if (c.scene)
+                c.scene(c.p, picture);
+            else
+                drawCoordinateGrid(uv.data(), n, c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+            drawDisable(DRAW_ALPHA_TEST);
+            drawDisable(DRAW_BLEND);
+            drawDisable(DRAW_TEXTURE_2D);
+            frames[way] = benchReadRegion(0, 0, 1280, 720);
+        }
+        long sum[3] = {0, 0, 0};
+        int off = 0, drawn = 0;
+        for (size_t k = 0; k < frames[0].size(); k++) {
+            const BenchPixel a = frames[0][k], b = frames[1][k];
+            int d[3] = {abs(a.r - b.r), abs(a.g - b.g), abs(a.b - b.b)};
+            for (int ch = 0; ch < 3; ch++)
+                sum[ch] += d[ch];
+            off += d[0] > 8 || d[1] > 8 || d[2] > 8;
+            drawn += !same(a, {51, 102, 153, 255});
+        }
+        double count = (double)frames[0].size();
+        for (int ch = 0; ch < 3; ch++)
+            EXPECT_LE(sum[ch] / count, 0.25) << "mean difference of channel " << ch;
+        EXPECT_LE(off / count, 0.001) << "share of pixels off by more than 8";
+        EXPECT_GT(drawn / count, 0.4) << "the grid covers the frame";
+    }
+    drawTextureDelete(picture);
+
+    // The grid shaders compile in both dialects; drawing goes on with the layer's own colouring.
+    char log[512];
+    EXPECT_EQ(drawCheckPrograms(true, log, sizeof log), 0) << log;
+    EXPECT_EQ(drawCheckPrograms(false, log, sizeof log), 0) << log;
+    EXPECT_EQ(drawGetActiveTexture(), 0);
+    drawActiveTexture(1);
+    EXPECT_FALSE(drawIsEnabled(DRAW_TEXTURE_2D));
+    drawActiveTexture(0);
+    SetUp();
+    perspective2dBegin(1280, 720);
+    drawColor4f(0, 1, 0, 1);
+    drawRectf(0, 0, 10, 10);
+    perspective2dEnd();
+    EXPECT_TRUE(same(benchReadPixel(5, 5), GREEN));
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 }

@@ -1,19 +1,25 @@
-// Glow pipeline: captures the frame, blurs a rectangle of it in two passes of offset, additively
-// blended copies inside small work areas at the window's corner, and draws the glow back over the
-// frame. The same screen copy feeds the plain and rippling redraws, and the module also holds the
-// flickering noise overlay. Depends on the player (scene variables), the window geometry, the
-// view helpers and texture makers of the render modules, and the drawing layer.
+// Glow pipeline: takes the frame (without a copy when the frame loop drew it off screen), shrinks
+// a rectangle of it into a small render target, blurs that in two passes of a ring of offset
+// copies (each pass one quad whose shader sums the copies) and redraws the frame with the glow
+// over it in one full-screen pass. The same screen capture feeds the plain and rippling redraws,
+// and the module also holds the flickering noise overlay. Depends on the player (scene
+// variables), the window geometry, the view helpers and texture makers of the render modules, and
+// the drawing layer with shaders of the module's own.
 #include "effects/glow.h"
 
 #include <assert.h>
+#include <limits.h>
 #include <math.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
+#include <string>
 
 #include "core/timer.h"
 #include "core/window.h"
+#include "core/windowSdl.h" // the context generation the render targets belong to
 #include "player/player.h"
 #include "render/datatypes.h"
 #include "render/general.h" // setRotatef turns the glow's texture corners; xorshift32 makes the noise
@@ -23,12 +29,70 @@
 
 // The ring of offsets uses this value of pi, so the copies land where the glow was tuned.
 static const double PI_APPROX = 3.141592;
+static const double DEGREES_TO_RADIANS = 0.017453292519943295;
 static const float GLOW_OPACITY = 0.9f; // alpha of the glow drawn over the frame
 static const int NOISE_SIZE = 512;      // side of each noise picture (pixels)
 static const int NOISE_LEVELS = 128;    // grey values 0 .. 127
 static const float NOISE_BRIGHTNESS = 0.56f;
 static const uint32_t NOISE_SEED = 0x2545f491u;  // fixed, so every run makes the same noise
 static const double DISTORTION_TIME_SCALE = 0.1; // show seconds to the ripple's phase
+// Most copies one ring pass adds up: the counts are scene variables, and this bounds a pass's work
+// whatever a scene sets.
+static const int MAX_RING_COPIES = 1024;
+
+// Most copies one ring quad sums; a pass of more copies adds further quads.
+static const int RING_TAPS = 32;
+
+// The filter rectangle shrunk into the first work area. The screen capture used to be sampled with
+// nearest filtering, and the frame may come in a linearly filtered texture: take the texel whose
+// square holds the coordinate.
+static const char* const SHRINK_SHADER =
+    "uniform vec2 u_texels; // the frame texture's size in texels\n"
+    "vec4 shade() {\n"
+    "    vec2 st = (floor(v_texcoord0.xy * u_texels) + 0.5) / u_texels;\n"
+    "    return vec4(texture2D(u_texture0, st).rgb, 1.0);\n"
+    "}\n";
+
+// One ring pass: at each work-area pixel the sum of copies of the work texture, each shifted by
+// its uniform u_shiftN (texture coordinates). A copy adds (colour x texel) squared per channel,
+// rounded to a byte's step as the blending (source colour, one) rounded each copy it added. Near
+// the work area's edges (BOUNDED) a copy counts only where its shifted square covers the pixel;
+// inside, every copy covers every pixel. The text is made for each number of copies, listing the
+// uniforms and the sum (RING_COPY_*), so nothing loops. Alpha is 1: the work textures this
+// replaces had none. The target's bytes saturate the sum.
+static const char* const RING_HEAD =
+    "uniform vec3 u_color; // the copies' colour times the square root of 255\n"
+    "uniform vec2 u_half;  // half the work area's extent in texture coordinates\n"
+    "vec3 shifted(vec2 shift) {\n"
+    "    vec2 st = v_texcoord0.xy - shift;\n"
+    "    vec3 c = u_color * texture2D(u_texture0, st).rgb;\n"
+    "#ifdef BOUNDED\n"
+    "    vec2 inside = step(abs(st - u_half), u_half);\n"
+    "    return floor(c * c + 0.5) * (inside.x * inside.y);\n"
+    "#else\n"
+    "    return floor(c * c + 0.5);\n"
+    "#endif\n"
+    "}\n";
+static const char* const RING_COPY_UNIFORM = "uniform vec2 u_shift%d;\n";
+static const char* const RING_MAIN_HEAD = "vec4 shade() {\n    vec3 sum = vec3(0.0);\n";
+static const char* const RING_COPY_SUM = "    sum += shifted(u_shift%d);\n";
+static const char* const RING_MAIN_TAIL = "    return vec4(sum * (1.0 / 255.0), 1.0);\n}\n";
+
+// Outside the glow: each channel of the frame squared, as adding it over black with the blend
+// factors (source colour, one) made it.
+static const char* const SQUARE_SHADER = "vec4 shade() {\n"
+                                         "    vec3 frame = texture2D(u_texture0, v_texcoord0.xy).rgb;\n"
+                                         "    return vec4(frame * frame, 1.0);\n"
+                                         "}\n";
+
+// Inside the turned filter rectangle: the glow (unit 1) over the squared frame (unit 0), as the
+// glow blended over it at its opacity made it.
+static const char* const GLOW_SHADER = "uniform vec2 u_mix; // weight of the squared frame, of the glow\n"
+                                       "vec4 shade() {\n"
+                                       "    vec3 frame = texture2D(u_texture0, v_texcoord0.xy).rgb;\n"
+                                       "    vec3 glow = texture2D(u_texture1, v_texcoord1.xy).rgb;\n"
+                                       "    return vec4(frame * frame * u_mix.x + glow * u_mix.y, 1.0);\n"
+                                       "}\n";
 
 struct DistortionPoint {
     float u; // texture coordinate as a fraction of the captured picture's width
@@ -39,13 +103,29 @@ struct DistortionPoint {
 
 static PlayerScene* self = nullptr; // the record last handed to glowInit, glowRun or the noise overlay
 
-static bool glowStaticInitialized = false; // maintex, rendertex and glowtex exist
+static bool glowStaticInitialized = false; // maintex exists
 static Texture maintex;                    // screen copy, getScreenPowerOfTwoSize() pixels square, nearest
-static Texture rendertex;                  // first work area, RENDERTEX_MAX_SIZE square
-static Texture glowtex;                    // glow work area, GLOWTEX_MAX_SIZE square
-static bool screenCaptured = false;        // maintex holds a frame
-static int capturedWidth = 0;              // pixels of maintex holding the last captured frame
+static bool screenCaptured = false;        // screenFrame holds a frame
+// Where the last captured frame is: maintex, or the frame the drawing layer handed the glow (valid
+// until the frame ends), and the picture's corners in it.
+static DrawFrameTexture screenFrame;
+static int capturedWidth = 0; // window pixels of the last captured frame
 static int capturedHeight = 0;
+
+// The glow's work areas as render targets, as large as the textures they stand for
+// (RENDERTEX_MAX_SIZE, GLOWTEX_MAX_SIZE): a pass fills the lower-left side x side pixels, the rest
+// stays black, and sampling wraps around, so the edges of a work area blend with what they did.
+enum { SHRINK_TARGET, RING_1_TARGET, RING_2_TARGET, WORK_TARGETS };
+static DrawTarget workTargets[WORK_TARGETS];
+static int workSides[WORK_TARGETS]; // side last drawn into each target; -1: not cleared yet
+static uint32_t shrinkShader = 0;   // SHRINK_SHADER, SQUARE_SHADER and GLOW_SHADER
+static uint32_t squareShader = 0;
+static uint32_t glowShader = 0;
+// The ring shaders of each number of copies, without and with the edge test; 0 until made.
+static uint32_t ringShaders[2][RING_TAPS + 1];
+static bool workTargetsMade = false;   // the targets and shaders exist for workGeneration
+static bool workTargetsFailed = false; // making them failed in workGeneration: not tried again
+static unsigned workGeneration = 0;    // the context generation they belong to
 
 // Tuning values, bound by name as scene variables of the glow scene. Sizes and positions are in
 // pixels of the work areas or units of the logical screen; colours are fractions of full intensity.
@@ -121,26 +201,13 @@ static DistortionPoint items[DISTORTION_GRID_SIZE][DISTORTION_GRID_SIZE];
 
 // ---- Helpers
 
-static void deleteTexture(Texture* texture) {
-    drawTextureDelete(texture->textureId);
-    *texture = Texture{};
-}
-
-// Makes maintex, rendertex and glowtex once per program; a failed step leaves none of them.
+// Makes maintex once per program.
 static bool makeModuleTextures(void) {
     if (glowStaticInitialized)
         return true;
     maintex = imageCreateTexture(1, getScreenPowerOfTwoSize());
-    rendertex = imageCreateTexture(RENDERTEX_TYPE, RENDERTEX_MAX_SIZE);
-    glowtex = imageCreateTexture(GLOWTEX_TYPE, GLOWTEX_MAX_SIZE);
-    if (!maintex.textureId || !rendertex.textureId || !glowtex.textureId) {
-        deleteTexture(&maintex);
-        deleteTexture(&rendertex);
-        deleteTexture(&glowtex);
-        return false;
-    }
-    glowStaticInitialized = true;
-    return true;
+    glowStaticInitialized = maintex.textureId != 0;
+    return glowStaticInitialized;
 }
 
 // Copies the drawn picture into maintex's lower-left corner (texturing and blending as the caller left them).
@@ -150,65 +217,58 @@ static bool captureFrame(void) {
         return false;
     drawBindTexture(maintex.textureId);
     drawCopyFrameToTexture(0, 0, x, y, w, h);
+    screenFrame = DrawFrameTexture{maintex.textureId, 0, 0, (float)w / (float)maintex.width,
+                                   (float)h / (float)maintex.height};
     capturedWidth = w;
     capturedHeight = h;
     screenCaptured = true;
     return true;
 }
 
-// Side of a work area for this frame: the asked size, held inside its texture and the window,
-// since the work area is drawn at the window's corner and copied back from there.
-static int workAreaSide(int asked, int textureSide) {
-    int side = std::min(asked, textureSide);
-    side = std::min(side, std::min(getWindowWidth(), getWindowHeight()));
-    return std::max(side, 1);
+// Takes the drawn picture for a pass that redraws the whole frame: the layer's own texture of it
+// when the frame loop drew it off screen (then the window's pixels are undefined until redrawn),
+// else a copy into maintex, held to maintex's size as copyScreenRun's is.
+static bool takeFrame(void) {
+    int x, y, w, h;
+    if (!glowStaticInitialized || !glowCaptureArea(INT_MAX, &x, &y, &w, &h))
+        return false;
+    int side = (int)maintex.width;
+    DrawFrameTexture frame;
+    if (!drawFrameTake(x, y, w, h, maintex.textureId, side, &frame)) {
+        w = std::min(w, side);
+        h = std::min(h, side);
+        if (!drawFrameTake(x, y, w, h, maintex.textureId, side, &frame))
+            return false;
+    }
+    screenFrame = frame;
+    capturedWidth = w;
+    capturedHeight = h;
+    screenCaptured = true;
+    return true;
 }
 
 // Draws the captured frame over the whole screen with the current blend function.
 static void drawScreenTexture(void) {
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();
-    float su = (float)capturedWidth / (float)maintex.width;
-    float sv = (float)capturedHeight / (float)maintex.height;
+    const DrawFrameTexture& f = screenFrame;
     drawColor4f(1, 1, 1, 1);
     drawEnable(DRAW_BLEND);
     drawEnable(DRAW_TEXTURE_2D);
-    drawBindTexture(maintex.textureId);
+    drawBindTexture(f.texture);
     perspective2dBegin((int)w, (int)h);
     drawBegin(DRAW_QUADS);
-    drawTexCoord2f(su, sv);
+    drawTexCoord2f(f.s1, f.t1);
     drawVertex2f(w, h);
-    drawTexCoord2f(0, sv);
+    drawTexCoord2f(f.s0, f.t1);
     drawVertex2f(0, h);
-    drawTexCoord2f(0, 0);
+    drawTexCoord2f(f.s0, f.t0);
     drawVertex2f(0, 0);
-    drawTexCoord2f(su, 0);
+    drawTexCoord2f(f.s1, f.t0);
     drawVertex2f(w, 0);
     drawEnd();
     perspective2dEnd();
     drawDisable(DRAW_TEXTURE_2D);
     drawDisable(DRAW_BLEND);
-}
-
-// One blur pass: count copies of the bound work texture (its lower-left extent x extent), each
-// shifted by a point on an ellipse of the given radii in screen units, in one quad batch.
-static void drawRing(int count, float radiusX, float radiusY, const float color[4], float extent) {
-    float w = (float)getScreenWidth(), h = (float)getScreenHeight();
-    drawBegin(DRAW_QUADS);
-    for (int i = 0; i < count; i++) {
-        float a = (float)(2.0 * PI_APPROX * i / count);
-        float dx = (float)(cos(a) * radiusX);
-        float dy = (float)(sin(a) * radiusY);
-        drawColor4f(color[0], color[1], color[2], color[3]);
-        drawTexCoord2f(extent, extent);
-        drawVertex2f(w + dx, h + dy);
-        drawTexCoord2f(0, extent);
-        drawVertex2f(dx, h + dy);
-        drawTexCoord2f(0, 0);
-        drawVertex2f(dx, dy);
-        drawTexCoord2f(extent, 0);
-        drawVertex2f(w + dx, dy);
-    }
-    drawEnd();
 }
 
 // The filter rectangle in screen units, held inside the screen (the capture holds nothing outside
@@ -230,89 +290,317 @@ static bool filterRectangle(float* fx, float* fy, float* fw, float* fh) {
     return true;
 }
 
-// Steps of the glow that work at the window's corner: the filter rectangle stretched into the
-// first work area, then two passes of offset copies into the glow work area; leaves glowtex holding
-// the glow, gs x gs pixels.
-static void blurFilterRectangle(float fx, float fy, float fw, float fh, int rs, int gs) {
-    int w = getScreenWidth(), h = getScreenHeight();
-    // Texture coordinates of screen units in the capture.
-    float ku = (float)capturedWidth / ((float)w * (float)maintex.width);
-    float kv = (float)capturedHeight / ((float)h * (float)maintex.height);
+// ---- Glow on render targets
 
-    drawViewport(0, 0, rs, rs);
-    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
-    drawEnable(DRAW_BLEND);
-    drawEnable(DRAW_TEXTURE_2D);
-    drawBindTexture(maintex.textureId);
-    perspective2dBegin(w, h);
-    float u0 = fx * ku, v0 = fy * kv, u1 = (fx + fw) * ku, v1 = (fy + fh) * kv;
-    drawBegin(DRAW_QUADS);
-    drawTexCoord2f(u1, v1);
-    drawVertex2f((float)w, (float)h);
-    drawTexCoord2f(u0, v1);
-    drawVertex2f(0, (float)h);
-    drawTexCoord2f(u0, v0);
-    drawVertex2f(0, 0);
-    drawTexCoord2f(u1, v0);
-    drawVertex2f((float)w, 0);
-    drawEnd();
-    perspective2dEnd();
-
-    drawDisable(DRAW_TEXTURE_2D);
-    drawDisable(DRAW_BLEND);
-    drawBindTexture(rendertex.textureId);
-    drawCopyFrameToTexture(0, 0, 0, 0, rs, rs);
-
-    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
-    drawViewport(0, 0, gs, gs);
-    drawEnable(DRAW_TEXTURE_2D);
-    drawDisable(DRAW_DEPTH_TEST);
-    drawBlendFunc(DRAW_SRC_COLOR, DRAW_ONE);
-    drawEnable(DRAW_BLEND);
-    const float color1[4] = {PASS_1_COLOR_RED, PASS_1_COLOR_GREEN, PASS_1_COLOR_BLUE, PASS_1_COLOR_ALPHA};
-    perspective2dBegin(w, h);
-    drawRing(GLOW_PASS_ROUND_1, PASS_1_WIDTH, PASS_1_HEIGHT, color1, (float)rs / RENDERTEX_MAX_SIZE);
-    perspective2dEnd();
-
-    drawBindTexture(glowtex.textureId);
-    drawCopyFrameToTexture(0, 0, 0, 0, gs, gs);
-    drawClear(DRAW_CLEAR_COLOR);
-
-    const float color2[4] = {PASS_2_COLOR_RED, PASS_2_COLOR_GREEN, PASS_2_COLOR_BLUE, PASS_2_COLOR_ALPHA};
-    perspective2dBegin(w, h);
-    drawRing(GLOW_PASS_ROUND_2, PASS_2_WIDTH, PASS_2_HEIGHT, color2, (float)gs / GLOWTEX_MAX_SIZE);
-    perspective2dEnd();
-    drawCopyFrameToTexture(0, 0, 0, 0, gs, gs);
+// Makes the work targets and the three shaders for the current context; false when this context
+// cannot have them. The filters are read here, once, as the work textures' were when they were made.
+static bool makeWorkTargets(void) {
+    unsigned generation = windowGetContextGeneration();
+    if (workGeneration == generation && (workTargetsMade || workTargetsFailed))
+        return workTargetsMade;
+    for (DrawTarget& t : workTargets)
+        drawTargetDelete(&t);
+    workTargetsMade = false;
+    workTargetsFailed = true;
+    workGeneration = generation;
+    shrinkShader = drawShaderCreate(SHRINK_SHADER);
+    squareShader = drawShaderCreate(SQUARE_SHADER);
+    glowShader = drawShaderCreate(GLOW_SHADER);
+    if (!shrinkShader || !squareShader || !glowShader || !drawHasRenderTargets() || drawGetTextureUnits() < 2)
+        return false;
+    const int sides[WORK_TARGETS] = {RENDERTEX_MAX_SIZE, GLOWTEX_MAX_SIZE, GLOWTEX_MAX_SIZE};
+    const int types[WORK_TARGETS] = {RENDERTEX_TYPE, GLOWTEX_TYPE, GLOWTEX_TYPE};
+    uint32_t bound = drawGetBoundTexture();
+    for (int k = 0; k < WORK_TARGETS; k++) {
+        if (!drawTargetCreate(&workTargets[k], sides[k], sides[k], false)) {
+            for (DrawTarget& t : workTargets)
+                drawTargetDelete(&t);
+            drawBindTexture(bound);
+            return false;
+        }
+        drawBindTexture(workTargets[k].texture);
+        if (types[k] == 0)
+            drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
+        else if (types[k] == 1)
+            drawTextureFilter(DRAW_NEAREST, DRAW_NEAREST);
+        drawTextureWrap(DRAW_REPEAT, DRAW_REPEAT);
+        workSides[k] = -1;
+    }
+    drawBindTexture(bound);
+    workTargetsMade = true;
+    workTargetsFailed = false;
+    return true;
 }
 
-// Draws glowtex's gs x gs corner over the filter rectangle, turned by ANGLE about its centre.
-static void drawGlow(float fx, float fy, float fw, float fh, int gs) {
-    float s2 = (float)gs / GLOWTEX_MAX_SIZE;
-    perspective2dBegin(getScreenWidth(), getScreenHeight());
-    float cx = fx + fw / 2, cy = fy + fh / 2;
-    drawTranslatef(cx, cy, 0);
-    drawRotatef(ANGLE, 0, 0, 1);
-    drawTranslatef(-cx, -cy, 0);
+// Draws into work target k from now on, over its lower-left side x side pixels; a target whose side
+// changed is cleared to black first, so nothing of a larger earlier pass lies around the new one.
+static void bindWorkTarget(int k, int side) {
+    drawTargetBind(&workTargets[k]);
+    if (workSides[k] != side) {
+        drawClearColor(0, 0, 0, 1);
+        drawClear(DRAW_CLEAR_COLOR);
+        workSides[k] = side;
+    }
+    drawViewport(0, 0, side, side);
+}
 
-    // The texture corners turn with the rectangle about the glow area's centre; setRotatef adds
-    // the eighth of a turn itself.
-    float half = s2 / 2;
-    Point3d corners[4] = {{half, half, 0}, {-half, half, 0}, {-half, -half, 0}, {half, -half, 0}};
-    for (Point3d& c : corners) {
-        setRotatef(&c, ANGLE - 45.0f, 0, 0, 1);
-        c.x += half;
-        c.y += half;
-    }
-    const float vx[4] = {fx + fw, fx, fx, fx + fw};
-    const float vy[4] = {fy + fh, fy + fh, fy, fy};
-    drawColor4f(1, 1, 1, GLOW_OPACITY);
+// A rectangle from (x0, y0) to (x1, y1) of a viewport of width x height units, unit 0's
+// coordinates those units times scale.
+static void drawScaledRect(float width, float height, float x0, float y0, float x1, float y1, float scale) {
+    perspective2dBegin((int)width, (int)height);
     drawBegin(DRAW_QUADS);
-    for (int k = 0; k < 4; k++) {
-        drawMultiTexCoord2f(0, corners[k].x, corners[k].y);
-        drawVertex2f(vx[k], vy[k]);
-    }
+    drawTexCoord2f(x1 * scale, y1 * scale);
+    drawVertex2f(x1, y1);
+    drawTexCoord2f(x0 * scale, y1 * scale);
+    drawVertex2f(x0, y1);
+    drawTexCoord2f(x0 * scale, y0 * scale);
+    drawVertex2f(x0, y0);
+    drawTexCoord2f(x1 * scale, y0 * scale);
+    drawVertex2f(x1, y0);
     drawEnd();
     perspective2dEnd();
+}
+
+// The filter rectangle of the taken frame shrunk into the first work area, rs x rs pixels.
+static void shrinkPass(float fx, float fy, float fw, float fh, int rs) {
+    const DrawFrameTexture& f = screenFrame;
+    float ku = (f.s1 - f.s0) / (float)getScreenWidth(), kv = (f.t1 - f.t0) / (float)getScreenHeight();
+    const float texels[2] = {(float)capturedWidth / (f.s1 - f.s0), (float)capturedHeight / (f.t1 - f.t0)};
+    bindWorkTarget(SHRINK_TARGET, rs);
+    drawBindTexture(f.texture);
+    drawUseShader(shrinkShader);
+    drawShaderUniform(shrinkShader, "u_texels", 2, texels);
+    // The rectangle's corners in the frame texture, spread over the rs x rs viewport.
+    float s0 = f.s0 + fx * ku, t0 = f.t0 + fy * kv, s1 = f.s0 + (fx + fw) * ku, t1 = f.t0 + (fy + fh) * kv;
+    perspective2dBegin(1, 1);
+    drawBegin(DRAW_QUADS);
+    drawTexCoord2f(s1, t1);
+    drawVertex2f(1, 1);
+    drawTexCoord2f(s0, t1);
+    drawVertex2f(0, 1);
+    drawTexCoord2f(s0, t0);
+    drawVertex2f(0, 0);
+    drawTexCoord2f(s1, t0);
+    drawVertex2f(1, 0);
+    drawEnd();
+    perspective2dEnd();
+}
+
+// The ring shader summing `copies` copies (1 to RING_TAPS), with the edge test when bounded; made
+// on first use, 0 if it cannot be made.
+static uint32_t ringShader(int copies, bool bounded) {
+    assert(copies >= 1 && copies <= RING_TAPS);
+    uint32_t* shader = &ringShaders[bounded][copies];
+    if (!*shader) {
+        std::string source = bounded ? "#define BOUNDED\n" : "";
+        source += RING_HEAD;
+        char line[64];
+        for (int i = 0; i < copies; i++) {
+            snprintf(line, sizeof line, RING_COPY_UNIFORM, i);
+            source += line;
+        }
+        source += RING_MAIN_HEAD;
+        for (int i = 0; i < copies; i++) {
+            snprintf(line, sizeof line, RING_COPY_SUM, i);
+            source += line;
+        }
+        source += RING_MAIN_TAIL;
+        *shader = drawShaderCreate(source.c_str());
+    }
+    return *shader;
+}
+
+// One ring pass from work target `from` (whose texture holds the picture in coordinates 0 to extent
+// over the pass's side) into work target `to`: count copies on an ellipse of the given radii in
+// screen units, in quads of up to RING_TAPS copies, the later ones added to the first. No copies
+// leave the work area black.
+static void ringPass(int from, int to, int side, float extent, int count, float radiusX, float radiusY,
+                     const float color[4]) {
+    int n = std::min(std::max(count, 0), MAX_RING_COPIES);
+    // The ring is tuned in screen units; the pass works in pixels and texture coordinates.
+    float pixelsX = (float)side / (float)getScreenWidth(), pixelsY = (float)side / (float)getScreenHeight();
+    float scale = extent / (float)side; // texture coordinates per pixel
+    const float half[2] = {extent / 2, extent / 2};
+    // The copies' colour reached the blending held to 0..1, as every vertex colour is.
+    float weight[3];
+    for (int i = 0; i < 3; i++)
+        weight[i] = sqrtf(255.0f) * std::min(std::max(color[i], 0.0f), 1.0f);
+    bindWorkTarget(to, side);
+    if (n == 0)
+        drawClear(DRAW_CLEAR_COLOR);
+    drawBindTexture(workTargets[from].texture);
+    drawDisable(DRAW_BLEND);
+    drawBlendFunc(DRAW_ONE, DRAW_ONE);
+    for (int first = 0; first < n; first += RING_TAPS) {
+        int copies = std::min(n - first, RING_TAPS);
+        float shifts[RING_TAPS][2];
+        float margin = 0; // pixels from the edges beyond which every copy covers every pixel
+        for (int i = 0; i < copies; i++) {
+            // The copies' angles and offsets as the tuned ring had them, in float.
+            float a = (float)(2.0 * PI_APPROX * (first + i) / n);
+            float dx = (float)(cos(a) * radiusX) * pixelsX, dy = (float)(sin(a) * radiusY) * pixelsY;
+            shifts[i][0] = dx * scale;
+            shifts[i][1] = dy * scale;
+            // Written so that an offset that is not a number makes the margin one too.
+            if (!(fabsf(dx) <= margin))
+                margin = fabsf(dx);
+            if (!(fabsf(dy) <= margin))
+                margin = fabsf(dy);
+        }
+        // Whole pixels, so the pieces meet on pixel edges; a margin that is not a number leaves no
+        // inside.
+        float inner = margin < (float)side / 2 ? ceilf(margin) : (float)side;
+        for (int bounded = 0; bounded < 2; bounded++) {
+            uint32_t shader = ringShader(copies, bounded);
+            if (!shader)
+                continue;
+            drawUseShader(shader);
+            drawShaderUniform(shader, "u_color", 3, weight);
+            drawShaderUniform(shader, "u_half", 2, half);
+            for (int i = 0; i < copies; i++) {
+                char name[16];
+                snprintf(name, sizeof name, "u_shift%d", i);
+                drawShaderUniform(shader, name, 2, shifts[i]);
+            }
+            float s = (float)side, m = inner;
+            if (!bounded && 2 * m < s)
+                drawScaledRect(s, s, m, m, s - m, s - m, scale);
+            else if (bounded && 2 * m >= s)
+                drawScaledRect(s, s, 0, 0, s, s, scale);
+            else if (bounded) {
+                // The frame around the inside: bottom and top strips, then left and right.
+                drawScaledRect(s, s, 0, 0, s, m, scale);
+                drawScaledRect(s, s, 0, s - m, s, s, scale);
+                drawScaledRect(s, s, 0, m, m, s - m, scale);
+                drawScaledRect(s, s, s - m, m, s, s - m, scale);
+            }
+        }
+        drawEnable(DRAW_BLEND); // the quads after the first add to it, saturating
+    }
+    drawDisable(DRAW_BLEND);
+}
+
+// Redraws the whole screen from the taken frame: squared when RENDER_MAIN_SCREEN is on (else
+// black), and inside the filter rectangle turned by ANGLE about its centre, when there is one, the
+// glow of the last ring pass over that at the glow's opacity; the window around the screen is
+// cleared black. The glow's quad is drawn first and marks the depth buffer, so the frame's quad
+// after it fills only the pixels outside; the depth buffer is cleared again after.
+static void composePass(bool haveFilter, float fx, float fy, float fw, float fh, int gs) {
+    float w = (float)getScreenWidth(), h = (float)getScreenHeight();
+    const DrawFrameTexture& f = screenFrame;
+    float ks = (f.s1 - f.s0) / w, kt = (f.t1 - f.t0) / h; // frame coordinates per screen unit
+    resetViewport();
+    drawClearColor(0, 0, 0, 1);
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_STENCIL | DRAW_CLEAR_DEPTH);
+    drawPushState();
+    drawDisable(DRAW_BLEND);
+    drawDisable(DRAW_ALPHA_TEST);
+    drawActiveTexture(0);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawBindTexture(f.texture);
+
+    bool screenInside = false; // the turned rectangle covers the whole screen
+    if (haveFilter) {
+        float cx = fx + fw / 2, cy = fy + fh / 2;
+        double turn = ANGLE * DEGREES_TO_RADIANS, c = cos(turn), s = sin(turn);
+        // Pixel centres lie at least half a pixel inside the screen, so corners a hair outside the
+        // rectangle leave no pixel out.
+        const double HAIR = 0.01;
+        screenInside = true;
+        for (int k = 0; k < 4; k++) {
+            double dx = (k & 1 ? w : 0) - cx, dy = (k & 2 ? h : 0) - cy;
+            screenInside = screenInside && fabs(c * dx + s * dy) <= fw / 2 + HAIR &&
+                           fabs(c * dy - s * dx) <= fh / 2 + HAIR;
+        }
+        // The glow's texture corners turn with the rectangle about the glow area's centre (so its
+        // picture stays upright); setRotatef adds the eighth of a turn itself.
+        float s2 = (float)gs / GLOWTEX_MAX_SIZE, half = s2 / 2;
+        Point3d corners[4] = {{half, half, 0}, {-half, half, 0}, {-half, -half, 0}, {half, -half, 0}};
+        for (Point3d& corner : corners) {
+            setRotatef(&corner, ANGLE - 45.0f, 0, 0, 1);
+            corner.x += half;
+            corner.y += half;
+        }
+        float opacity = roundf(GLOW_OPACITY * 255) / 255; // as the blending took it, in a byte
+        const float mix[2] = {RENDER_MAIN_SCREEN ? 1 - opacity : 0.0f, opacity};
+        drawActiveTexture(1);
+        drawEnable(DRAW_TEXTURE_2D);
+        drawBindTexture(workTargets[RING_2_TARGET].texture);
+        drawActiveTexture(0);
+        drawUseShader(glowShader);
+        drawShaderUniform(glowShader, "u_mix", 2, mix);
+        perspective2dBegin((int)w, (int)h);
+        if (!screenInside) {
+            drawEnable(DRAW_DEPTH_TEST);
+            drawDepthFunc(DRAW_LESS);
+            drawDepthMask(true);
+        }
+        drawTranslatef(cx, cy, 0);
+        drawRotatef(ANGLE, 0, 0, 1);
+        drawTranslatef(-cx, -cy, 0);
+        const float vx[4] = {fx + fw, fx, fx, fx + fw}, vy[4] = {fy + fh, fy + fh, fy, fy};
+        drawBegin(DRAW_QUADS);
+        for (int k = 0; k < 4; k++) {
+            // The frame under the turned corner.
+            double px = cx + c * (vx[k] - cx) - s * (vy[k] - cy),
+                   py = cy + s * (vx[k] - cx) + c * (vy[k] - cy);
+            drawMultiTexCoord2f(0, f.s0 + (float)px * ks, f.t0 + (float)py * kt);
+            drawMultiTexCoord2f(1, corners[k].x, corners[k].y);
+            drawVertex2f(vx[k], vy[k]); // depth 0
+        }
+        drawEnd();
+        perspective2dEnd();
+        drawActiveTexture(1);
+        drawBindTexture(0);
+        drawDisable(DRAW_TEXTURE_2D);
+        drawActiveTexture(0);
+    }
+    if (RENDER_MAIN_SCREEN && !screenInside) {
+        drawUseShader(squareShader);
+        perspective2dBegin((int)w, (int)h);
+        if (haveFilter) {
+            drawEnable(DRAW_DEPTH_TEST);
+            drawDepthFunc(DRAW_LESS);
+            drawDepthMask(false);
+        }
+        const float xs[4] = {w, 0, 0, w}, ys[4] = {h, h, 0, 0};
+        drawBegin(DRAW_QUADS);
+        for (int k = 0; k < 4; k++) {
+            drawTexCoord2f(f.s0 + xs[k] * ks, f.t0 + ys[k] * kt);
+            drawVertex3f(xs[k], ys[k], -0.5f); // depth 0.5: behind the glow's quad
+        }
+        drawEnd();
+        perspective2dEnd();
+    }
+    drawUseShader(0);
+    drawPopState();
+    if (haveFilter && !screenInside)
+        drawClear(DRAW_CLEAR_DEPTH);
+}
+
+// The glow on render targets: the frame taken without a copy where the frame loop allows, three
+// small passes, one full-screen pass.
+// False, the frame left as it was, when there is no picture to take.
+static bool glowOnTargets(bool haveFilter, float fx, float fy, float fw, float fh) {
+    if (!takeFrame())
+        return false;
+    int rs = std::min(std::max(RENDERTEX_SIZE, 1), RENDERTEX_MAX_SIZE);
+    int gs = std::min(std::max(GLOWTEX_SIZE, 1), GLOWTEX_MAX_SIZE);
+    drawActiveTexture(0);
+    drawEnable(DRAW_TEXTURE_2D);
+    if (haveFilter) {
+        const float color1[4] = {PASS_1_COLOR_RED, PASS_1_COLOR_GREEN, PASS_1_COLOR_BLUE, PASS_1_COLOR_ALPHA};
+        const float color2[4] = {PASS_2_COLOR_RED, PASS_2_COLOR_GREEN, PASS_2_COLOR_BLUE, PASS_2_COLOR_ALPHA};
+        shrinkPass(fx, fy, fw, fh, rs);
+        ringPass(SHRINK_TARGET, RING_1_TARGET, gs, (float)rs / RENDERTEX_MAX_SIZE, GLOW_PASS_ROUND_1,
+                 PASS_1_WIDTH, PASS_1_HEIGHT, color1);
+        ringPass(RING_1_TARGET, RING_2_TARGET, gs, (float)gs / GLOWTEX_MAX_SIZE, GLOW_PASS_ROUND_2,
+                 PASS_2_WIDTH, PASS_2_HEIGHT, color2);
+        drawUseShader(0);
+        drawTargetUnbind();
+    }
+    composePass(haveFilter, fx, fy, fw, fh, gs);
+    return true;
 }
 
 // ---- Glow scene
@@ -328,6 +616,7 @@ void glowInit(PlayerScene* scene) {
             addVariableDecimal(scene, v.name, v.target);
     }
     makeModuleTextures();
+    makeWorkTargets();
 }
 
 void glowRun(PlayerScene* scene) {
@@ -340,52 +629,20 @@ void glowRun(PlayerScene* scene) {
     float fx = 0, fy = 0, fw = 0, fh = 0;
     bool haveFilter = filterRectangle(&fx, &fy, &fw, &fh);
 
-    drawDisable(DRAW_BLEND);
-    drawEnable(DRAW_TEXTURE_2D);
-    if (!captureFrame()) {
+    // Without its render targets and shaders, or without a picture to take, the frame stays as it is.
+    if (!makeWorkTargets() || !glowOnTargets(haveFilter, fx, fy, fw, fh)) {
+        drawDisable(DRAW_BLEND);
         drawDisable(DRAW_TEXTURE_2D);
         return;
     }
-
-    int rs = workAreaSide(RENDERTEX_SIZE, RENDERTEX_MAX_SIZE);
-    int gs = workAreaSide(GLOWTEX_SIZE, GLOWTEX_MAX_SIZE);
-    if (haveFilter)
-        blurFilterRectangle(fx, fy, fw, fh, rs, gs);
-
-    // Back to the whole frame, cleared to black.
-    drawColor4f(1, 1, 1, 1);
-    drawClear(DRAW_CLEAR_COLOR);
-    resetViewport();
-    drawEnable(DRAW_DEPTH_TEST);
-    drawDisable(DRAW_TEXTURE_2D);
-    drawDisable(DRAW_BLEND);
-    drawClearColor(0, 0, 0, 1);
-    drawEnable(DRAW_TEXTURE_2D);
-    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_STENCIL | DRAW_CLEAR_DEPTH);
-    drawColor4f(1, 1, 1, 1);
-
-    // Added over black with (source colour, one), each channel of the frame comes back squared.
-    drawBlendFunc(DRAW_SRC_COLOR, DRAW_ONE);
-    if (RENDER_MAIN_SCREEN)
-        drawScreenRun(scene);
-
-    drawEnable(DRAW_TEXTURE_2D);
+    // The state the glow has always left, which scenes drawn after it may rely on: the glow's
+    // blending and colour, the depth test on.
     drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
-    drawEnable(DRAW_BLEND);
-    drawActiveTexture(0);
-    drawEnable(DRAW_TEXTURE_2D);
-    drawBindTexture(glowtex.textureId);
-    if (haveFilter)
-        drawGlow(fx, fy, fw, fh, gs);
-    else
-        drawColor4f(1, 1, 1, GLOW_OPACITY);
-
+    drawColor4f(1, 1, 1, GLOW_OPACITY);
     drawBindTexture(0);
     drawEnable(DRAW_DEPTH_TEST);
     drawDisable(DRAW_TEXTURE_2D);
     drawDisable(DRAW_BLEND);
-    drawActiveTexture(0);
-    drawDisable(DRAW_TEXTURE_2D);
 }
 
 void glowDeinit(PlayerScene* scene) {
@@ -425,7 +682,7 @@ void copyScreenRun(PlayerScene* scene) {
 
 void drawScreenRun(PlayerScene* scene) {
     (void)scene;
-    // Before the first capture maintex holds no frame, only the black it was made with.
+    // Before the first capture there is no frame to draw.
     if (screenCaptured)
         drawScreenTexture();
 }
@@ -440,14 +697,19 @@ void drawScreenRun2(PlayerScene* scene, float strength) {
     const int n = DISTORTION_GRID_SIZE;
     const double last = n - 1;
     float f = (float)(timerGetTime() * DISTORTION_TIME_SCALE);
+    // The ripple's column term, the same for every row: worked out once a frame.
+    float columnWave[DISTORTION_GRID_SIZE];
+    for (int j = 0; j < n; j++)
+        columnWave[j] = (float)(0.7 * sinf(21 * f + 17 * (float)(j / last)) + 1.1);
     for (int i = 0; i < n; i++) {
         float b = (float)(i / last);
         // Row and column weights: 0 at the outer rows and columns, so the frame's edges stay put.
         double e = i / last < 0.5 ? 2 * i / last : 2 * (1 - b);
+        double rowWave = 0.3 * cosf(15 * f + 13 * b);
         for (int j = 0; j < n; j++) {
             float c = (float)(j / last);
             double s = j / last < 0.5 ? 2 * j / last : 2 * (1 - c);
-            double m = 0.3 * cosf(15 * f + 13 * b) + (float)(0.7 * sinf(21 * f + 17 * c) + 1.1);
+            double m = rowWave + columnWave[j];
             float mf = (float)m;
             float x = (float)(strength * sin(sqrt((j * m) * (j * m) + (double)i * i) / 32) * (c - 0.5));
             float y = (float)(strength * cos(sqrt(((double)mf * i) * ((double)mf * i) + (double)j * j) / 32) *
@@ -465,26 +727,11 @@ void drawScreenRun2(PlayerScene* scene, float strength) {
     drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
     drawColor3f(1, 1, 1);
     drawDisable(DRAW_DEPTH_TEST);
-    drawBindTexture(maintex.textureId);
-    float su = (float)capturedWidth / (float)maintex.width;
-    float sv = (float)capturedHeight / (float)maintex.height;
-    perspective2dBegin(n - 1, n - 1);
-    drawBegin(DRAW_QUADS);
-    for (int i = 0; i < n - 1; i++) {
-        float top = (float)(n - 1 - i), bottom = top - 1;
-        for (int j = 0; j < n - 1; j++) {
-            drawTexCoord2f(su * items[i][j].u, sv * items[i][j].v);
-            drawVertex3f((float)j, top, 0);
-            drawTexCoord2f(su * items[i][j + 1].u, sv * items[i][j + 1].v);
-            drawVertex3f((float)(j + 1), top, 0);
-            drawTexCoord2f(su * items[i + 1][j + 1].u, sv * items[i + 1][j + 1].v);
-            drawVertex3f((float)(j + 1), bottom, 0);
-            drawTexCoord2f(su * items[i + 1][j].u, sv * items[i + 1][j].v);
-            drawVertex3f((float)j, bottom, 0);
-        }
-    }
-    drawEnd();
-    perspective2dEnd();
+    // The frame last captured, by copyScreenRun or by the glow.
+    const DrawFrameTexture& frame = screenFrame;
+    drawBindTexture(frame.texture);
+    static_assert(sizeof(DistortionPoint) == 2 * sizeof(float), "the grid is handed on as (u, v) pairs");
+    drawCoordinateGrid(&items[0][0].u, n, frame.s0, frame.t0, frame.s1, frame.t1);
     drawDisable(DRAW_TEXTURE_2D);
     drawDisable(DRAW_BLEND);
 }

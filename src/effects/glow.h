@@ -1,4 +1,4 @@
-// Glow pipeline and the effects built on its screen copy: the glow scene, capturing the frame and
+// Glow pipeline and the effects built on its screen capture: the glow scene, capturing the frame and
 // drawing it back (plain or through a rippling grid), clearing the frame, and the noise overlay.
 #pragma once
 
@@ -16,11 +16,12 @@ const int NOISE_TEXTURE_COUNT = 16;
 
 // ---- Glow scene
 
-// Remembers the scene, binds the 25 tuning values as its variables and makes the module textures.
+// Remembers the scene, binds the 25 tuning values as its variables and makes the module's
+// textures, render targets and shaders.
 void glowInit(PlayerScene* scene);
 // Draws one glow frame over the frame drawn so far.
 void glowRun(PlayerScene* scene);
-// Does nothing: the textures live as long as the program.
+// Does nothing: the textures and render targets live as long as the program.
 void glowDeinit(PlayerScene* scene);
 
 // ---- Screen copy

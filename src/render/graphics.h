@@ -1,5 +1,6 @@
 // View set-up and placed pictures: the perspective view every frame starts from, two-dimensional
-// pixel drawing in the 1280 x 720 screen, and the Texture record drawn with showImage.
+// pixel drawing in the 1280 x 720 screen, the Texture record drawn with showImage, and a picture
+// drawn through a grid of texture coordinates.
 #pragma once
 
 #include <stdint.h>
@@ -48,3 +49,22 @@ void showImage(Texture texture);
 // Draws one quad from its four corners, each (s, t, x, y); the texture coordinates go to units 0
 // and 1 when bothUnits (multitexturing, which needs a second texture unit), else to unit 0.
 void drawQuadCorners(const float corners[4][4], bool bothUnits);
+
+// ---- Pictures drawn through a grid of texture coordinates: the texture bound to unit 0 (RGB or
+// RGBA, texturing on) over the whole viewport, through an n x n grid of texture coordinates whose
+// row 0 runs along the top edge. Each cell is interpolated as the two triangles of its diagonal
+// from top left to bottom right, modulated by the current colour; blending and the alpha threshold
+// act as set. Both calls leave the view reset and depth testing on, as perspective2dEnd does.
+
+// Draws the grid given as uv: n * n (u, v) pairs row by row; (u, v) samples the texture at
+// (s0 + u * (s1 - s0), t0 + v * (t1 - t0)). Draws nothing for n below 2.
+void drawCoordinateGrid(const float* uv, int n, float s0, float t0, float s1, float t1);
+// Makes a shader that computes a grid's points per pixel: pointSource is GLSL text defining
+// "vec2 gridPoint(vec2 point)", the texture coordinate of the point in column point.x and row
+// point.y (whole numbers), which may read the uniforms u_gridCells (n - 1) and u_gridStep
+// (1 / (n - 1)) and uniforms of its own (drawShaderUniform); it runs three times for every pixel,
+// so keep it short. Returns the shader's number, 0 when it does not compile.
+uint32_t drawGridShaderCreate(const char* pointSource);
+// Draws the n x n grid whose points the grid shader computes; false, nothing drawn, for shader 0
+// or without a texture to draw (draw the grid with drawCoordinateGrid then).
+bool drawComputedGrid(uint32_t shader, int n);

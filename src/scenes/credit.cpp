@@ -18,7 +18,18 @@ static PlayerScene* self = nullptr;           // the scene's record
 static float time_ = 0.0f;                    // the scene's progress at the last run
 static Texture pc_texture;                    // the credits picture
 static Texture money_texture;                 // the pentagram, repeated over the pattern
-static GridPoint items[GRID_SIZE][GRID_SIZE]; // the pattern's texture coordinates, rebuilt every frame
+static GridPoint items[GRID_SIZE][GRID_SIZE]; // the pattern's texture coordinates, when drawn from them
+static uint32_t grid_shader = 0;              // computes the pattern per pixel; 0 when it cannot
+static bool grid_shader_made = false;         // grid_shader was tried
+
+// creditComputeGrid per pixel, for drawScreenGridShader: cos(theta) / r is x / r², sin(theta) / r
+// is y / r²; the values agree with the function's to float rounding.
+static const char* const GRID_POINT =
+    "uniform vec2 u_shift; // the sway sideways and the stream upwards\n"
+    "vec2 gridPoint(vec2 point) {\n"
+    "    vec2 xy = vec2(point.x, u_gridCells - point.y) * (2.0 * u_gridStep) - 1.0;\n"
+    "    return xy * (1.0 / dot(xy, xy)) + u_shift;\n"
+    "}\n";
 
 void creditInit(PlayerScene* scene) {
     self = scene;
@@ -41,6 +52,20 @@ void creditComputeGrid(float p, GridPoint grid[GRID_SIZE][GRID_SIZE]) {
     }
 }
 
+void creditDrawGrid(float p, uint32_t texture) {
+    if (!grid_shader_made) {
+        grid_shader = drawGridShaderCreate(GRID_POINT);
+        grid_shader_made = true;
+    }
+    const float shift[2] = {2 * sinf(10 * p), 15 * p};
+    drawShaderUniform(grid_shader, "u_shift", 2, shift);
+    // Without blending: texels the alpha test drops leave the cleared black showing.
+    if (!drawScreenGridShader(grid_shader, texture, false)) {
+        creditComputeGrid(p, items);
+        drawScreenGrid(items, texture, false);
+    }
+}
+
 void creditRun(PlayerScene* scene) {
     self = scene;
     updateSceneVariables(self);
@@ -48,9 +73,7 @@ void creditRun(PlayerScene* scene) {
     float p = time_;
     drawColor3f(1, 1, 1);
 
-    creditComputeGrid(p, items);
-    // Without blending: texels the alpha test drops leave the cleared black showing.
-    drawScreenGrid(items, money_texture.textureId, false);
+    creditDrawGrid(p, money_texture.textureId);
 
     drawColor3f(1, 1, 1);
     drawPushMatrix();

@@ -14,3 +14,6 @@ void creditRun(PlayerScene* scene);
 void creditDeinit(PlayerScene* scene);
 // Fills the inverted pattern's grid coordinates for progress p.
 void creditComputeGrid(float p, GridPoint items[GRID_SIZE][GRID_SIZE]);
+// Draws the pattern for progress p: the picture in red, unblended (the alpha threshold as set),
+// through the grid that creditComputeGrid fills (computed per pixel where the grid shader can be made).
+void creditDrawGrid(float p, uint32_t texture);

@@ -20,7 +20,19 @@ static float time_ = 0.0f;                    // the scene's progress at the las
 static Texture money_texture;                 // the pentagram, repeated over the grid
 static Texture grave_texture;                 // lower-left picture
 static Texture devil_texture;                 // lower-right picture
-static GridPoint items[GRID_SIZE][GRID_SIZE]; // the grid's texture coordinates, rebuilt every frame
+static GridPoint items[GRID_SIZE][GRID_SIZE]; // the grid's texture coordinates, when drawn from them
+static uint32_t grid_shader = 0;              // computes the grid per pixel; 0 when it cannot
+static bool grid_shader_made = false;         // grid_shader was tried
+
+// moneyGlobeComputeGrid per pixel, for drawScreenGridShader; its values agree with the function's
+// to float rounding.
+static const char* const GRID_POINT =
+    "uniform vec2 u_shift; // the sway sideways and the scroll upwards\n"
+    "vec2 gridPoint(vec2 point) {\n"
+    "    vec2 at = vec2(point.x, u_gridCells - point.y) * u_gridStep; // 0 to 1, y up\n"
+    "    float d = 0.5 * length(2.0 * at - 1.0) + 0.11;\n"
+    "    return u_shift + at * (0.1 / d);\n"
+    "}\n";
 
 void moneyGlobeInit(PlayerScene* scene) {
     self = scene;
@@ -42,9 +54,8 @@ void moneyGlobeComputeGrid(float p, GridPoint grid[GRID_SIZE][GRID_SIZE]) {
     }
 }
 
-void drawScreenGrid(const GridPoint grid[GRID_SIZE][GRID_SIZE], uint32_t texture, bool blend) {
-    const int last = GRID_SIZE - 1;
-    perspective2dBegin(last, last);
+// The state every screen grid is drawn in: red times the picture, blended or not.
+static void beginScreenGrid(uint32_t texture, bool blend) {
     if (blend) {
         drawEnable(DRAW_BLEND);
         drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
@@ -54,23 +65,40 @@ void drawScreenGrid(const GridPoint grid[GRID_SIZE][GRID_SIZE], uint32_t texture
     drawEnable(DRAW_TEXTURE_2D);
     drawBindTexture(texture);
     drawColor3f(1, 0, 0);
-    drawBegin(DRAW_QUADS);
-    for (int i = 0; i < last; i++) {
-        for (int j = 0; j < last; j++) {
-            drawTexCoord2f(grid[i][j].u, grid[i][j].v);
-            drawVertex3f((float)j, (float)(last - i), 0);
-            drawTexCoord2f(grid[i][j + 1].u, grid[i][j + 1].v);
-            drawVertex3f((float)(j + 1), (float)(last - i), 0);
-            drawTexCoord2f(grid[i + 1][j + 1].u, grid[i + 1][j + 1].v);
-            drawVertex3f((float)(j + 1), (float)(last - 1 - i), 0);
-            drawTexCoord2f(grid[i + 1][j].u, grid[i + 1][j].v);
-            drawVertex3f((float)j, (float)(last - 1 - i), 0);
-        }
-    }
-    drawEnd();
+}
+
+static void endScreenGrid(void) {
     drawDisable(DRAW_TEXTURE_2D);
     drawColor4f(1, 1, 1, 1);
-    perspective2dEnd();
+}
+
+void drawScreenGrid(const GridPoint grid[GRID_SIZE][GRID_SIZE], uint32_t texture, bool blend) {
+    static_assert(sizeof(GridPoint) == 2 * sizeof(float), "the grid is handed on as (u, v) pairs");
+    beginScreenGrid(texture, blend);
+    drawCoordinateGrid(&grid[0][0].u, GRID_SIZE, 0, 0, 1, 1);
+    endScreenGrid();
+}
+
+bool drawScreenGridShader(uint32_t shader, uint32_t texture, bool blend) {
+    if (shader == 0 || texture == 0)
+        return false;
+    beginScreenGrid(texture, blend);
+    bool drawn = drawComputedGrid(shader, GRID_SIZE);
+    endScreenGrid();
+    return drawn;
+}
+
+void moneyGlobeDrawGrid(float p, uint32_t texture) {
+    if (!grid_shader_made) {
+        grid_shader = drawGridShaderCreate(GRID_POINT);
+        grid_shader_made = true;
+    }
+    const float shift[2] = {2 * sinf(3 * p), 7 * p};
+    drawShaderUniform(grid_shader, "u_shift", 2, shift);
+    if (!drawScreenGridShader(grid_shader, texture, true)) {
+        moneyGlobeComputeGrid(p, items);
+        drawScreenGrid(items, texture, true);
+    }
 }
 
 static void sphereVertex(double theta, double phi) {
@@ -105,8 +133,7 @@ void moneyGlobeRun(PlayerScene* scene) {
     float p = time_;
     drawColor3f(1, 1, 1);
 
-    moneyGlobeComputeGrid(p, items);
-    drawScreenGrid(items, money_texture.textureId, true);
+    moneyGlobeDrawGrid(p, money_texture.textureId);
 
     drawPushMatrix();
     drawTranslatef(0.25f, 0, -5);

@@ -23,5 +23,12 @@ void moneyGlobeRun(PlayerScene* scene);
 void moneyGlobeDeinit(PlayerScene* scene);
 // Fills the lens-warped grid coordinates for progress p.
 void moneyGlobeComputeGrid(float p, GridPoint items[GRID_SIZE][GRID_SIZE]);
-// Draws the grid as red textured quads stretched over the whole screen, row 0 along the top edge.
+// Draws the globe's grid for progress p: the picture in red, blended, through the grid that
+// moneyGlobeComputeGrid fills (computed per pixel where the grid shader can be made).
+void moneyGlobeDrawGrid(float p, uint32_t texture);
+// Draws the picture in red through the grid stretched over the whole screen, row 0 along the top
+// edge, each cell interpolated as two triangles split from top left to bottom right.
 void drawScreenGrid(const GridPoint items[GRID_SIZE][GRID_SIZE], uint32_t texture, bool blend);
+// Draws a screen grid as drawScreenGrid does, its points computed per pixel by a grid shader
+// (drawGridShaderCreate, its uniforms set); false, nothing drawn, when shader or texture is 0.
+bool drawScreenGridShader(uint32_t shader, uint32_t texture, bool blend);

@@ -458,7 +458,7 @@ static void ringPass(int from, int to, int side, float extent, int count, float 
             drawShaderUniform(shader, "u_color", 3, weight);
             drawShaderUniform(shader, "u_half", 2, half);
             for (int i = 0; i < copies; i++) {
-                char name[16];
+                char name[32];
                 snprintf(name, sizeof name, "u_shift%d", i);
                 drawShaderUniform(shader, name, 2, shifts[i]);
             }

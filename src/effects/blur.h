@@ -3,9 +3,10 @@
 
 struct PlayerScene;
 
-// Makes the blur's two textures (once per program).
+// Makes the blur's shaders and frame copy texture (once per program); the blur then draws nothing
+// when they cannot be made.
 void blurInit(PlayerScene* scene);
 // Replaces the frame drawn so far with its blurred wash; leaves additive (source colour, one) blending on.
 void blurRun(PlayerScene* scene);
-// Does nothing: the textures live as long as the program.
+// Does nothing: the shaders, texture and targets live as long as the program.
 void blurDeinit(PlayerScene* scene);

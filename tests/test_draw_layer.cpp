@@ -825,38 +825,26 @@ TEST_F(DrawLayerTest, ProjectGivesWindowCoordinates) {
         float point[3];
         float window[3]; // x, y in pixels, depth 0 to 1
     };
+    // Turned a quarter about y and moved back, in a view 90 degrees high and twice as wide as high,
+    // depth 1 to 3.
+    auto turned = [] {
+        drawViewport(0, 0, 64, 32);
+        drawMatrixMode(DRAW_PROJECTION);
+        drawLoadIdentity();
+        drawPerspective(90, 2, 1, 3);
+        drawMatrixMode(DRAW_MODELVIEW);
+        drawTranslatef(0, 0, -2);
+        drawRotatef(90, 0, 1, 0);
+    };
     const Case cases[] = {
         // The centre column, a quarter up, half way to the far side of an orthographic box.
         {"orthographic, viewport off the corner",
          [] { drawViewport(7, 3, 50, 40); },
          {32, 16, 0.5f},
          {32, 13, 0.25f}},
-        // Turned a quarter about y and moved back: (0, 0, 1) lands at (1, 0, -2), (0.5, 0.5, 0)
-        // at (0, 0.5, -2.5), in a view 90 degrees high and twice as wide as high, depth 1 to 3.
-        {"perspective, turned",
-         [] {
-             drawViewport(0, 0, 64, 32);
-             drawMatrixMode(DRAW_PROJECTION);
-             drawLoadIdentity();
-             drawPerspective(90, 2, 1, 3);
-             drawMatrixMode(DRAW_MODELVIEW);
-             drawTranslatef(0, 0, -2);
-             drawRotatef(90, 0, 1, 0);
-         },
-         {0, 0, 1},
-         {40, 16, 0.75f}},
-        {"perspective, off the axis",
-         [] {
-             drawViewport(0, 0, 64, 32);
-             drawMatrixMode(DRAW_PROJECTION);
-             drawLoadIdentity();
-             drawPerspective(90, 2, 1, 3);
-             drawMatrixMode(DRAW_MODELVIEW);
-             drawTranslatef(0, 0, -2);
-             drawRotatef(90, 0, 1, 0);
-         },
-         {0.5f, 0.5f, 0},
-         {32, 19.2f, 0.9f}},
+        // Turned: (0, 0, 1) lands at (1, 0, -2), (0.5, 0.5, 0) at (0, 0.5, -2.5).
+        {"perspective, turned", turned, {0, 0, 1}, {40, 16, 0.75f}},
+        {"perspective, off the axis", turned, {0.5f, 0.5f, 0}, {32, 19.2f, 0.9f}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -154,16 +154,6 @@ static void restoreState(void) {
     resetViewport();
 }
 
-// One filled rectangle in the current colour, in the units of the current projection.
-static void fillRect(float x0, float y0, float x1, float y1) {
-    drawBegin(DRAW_QUADS);
-    drawVertex2f(x0, y0);
-    drawVertex2f(x1, y0);
-    drawVertex2f(x1, y1);
-    drawVertex2f(x0, y1);
-    drawEnd();
-}
-
 // Text in the bitmap font at (x, y) window pixels (lower-left of its baseline), white on a dark
 // backing. The caller has set up a projection in window pixels.
 static void drawLabel(int x, int y, const char* text) {
@@ -177,7 +167,7 @@ static void drawLabel(int x, int y, const char* text) {
     drawColor4f(0, 0, 0, CAPTION_BACKING_ALPHA);
     int bottom = y - CAPTION_DESCENT - CAPTION_PAD;
     int top = y - CAPTION_DESCENT + CAPTION_CHAR_HEIGHT + CAPTION_PAD;
-    fillRect((float)(x - CAPTION_PAD), (float)bottom, (float)(x + width + CAPTION_PAD), (float)top);
+    drawRectf((float)(x - CAPTION_PAD), (float)bottom, (float)(x + width + CAPTION_PAD), (float)top);
     drawDisable(DRAW_BLEND);
     drawColor4f(1, 1, 1, 1);
     drawRasterPos2i(x, y);
@@ -312,7 +302,7 @@ static void titleGhostRun(PlayerScene* scene) {
     drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
     drawColor4f(0, 0, 0, 1 - TITLE_GHOST_LEVEL);
     perspective2dBegin(getScreenWidth(), getScreenHeight());
-    fillRect(0, 0, (float)getScreenWidth(), (float)getScreenHeight());
+    drawRectf(0, 0, (float)getScreenWidth(), (float)getScreenHeight());
     perspective2dEnd();
     drawBlendFunc(DRAW_ONE, DRAW_ONE);
     drawScreenRun(scene);

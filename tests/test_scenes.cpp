@@ -5,9 +5,6 @@
 
 #include <GL/gl.h>
 
-#include <stdlib.h>
-
-#include <algorithm>
 #include <functional>
 #include <vector>
 #include <string>
@@ -311,31 +308,6 @@ TEST(SharedEffects, PicturesAreLoadedOncePerContext) {
     EXPECT_NE(sceneLoadPicture("data/gfx/devil.png").textureId, a.textureId);
     EXPECT_EQ(sceneLoadPicture("data/gfx/no-such-picture.png").textureId, 0u);
     EXPECT_EQ(sceneLoadPicture(nullptr).textureId, 0u);
-}
-
-// The scenes' random numbers are the C library's rand() sequence from its first seed, drawn by the
-// scenes alone: calls of rand() elsewhere (the driver compiling a shader) must not move the sprites.
-TEST(SharedEffects, ScenesDrawTheirOwnRandSequence) {
-    srand(1);
-    std::vector<int> library(20000);
-    for (int& v : library)
-        v = rand();
-    std::vector<int> scenes(40);
-    for (int& v : scenes)
-        v = sceneRandom();
-    bool found = false;
-    for (size_t start = 0; !found && start + scenes.size() <= library.size(); start++)
-        found = std::equal(scenes.begin(), scenes.end(), library.begin() + (long)start);
-    EXPECT_TRUE(found) << "the scenes' numbers are not a run of rand()'s";
-    // Others' calls between two of the scenes' numbers leave the run unbroken.
-    int next = sceneRandom();
-    for (int i = 0; i < 100; i++)
-        (void)rand();
-    auto at = std::search(library.begin(), library.end(), scenes.begin(), scenes.end());
-    ASSERT_NE(at, library.end());
-    long after = (at - library.begin()) + (long)scenes.size();
-    EXPECT_EQ(next, library[(size_t)after]);
-    EXPECT_EQ(sceneRandom(), library[(size_t)after + 1]);
 }
 
 TEST(SharedEffects, TypewriterText) {

@@ -4,7 +4,6 @@
 // the screen and draw in the caller's pixel projection of the 1280 x 720 screen.
 #include "scenes/scene_globals.h"
 
-#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -60,43 +59,12 @@ void globalGetShakePosition(float* x, float* y) {
     *y = leaders_pos_y;
 }
 
-// The scenes drew their sprites and jitter from the C library's rand(), which the graphics driver
-// may also call (compiling a shader, for one); the same sequence is made here, an additive
-// lagged generator of 31 words seeded as the library seeds 1, so a run's pictures depend only on
-// the show's own draws.
-static int32_t randomState[31];
-static int randomFront = 0;
-static bool randomSeeded = false;
-
-int sceneRandom(void) {
-    if (!randomSeeded) {
-        int32_t r[344];
-        r[0] = 1;
-        for (int i = 1; i < 31; i++) {
-            int64_t v = (16807LL * r[i - 1]) % 2147483647;
-            r[i] = (int32_t)(v < 0 ? v + 2147483647 : v);
-        }
-        for (int i = 31; i < 34; i++)
-            r[i] = r[i - 31];
-        // The first 310 results are discarded, as the library does after seeding.
-        for (int i = 34; i < 344; i++)
-            r[i] = (int32_t)((uint32_t)r[i - 31] + (uint32_t)r[i - 3]);
-        memcpy(randomState, r + 313, sizeof randomState);
-        randomFront = 0;
-        randomSeeded = true;
-    }
-    uint32_t v = (uint32_t)randomState[randomFront] + (uint32_t)randomState[(randomFront + 28) % 31];
-    randomState[randomFront] = (int32_t)v;
-    randomFront = (randomFront + 1) % 31;
-    return (int)(v >> 1);
-}
-
 // Moves the shaking line when its sync is due: x first, then y, each from one random number.
 static void jitterTick(void) {
     if (!isSync(text_shake_sync))
         return;
-    leaders_pos_x = (float)((sceneRandom() % 200) / 10000.0 - 0.01 + 0.36);
-    leaders_pos_y = (float)((sceneRandom() % 200) / 10000.0 - 0.01 + 0.9);
+    leaders_pos_x = (float)((rand() % 200) / 10000.0 - 0.01 + 0.36);
+    leaders_pos_y = (float)((rand() % 200) / 10000.0 - 0.01 + 0.9);
 }
 
 // Text at a position given as fractions of the screen.

@@ -23,9 +23,6 @@ void globalTypedText(const char* text, unsigned typed, int ticks, char out[512])
 void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade);
 // Current position of the shaking text line, as fractions of the screen.
 void globalGetShakePosition(float* x, float* y);
-// The scenes' next random number, 0 to 2147483647: the sequence of the C library's rand() from its
-// first seed, kept by the scenes themselves so that libraries drawing on rand() cannot shift it.
-int sceneRandom(void);
 // The picture as imageLoadImage gives it, decoded and uploaded once per OpenGL context: scenes
 // asking for the same file get a record of the same texture, with their own placement.
 Texture sceneLoadPicture(const char* path);

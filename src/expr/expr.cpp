@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <cstddef>     // max_align_t: the blocks' header keeps what follows aligned
 #include <new>         // placement new into the token blocks
 #include <type_traits> // the check that an Expression starts its private store
 #include <vector>
@@ -77,8 +78,9 @@ struct Reduction {
     int callDepth;
 };
 
-// One block of an arena; its bytes follow the header.
-struct ArenaBlock {
+// One block of an arena; its bytes follow the header, which is padded to the strictest alignment
+// so that the token records after it stay aligned where pointers are 4 bytes and a double 8.
+struct alignas(std::max_align_t) ArenaBlock {
     ArenaBlock* next; // the block made before this one
     size_t size;      // bytes after the header
     size_t used;      // bytes handed out

@@ -1518,7 +1518,8 @@ void drawGetBlendFunc(DrawBlendFactor* src, DrawBlendFactor* dst) {
 }
 
 void drawDepthFunc(DrawCompare func) {
-    assert(func >= 0 && func < COUNT(COMPARES));
+    assert((int)func >= 0 &&
+           (int)func < COUNT(COMPARES)); // as ints: a value from outside the enum is what is checked
     rec.depthFunc = func;
 }
 
@@ -1535,7 +1536,8 @@ bool drawGetDepthMask(void) {
 }
 
 void drawAlphaFunc(DrawCompare func, float ref) {
-    assert(func >= 0 && func < COUNT(COMPARES));
+    assert((int)func >= 0 &&
+           (int)func < COUNT(COMPARES)); // as ints: a value from outside the enum is what is checked
     rec.alphaFunc = func;
     rec.alphaRef = clamp01(ref);
 }
@@ -1712,7 +1714,7 @@ void drawTextureFilter(DrawFilter minify, DrawFilter magnify) {
 }
 
 void drawTextureWrap(DrawWrap s, DrawWrap t) {
-    assert(s >= 0 && s < COUNT(WRAPS) && t >= 0 && t < COUNT(WRAPS));
+    assert((int)s >= 0 && (int)s < COUNT(WRAPS) && (int)t >= 0 && (int)t < COUNT(WRAPS));
     if (!progEditTexture())
         return;
     es.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (GLint)WRAPS[s]);

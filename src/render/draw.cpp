@@ -304,8 +304,9 @@ struct TextureInfo {
 
 // A linked program and its uniforms.
 struct Program {
-    GLuint name; // 0 until built
-    bool failed; // built once and did not link: not tried again
+    GLuint name;     // 0 until built
+    bool failed;     // built once and did not link: not tried again
+    unsigned serial; // which link this is, counted from 1 over the program's life
     GLint pointSize, pointRadius, alphaRef, alphaPass, multiply[2], replace[2];
 };
 
@@ -315,6 +316,10 @@ struct CustomUniform {
     std::string name;
     int count; // 1 to 4 floats
     float values[4];
+    // Its location in each of the shader's programs, found once per link (serial) and kept, since
+    // a pass sets its uniforms every frame.
+    unsigned locatedIn[4];
+    GLint location[4];
 };
 struct CustomShader {
     std::string source;
@@ -508,6 +513,8 @@ static void progLink(Program* p, int variant, const char* custom) {
     p->failed = p->name == 0;
     if (p->failed)
         return;
+    static unsigned links = 0;
+    p->serial = ++links;
     es.UseProgram(p->name);
     es.Uniform1i(es.GetUniformLocation(p->name, "u_texture0"), 0);
     es.Uniform1i(es.GetUniformLocation(p->name, "u_texture1"), 1);
@@ -744,8 +751,14 @@ void drawFlush(void) {
     }
     es.UseProgram(program->name);
     if (key.shader) {
-        for (const CustomUniform& u : customShaders[key.shader - 1].uniforms) {
-            GLint at = es.GetUniformLocation(program->name, u.name.c_str());
+        CustomShader& c = customShaders[key.shader - 1];
+        int index = (int)(program - c.programs);
+        for (CustomUniform& u : c.uniforms) {
+            if (u.locatedIn[index] != program->serial) {
+                u.location[index] = es.GetUniformLocation(program->name, u.name.c_str());
+                u.locatedIn[index] = program->serial;
+            }
+            GLint at = u.location[index];
             float v[4] = {0, 0, 0, 0};
             memcpy(v, u.values, sizeof(float) * (size_t)u.count);
             switch (u.count) {
@@ -2108,7 +2121,7 @@ void drawShaderUniform(uint32_t shader, const char* name, int count, const float
         if (existing.name == name)
             u = &existing;
     if (!u) {
-        uniforms.push_back(CustomUniform{name, count, {0, 0, 0, 0}});
+        uniforms.push_back(CustomUniform{name, count, {0, 0, 0, 0}, {0, 0, 0, 0}, {-1, -1, -1, -1}});
         u = &uniforms.back();
     }
     u->count = count;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Prepares the web build of the show in build-web/: installs Debian's emscripten (and chromium,
-# which the browser tests use), builds the libraries Debian ships no emscripten build of (zlib,
-# libpng, libopenmpt) from their Debian source packages into a cache folder that later runs reuse, and
-# compiles every engine source with em++ to show what still fails. Linking the page is not done yet.
+# Builds the show as a web page in build-web/: index.html, index.js, index.wasm and index.data (the
+# data folder), static files any web server can host. Installs Debian's emscripten (and chromium,
+# which the browser tests use) and stb_truetype, builds the libraries Debian ships no emscripten
+# build of (zlib, libpng, libopenmpt) from their Debian source packages into a cache folder that later
+# runs reuse, builds the desktop programs (they make the data folder), then compiles the engine and
+# the page with em++; a second run recompiles only what changed.
 # Usage: scripts/web.sh   (as root, or with sudo for the package steps)
 # Layout: build-web/deps/src/ holds the unpacked sources, build-web/deps/prefix/ the installed
-# static libraries and headers, build-web/compile-check/ the objects and the log of the check.
+# static libraries and headers, build-web/obj/ the page's objects.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,8 +18,9 @@ PREFIX="$(pwd)/$DEPS/prefix"
 CHECK="$OUT/compile-check"
 JOBS=2
 
-# dpkg-dev unpacks and patches the source packages; the rest drives the libraries' configure scripts.
-PACKAGES=(emscripten chromium dpkg-dev make pkg-config)
+# dpkg-dev unpacks and patches the source packages; make and pkg-config drive the libraries'
+# configure scripts and the page's build; libstb-dev has stb_truetype, the page's font reader.
+PACKAGES=(emscripten chromium dpkg-dev make pkg-config libstb-dev)
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -164,42 +167,52 @@ if needsBuild libopenmpt libopenmpt "$OPENMPT_FLAGS"; then
     echo "libopenmpt built in $((SECONDS - start)) s"
 fi
 
-# --- 3. Compile check of the engine --------------------------------------------------------------
-# Every engine source compiled alone, so one failure does not hide the next. em++ puts its own
-# SDL 1.2 header folder (with GL/ and an SDL_ttf.h) on the include path, so <SDL.h> resolves as
-# on the desktop; libpng's and libopenmpt's headers come from the cache folder.
-step "Compiling the engine sources with em++"
-rm -rf "$CHECK"
-mkdir -p "$CHECK"
-# Object name for a source: its path under src/ with slashes turned into underscores.
-objectOf() {
-    echo "$CHECK/$(echo "${1#src/}" | tr / _).o"
-}
-sources=$(find src -name '*.cpp' | sort)
-# Two compilers at a time; the inner sh expands its own arguments (prefix, source, object).
-# shellcheck disable=SC2016
-for f in $sources; do
-    echo "$f $(objectOf "$f")"
-done | xargs -P "$JOBS" -n 2 sh -c 'em++ -std=c++17 -O2 -Isrc -I"$0/include" -c "$1" -o "$2" >"$2.log" 2>&1 || true' "$PREFIX"
-ok=0
-failed=()
-for f in $sources; do
-    if [ -f "$(objectOf "$f")" ]; then
-        ok=$((ok + 1))
-    else
-        failed+=("$f")
-    fi
-done
-{
-    echo "compiled: $ok"
-    echo "failed: ${#failed[@]}"
-    for f in "${failed[@]}"; do
-        echo "--- $f"
-        grep -m3 -E ':[0-9]+:[0-9]+: (fatal )?error' "$(objectOf "$f").log" || true
-    done
-} | tee "$CHECK/summary.txt"
+# stb_truetype is one header; emscripten's compiler sees only its own system folders, so the header
+# is copied next to the libraries' headers.
+mkdir -p "$PREFIX/include/stb"
+cp -u /usr/include/stb/stb_truetype.h "$PREFIX/include/stb/"
 
-du -sh "$PREFIX" "$SRC"
+# --- 3. The data folder ---------------------------------------------------------------------------
+# The desktop build makes the pictures and the music; the page packs the same files.
+step "Building the desktop programs and the data folder"
+scripts/setup.sh build -DCMAKE_BUILD_TYPE=Release
+
+# --- 4. The page -----------------------------------------------------------------------------------
+# One program (programs/plovnik_web.cpp) picks the show, the showcase, a still or the benchmark from
+# the page's query; the other programs' main functions are compiled in under other names. Asyncify
+# lets the frame loop, the dialog and the loading bar wait for the page's next frame where they would
+# swap buffers on the desktop; it follows direct calls only (ASYNCIFY_IGNORE_INDIRECT), which keeps
+# the code small and fast, so nothing that waits is reached through a function pointer.
+step "Compiling and linking the page"
+cat >"$OUT/Makefile" <<'MAKE'
+# Written by scripts/web.sh, which passes PREFIX, OUT and SOURCES.
+OBJ := $(patsubst %.cpp,$(OUT)/obj/%.o,$(SOURCES))
+CXXFLAGS := -std=c++17 -O2 -Wall -Wextra -Isrc -I$(PREFIX)/include
+LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lz \
+	-sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536 \
+	-sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sMINIFY_HTML=0 \
+	--shell-file src/web/shell.html \
+	--preload-file data@/data --exclude-file data/LICENSES --exclude-file data/contact_sheet.png
+
+$(OUT)/index.html: $(OBJ) src/web/shell.html $(shell find data -type f)
+	em++ $(OBJ) $(LDFLAGS) -o $@
+
+$(OUT)/obj/programs/plovnik.o: CXXFLAGS += -Dmain=showMain
+$(OUT)/obj/programs/plovnik_showcase.o: CXXFLAGS += -Dmain=showcaseMain
+$(OUT)/obj/programs/plovnik_bench.o: CXXFLAGS += -Dmain=benchMain
+
+$(OUT)/obj/%.o: %.cpp
+	@mkdir -p $(dir $@)
+	em++ $(CXXFLAGS) -MMD -MP -c $< -o $@
+
+-include $(OBJ:.o=.d)
+MAKE
+sources="$(find src -name '*.cpp' | sort | tr '\n' ' ') programs/plovnik_web.cpp programs/plovnik.cpp"
+sources="$sources programs/plovnik_showcase.cpp programs/plovnik_bench.cpp"
+start=$SECONDS
+make -s -j"$JOBS" -f "$OUT/Makefile" PREFIX="$PREFIX" OUT="$OUT" SOURCES="$sources"
+cp data/LICENSES "$OUT/LICENSES.txt"
+echo "page built in $((SECONDS - start)) s"
+ls -l "$OUT"/index.* | awk '{ printf "  %-24s %9d bytes\n", $9, $5 }'
 echo
-echo "web.sh: dependencies and compile check done (summary in $CHECK/summary.txt)."
-echo "web.sh: linking the page, the data package and index.html are not built yet; stopping here."
+echo "web.sh: done. Try it with scripts/serve.sh, then open http://localhost:8000/"

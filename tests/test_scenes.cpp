@@ -357,3 +357,14 @@ TEST(SharedEffects, TextPositionsAreFractionsOfTheScreen) {
     EXPECT_GE(y, 0.89f);
     EXPECT_LE(y, 0.9100f);
 }
+
+// The scenes' random numbers are glibc's rand() sequence, so the show and the web page (whose C
+// library differs) place the banknotes and the shaking text alike, as the show always placed them.
+TEST(SharedEffects, RandomNumbersFollowGlibcRand) {
+    for (unsigned seed : {1u, 0u, 12345u, 3000000000u}) {
+        sceneRandomSeed(seed);
+        srand(seed);
+        for (int i = 0; i < 10000; i++)
+            ASSERT_EQ(sceneRandom(), rand()) << "seed " << seed << ", number " << i;
+    }
+}

@@ -400,10 +400,14 @@ static void workerMain(FrameWriter* w) {
     }
 }
 
-// Starts the workers: one for a video, whose frames must arrive in order, else one per core.
+// Starts the workers: one for a video, whose frames must arrive in order, else one per core. A
+// browser page has no threads: there each frame is written before the next is drawn.
 static void writerStart(FrameWriter* w) {
     unsigned cores = std::thread::hardware_concurrency();
     int count = w->video ? 1 : (int)(cores < 1 ? 1 : cores > (unsigned)MAX_WORKERS ? MAX_WORKERS : cores);
+#ifdef __EMSCRIPTEN__
+    count = 0;
+#endif
     for (int i = 0; i < count + 1; i++)
         w->spare.push_back(new FrameJob{0, {}});
     for (int i = 0; i < count; i++)
@@ -426,6 +430,14 @@ static bool writerPut(FrameWriter* w, int index) {
     job->index = index;
     job->rgb.resize((size_t)o.width * o.height * 3);
     drawReadPixels(0, 0, o.width, o.height, DRAW_RGB, job->rgb.data());
+    if (w->workers.empty()) {
+        std::string failed = writeJob(w, job);
+        std::lock_guard<std::mutex> guard(w->lock);
+        w->spare.push_back(job);
+        if (!failed.empty())
+            w->failed = failed;
+        return failed.empty();
+    }
     std::lock_guard<std::mutex> guard(w->lock);
     w->queue.push_back(job);
     w->changed.notify_all();

@@ -47,7 +47,9 @@ static const SharedOption options[OPTION_COUNT] = {
     {"--noMenu", MAIN_OPTION_NO_MENU, nullptr, "start at once, without the start-up dialog"},
 };
 
-static MainSettings settings; // what the running program was asked for
+static MainSettings settings;             // what the running program was asked for
+static MainFrameHook frameHook = nullptr; // called after each frame of mainRun's loop, or null
+static void* frameHookData = nullptr;     // handed to frameHook
 
 // ---- Value readers
 
@@ -301,7 +303,7 @@ MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
         mainDrawFrame();
         bool more = !afterFrame || afterFrame(data);
         drawFlush(); // whatever the layer batched reaches the frame before it is shown
-        SDL_GL_SwapBuffers();
+        windowSwapBuffers();
         if (!more)
             return MAIN_LOOP_STOPPED;
         if (paced)
@@ -314,6 +316,11 @@ void mainClose(void) {
     playerSetPlaylist(nullptr);
     windowDeinit();
     fontDeinit();
+}
+
+void mainSetFrameHook(MainFrameHook hook, void* data) {
+    frameHook = hook;
+    frameHookData = data;
 }
 
 const MainSettings* mainGetSettings(void) {
@@ -367,7 +374,7 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
         timerAddTime(settings.position);
     timerUpdate();
     drawClearColor(0, 0, 0, 1);
-    mainLoop(nullptr, nullptr, true);
+    mainLoop(frameHook, frameHookData, true);
     playerDeinit();
     playerSetPlaylist(nullptr);
     if (music)

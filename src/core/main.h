@@ -85,6 +85,9 @@ bool mainReadPath(const char* option, const char* value, std::string* out, std::
 // exit status. defaults (null: the show's) are the settings the options then change.
 int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
             const MainSettings* defaults);
+// Sets the function mainRun's frame loop calls after each frame (null: none), so a host such as the
+// web page can follow the show; it may stop the show by returning false.
+void mainSetFrameHook(MainFrameHook hook, void* data);
 // The settings the running program was started with, for its scenes to read.
 const MainSettings* mainGetSettings(void);
 // Opens the window, registers and prepares the time line's scenes and starts the clock (no music);

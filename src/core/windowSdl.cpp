@@ -1,5 +1,6 @@
 // The SDL half of the window module: SDL video start-up, the OpenGL window and its caption.
-// Sizes come from the portable half (window).
+// Sizes come from the portable half (window). In a browser (emscripten) SDL draws into the page's
+// canvas, and the page must get control back after every frame to show it.
 #include "core/windowSdl.h"
 
 #include <SDL.h>
@@ -7,6 +8,24 @@
 #include <string.h>
 
 #include "core/window.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Suspends the program (the build's asyncify) until the page's next animation frame.
+EM_ASYNC_JS(void, waitForAnimationFrame, (), {
+    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
+});
+
+// A page may take the whole screen only while the viewer's click or key press that asked for it is
+// recent; a refusal leaves the show in the page, with a console note instead of an error.
+EM_JS(void, requestPageFullscreen, (), {
+    var canvas = Module['canvas'];
+    if (!canvas || !canvas.requestFullscreen)
+        return;
+    canvas.requestFullscreen().catch(function(e) { console.warn('full screen refused: ' + e.message); });
+});
+#endif
 
 static const int TITLE_SIZE = 256;       // caption buffer, including the terminator
 static const int TIMER_TITLE_SIZE = 292; // caption with a suffix: 291 characters and the terminator
@@ -29,7 +48,19 @@ void windowInitSdl(void) {
 int windowShow(void) {
     screen = SDL_SetVideoMode(getWindowWidth(), getWindowHeight(), 0, options);
     contextGeneration++;
+#ifdef __EMSCRIPTEN__
+    // SDL's browser layer leaves full screen to the page.
+    if (screen && (options & SDL_FULLSCREEN))
+        requestPageFullscreen();
+#endif
     return screen ? 1 : -1;
+}
+
+void windowSwapBuffers(void) {
+    SDL_GL_SwapBuffers();
+#ifdef __EMSCRIPTEN__
+    waitForAnimationFrame();
+#endif
 }
 
 void windowSetTitle(const char* text) {

@@ -7,6 +7,9 @@
 void windowInitSdl(void);
 // Opens the window at the window size: 1 on success, -1 when SDL gives no surface.
 int windowShow(void);
+// Shows the frame drawn in the back buffer. In a browser it then hands control back to the page
+// until its next animation frame, the only way a page shows what was drawn and reads its input.
+void windowSwapBuffers(void);
 // Sets the caption (at most 255 characters are kept).
 void windowSetTitle(const char* text);
 // Shows the caption followed by a space and text (291 characters at most); the caption is kept.

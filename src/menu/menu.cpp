@@ -9,6 +9,7 @@
 
 #include <cassert>
 
+#include "core/windowSdl.h"
 #include "render/draw.h"
 
 // The glyph table font_rasters[95][13], generated from the misc-fixed 8x13 font.
@@ -423,7 +424,7 @@ static void menu_draw_frame(void) {
     drawMatrixMode(DRAW_MODELVIEW);
     drawLoadIdentity();
     drawFlush(); // whatever the layer batched reaches the frame before it is shown
-    SDL_GL_SwapBuffers();
+    windowSwapBuffers();
 }
 
 static void menu_classify(const SDL_Event* event) {

@@ -17,6 +17,7 @@
 #include "core/inputSdl.h"
 #include "core/timer.h"
 #include "core/window.h"
+#include "core/windowSdl.h"
 #include "player/playlist.h"
 #include "render/draw.h"
 #include "render/font.h"
@@ -291,7 +292,7 @@ static void drawLoadingBar(float r) {
     drawColor3f(1, 1, 1);
     perspective2dEnd();
     drawFlush(); // whatever the layer batched reaches the frame before it is shown
-    SDL_GL_SwapBuffers();
+    windowSwapBuffers();
 }
 
 void playerPrepareScenes(void) {

@@ -339,6 +339,7 @@ static EsEntryPoints es;            // entry points of progGeneration's context
 static bool progLoaded = false;     // es, the buffer and the programs belong to progGeneration
 static bool progComplete = false;   // every entry point was found
 static unsigned progGeneration = 0; // the window's context generation they belong to
+static bool progEs = false;         // the context speaks OpenGL ES: shaders in its dialect
 static GLuint progBuffer = 0;       // the streaming vertex buffer
 static Program progPrograms[PROGRAM_VARIANTS];
 static StateRecord rec; // the state record
@@ -496,7 +497,9 @@ static bool progEnsure(void) {
     es.GenBuffers(1, &progBuffer);
     es.BindBuffer(GL_ARRAY_BUFFER, progBuffer); // only a bound name is a buffer (drawInit asks)
     const char* version = (const char*)es.GetString(GL_VERSION);
-    if (version && strncmp(version, "OpenGL ES", 9) != 0) {
+    // An OpenGL ES context (WebGL in a browser) compiles only the ES dialect of the shaders.
+    progEs = version && strncmp(version, "OpenGL ES", 9) == 0;
+    if (version && !progEs) {
         // Desktop only: a compatibility context sizes points from the shader and fills
         // gl_PointCoord only with these two switches, which OpenGL ES has always on.
         es.Enable(GL_VERTEX_PROGRAM_POINT_SIZE);
@@ -509,7 +512,7 @@ static bool progEnsure(void) {
 static void progLink(Program* p, int variant, const char* custom) {
     if (p->name != 0 || p->failed)
         return;
-    p->name = progBuildProgram(variant, custom, false, nullptr, 0);
+    p->name = progBuildProgram(variant, custom, progEs, nullptr, 0);
     p->failed = p->name == 0;
     if (p->failed)
         return;

@@ -16,6 +16,7 @@
 #include <sys/stat.h> // the font file's size, to read it whole
 
 #include <algorithm>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -688,22 +689,16 @@ void drawText3d(const char* text) {
     }
     int w = nextpoweroftwo(surface->w);
     int h = nextpoweroftwo(surface->h);
-    SDL_Surface* padded =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
-    if (!padded) {
-        SDL_FreeSurface(surface);
-        drawPopMatrix();
-        return;
-    }
-    // Copy the coverage into the texture's alpha: a blending blit would leave the new surface's
-    // alpha at 0 and the text would vanish under blending or the alpha test.
-    SDL_SetAlpha(surface, 0, SDL_ALPHA_OPAQUE);
-    SDL_BlitSurface(surface, NULL, padded, NULL);
+    // The texture's pixels: the text's rows copied as they are, coverage in alpha included, into a
+    // transparent power-of-two area.
+    std::vector<Uint32> padded((size_t)w * h, 0);
+    for (int row = 0; row < surface->h; row++)
+        memcpy(&padded[(size_t)row * w], (const Uint8*)surface->pixels + (size_t)row * surface->pitch,
+               (size_t)surface->w * 4);
 
-    // A 32-bit surface of power-of-two width has rows of exactly 4 x w bytes, as the upload reads them.
     uint32_t id = drawTextureCreate();
     drawBindTexture(id);
-    drawTextureUpload(DRAW_RGBA, w, h, DRAW_BGRA, padded->pixels);
+    drawTextureUpload(DRAW_RGBA, w, h, DRAW_BGRA, padded.data());
     drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
 
     drawEnable(DRAW_TEXTURE_2D);
@@ -722,7 +717,6 @@ void drawText3d(const char* text) {
 
     drawFinish(); // the quad is drawn before its texture goes
     SDL_FreeSurface(surface);
-    SDL_FreeSurface(padded);
     drawTextureDelete(id);
     drawPopMatrix();
 }

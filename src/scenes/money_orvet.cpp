@@ -64,12 +64,12 @@ void moneyOrvetInit(PlayerScene* scene) {
     // Six random numbers per sprite, in field order.
     for (int k = 0; k < SPRITE_COUNT; k++) {
         MoneyParticle& m = particle_currency[k];
-        m.x = (float)(1 - (rand() % 200) / 100.0);
-        m.y = (float)(1 - (rand() % 200) / 100.0);
-        m.z = (float)(-(rand() % 100) / 10.0);
-        m.spin = (float)(rand() % 3600 - 1800);
-        m.currency = rand() % 3;
-        m.note = rand() % 2;
+        m.x = (float)(1 - (sceneRandom() % 200) / 100.0);
+        m.y = (float)(1 - (sceneRandom() % 200) / 100.0);
+        m.z = (float)(-(sceneRandom() % 100) / 10.0);
+        m.spin = (float)(sceneRandom() % 3600 - 1800);
+        m.currency = sceneRandom() % 3;
+        m.note = sceneRandom() % 2;
     }
     memcpy(placed, particle, sizeof placed);
     memcpy(placed_currency, particle_currency, sizeof placed_currency);
@@ -136,8 +136,8 @@ static void moveSprite(MoneyParticle& m, float p) {
     float z = (float)(m.z + SPRITE_STEP * (double)timerGetFpsCorrection());
     if (z >= 0 && p < RESTART_UNTIL) {
         z = FAR_DEPTH;
-        m.currency = rand() % 3;
-        m.note = rand() % 2;
+        m.currency = sceneRandom() % 3;
+        m.note = sceneRandom() % 2;
     }
     m.z = z;
 }

@@ -4,6 +4,7 @@
 // the screen and draw in the caller's pixel projection of the 1280 x 720 screen.
 #include "scenes/scene_globals.h"
 
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -19,6 +20,9 @@ static const int WRITER_BUFFER_SIZE = 512;         // typed text, cursor and ter
 static const float LABEL_X = 0.1f, LABEL_Y = 0.9f; // the label and the typed text (fractions of the screen)
 static const float TEXT_FADE_SECONDS = 2.0f;
 static const int SHARED_PICTURES = 16; // pictures loaded once for every scene that asks
+static const int RANDOM_WORDS = 31;    // the random generator's words, its longer lag
+static const int RANDOM_LAG = 3;       // its shorter lag
+static const int RANDOM_WARM_UP = 310; // steps run after seeding, before the first number
 
 // A picture file some scene loaded, kept so the next scene asking for it gets the same texture.
 struct SharedPicture {
@@ -36,6 +40,9 @@ static unsigned current_character = 0; // characters typed so far
 static SharedPicture sharedPictures[SHARED_PICTURES]; // pictures loaded so far in this context
 static int sharedPictureCount = 0;
 static unsigned sharedGeneration = 0; // window context generation the shared textures belong to
+static uint32_t randomState[RANDOM_WORDS];  // the random generator's words
+static int randomFront = 0, randomRear = 0; // indices of the two words its next step adds
+static bool randomSeeded = false;
 
 void sceneGlobalsInit(PlayerScene* scene) {
     self = scene;
@@ -59,12 +66,52 @@ void globalGetShakePosition(float* x, float* y) {
     *y = leaders_pos_y;
 }
 
+// ---- Random numbers
+// An additive lagged-Fibonacci generator over 31 words (lags 31 and 3), seeded from 1 with the
+// minimal-standard congruential generator and run 310 steps in before its first number: the
+// algorithm and start of glibc's rand(), which the scenes were first written against.
+
+static uint32_t randomStep(void) {
+    randomState[randomFront] += randomState[randomRear];
+    uint32_t result = randomState[randomFront] >> 1;
+    randomFront = (randomFront + 1) % RANDOM_WORDS;
+    randomRear = (randomRear + 1) % RANDOM_WORDS;
+    return result;
+}
+
+void sceneRandomSeed(unsigned seed) {
+    if (seed == 0)
+        seed = 1;
+    randomState[0] = seed;
+    // A 32-bit signed word, as glibc keeps it: seeds from 2^31 up start from a negative word.
+    int32_t word = (int32_t)seed;
+    for (int i = 1; i < RANDOM_WORDS; i++) {
+        // 16807 * word mod (2^31 - 1) without overflow (Schrage's method).
+        int32_t high = word / 127773, low = word % 127773;
+        word = 16807 * low - 2836 * high;
+        if (word < 0)
+            word += 2147483647;
+        randomState[i] = (uint32_t)word;
+    }
+    randomFront = RANDOM_LAG;
+    randomRear = 0;
+    for (int i = 0; i < RANDOM_WARM_UP; i++)
+        randomStep();
+    randomSeeded = true;
+}
+
+int sceneRandom(void) {
+    if (!randomSeeded)
+        sceneRandomSeed(1);
+    return (int)randomStep();
+}
+
 // Moves the shaking line when its sync is due: x first, then y, each from one random number.
 static void jitterTick(void) {
     if (!isSync(text_shake_sync))
         return;
-    leaders_pos_x = (float)((rand() % 200) / 10000.0 - 0.01 + 0.36);
-    leaders_pos_y = (float)((rand() % 200) / 10000.0 - 0.01 + 0.9);
+    leaders_pos_x = (float)((sceneRandom() % 200) / 10000.0 - 0.01 + 0.36);
+    leaders_pos_y = (float)((sceneRandom() % 200) / 10000.0 - 0.01 + 0.9);
 }
 
 // Text at a position given as fractions of the screen.

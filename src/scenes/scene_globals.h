@@ -21,6 +21,11 @@ void globalTextWriter(PlayerScene* scene, const char* text);
 void globalTypedText(const char* text, unsigned typed, int ticks, char out[512]);
 // Covers the screen with red fading out over startFade seconds and in over the last endFade seconds.
 void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade);
+// The scenes' next random number, 0 to 2^31 - 1: the sequence of the C library's rand() on Debian
+// (glibc, never seeded), kept here so every platform, the web page too, draws the same pictures.
+int sceneRandom(void);
+// Starts the scenes' random numbers again from a seed, as srand() does (a run starts from seed 1).
+void sceneRandomSeed(unsigned seed);
 // Current position of the shaking text line, as fractions of the screen.
 void globalGetShakePosition(float* x, float* y);
 // The picture as imageLoadImage gives it, decoded and uploaded once per OpenGL context: scenes

@@ -283,6 +283,13 @@ float soundGetSongCurrentPlayTime(void) {
     return song_play_time;
 }
 
+float soundGetSongPosition(void) {
+    uint32_t ms = 0;
+    if (!song_playing || trackerChannelGetPosition(channel, &ms, TRACKER_UNIT_MS) != TRACKER_OK)
+        return -1.0f;
+    return (float)ms / 1000.0f;
+}
+
 // ---- module position sync
 
 int sound_getOrder(void) {

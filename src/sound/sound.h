@@ -61,6 +61,8 @@ int soundGetTrackNumber(int index);
 int soundIsPlaying(void);
 // Seconds the current song has played, as last measured by soundCheckPlayer.
 float soundGetSongCurrentPlayTime(void);
+// Seconds into the current song as far as the music has been decoded; -1 when no song plays.
+float soundGetSongPosition(void);
 // Order of the module now playing.
 int sound_getOrder(void);
 // Row of the module now playing within its pattern.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test under Xvfb with Mesa's software renderer: first the
-# Release build, then again under AddressSanitizer and UndefinedBehaviorSanitizer, then each
-# fuzz target for a short, bounded time. Exits non-zero on any failure.
+# Release build, then the web page in headless Chromium, then the Release build's tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short, bounded time.
+# Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,6 +14,10 @@ export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 echo "== Release build and tests"
 scripts/setup.sh build -DCMAKE_BUILD_TYPE=Release
 "${XVFB[@]}" ctest --test-dir build --output-on-failure
+
+echo "== Web page: emscripten build and headless Chromium tests"
+scripts/web.sh
+"${XVFB[@]}" python3 tests/web/test_web.py build-web build
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOVNIK_SANITIZE=ON

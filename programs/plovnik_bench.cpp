@@ -14,6 +14,9 @@
 
 #include <dirent.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h> // the page's memory size
+#endif
 
 #include <algorithm>
 #include <string>
@@ -250,8 +253,14 @@ int main(int argc, char** argv) {
         std::vector<Figures> sceneFigures;
         for (const Row& row : SCENES)
             sceneFigures.push_back(measure(row, frames));
+#ifdef __EMSCRIPTEN__
+        // A page's memory only grows: its size now is its peak.
+        double peakMiB = emscripten_get_heap_size() / 1048576.0;
+#else
         rusage usage = {};
         getrusage(RUSAGE_SELF, &usage);
+        double peakMiB = usage.ru_maxrss / 1024.0;
+#endif
         std::string renderer = drawGetRendererName(); // asked while the window is open
 
         // The effects' time line in the same window.
@@ -276,7 +285,7 @@ int main(int argc, char** argv) {
                    sceneFigures[i].p95, sceneFigures[i].p95 / alone);
         if (size == 0)
             printf("\nStart-up to the first show frame: %.0f ms. Peak memory: %.1f MiB. Renderer: %s.\n",
-                   startup, usage.ru_maxrss / 1024.0, renderer.c_str());
+                   startup, peakMiB, renderer.c_str());
         printf("\n| Effect over a %d x %d picture | median ms/frame | 95th percentile ms/frame | "
                "added (median) | added in pictures |\n|---|---|---|---|---|\n",
                window.width, window.height);

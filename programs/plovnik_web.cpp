@@ -26,8 +26,11 @@ static const char STILL_FOLDER[] = "/still"; // where the capture tool writes th
 // Hands one frame's record to the page: show time and song position (s), the scenes drawn.
 EM_JS(void, reportFrame, (double showTime, double songTime, const char* scenes), {
     var frames = Module['plovnikFrames'];
-    if (frames)
-        frames.push([ showTime, songTime, UTF8ToString(scenes) ]);
+    if (!frames)
+        return;
+    if (frames.length == 0)
+        Module['plovnikFirstFrame'] = performance.now(); // ms from the page's start
+    frames.push([ showTime, songTime, UTF8ToString(scenes) ]);
 });
 
 // Tells the page the program has ended with the exit status; still is 1 for a still frame.

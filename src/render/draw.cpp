@@ -1314,8 +1314,15 @@ void drawDeinit(void) {
 
 void drawFinish(void) {
     drawFlush();
-    if (progEnsure())
-        es.Finish();
+    if (!progEnsure())
+        return;
+    es.Finish();
+#ifdef __EMSCRIPTEN__
+    // A browser's finish returns before the drawing is done (it runs in another process); reading
+    // a pixel back waits for it.
+    unsigned char pixel[4];
+    es.ReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+#endif
 }
 
 DrawError drawGetError(void) {

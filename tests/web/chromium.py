@@ -175,6 +175,16 @@ class Chromium:
         with open(path, "wb") as f:
             f.write(base64.b64decode(data))
 
+    def click(self, x, y):
+        """A left click at a point of the page (pixels from its top-left corner)."""
+        for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
+
+    def press(self, key, code):
+        """Presses and lets go a key, by its name and Windows key code ("Escape", 27)."""
+        for kind in ("keyDown", "keyUp"):
+            self.send("Input.dispatchKeyEvent", type=kind, key=key, code=key, windowsVirtualKeyCode=code)
+
     def console(self):
         """The page's console lines so far: (level, text)."""
         lines = []

@@ -114,6 +114,20 @@ class WebPage(unittest.TestCase):
         errors = [text for level, text in self.browser.console() if level == "error"]
         self.assertEqual(errors, [], "console errors")
 
+    def test_dialog_demo_starts_the_show_and_escape_ends_it(self):
+        self.open("")
+        self.assertTrue(self.browser.wait_for("document.title == 'VEK 2014' && canvas.width == 350", 30))
+        # The dialog is drawn twice its size in the middle of the page; Demo's middle is at (40, 22)
+        # from the dialog's lower-left corner.
+        left, top = (1280 - 700) // 2, (720 - 260) // 2
+        self.browser.click(left + 2 * 40, top + 260 - 2 * 22)
+        started = self.browser.wait_for("Module.plovnikFrames.length > 30 && canvas.width == 1280", 30)
+        self.assertTrue(started, "Demo did not start the show")
+        self.browser.press("Escape", 27)
+        ended = self.browser.wait_for("document.title == 'Plovnik (ended)'", 10)
+        self.assertTrue(ended, "Escape did not end the show")
+        self.assertLess(self.browser.evaluate("Module.plovnikFrames.length"), 600)
+
     def test_bad_query_gets_the_desktop_message(self):
         self.open("noMenu&changePosition=soon")
         ended = self.browser.wait_for("document.title.startsWith('Plovnik (')", 60)
@@ -126,4 +140,4 @@ class WebPage(unittest.TestCase):
 
 if __name__ == "__main__":
     WEB, DESKTOP = sys.argv[1], sys.argv[2]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)

@@ -211,7 +211,24 @@ sources="$(find src -name '*.cpp' | sort | tr '\n' ' ') programs/plovnik_web.cpp
 sources="$sources programs/plovnik_showcase.cpp programs/plovnik_bench.cpp"
 start=$SECONDS
 make -s -j"$JOBS" -f "$OUT/Makefile" PREFIX="$PREFIX" OUT="$OUT" SOURCES="$sources"
-cp data/LICENSES "$OUT/LICENSES.txt"
+# The folder carries the licences of everything in it: the data's, then each library compiled into
+# index.wasm (from its Debian source or package), then emscripten's (its C and C++ runtime and the
+# JavaScript around the program).
+licence() {
+    printf '\n\n%s\n%s\n\n' "$1" "$(echo "$1" | tr -c '\n' '-')"
+    cat "$2"
+}
+{
+    cat data/LICENSES
+    for lib in libopenmpt libpng1.6 zlib; do
+        dir=$(find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$lib-*" | head -n1)
+        licence "Compiled into index.wasm: ${dir##*/} (Debian source package $lib)" "$dir/LICENSE"
+    done
+    licence "Compiled into index.wasm: stb_truetype (Debian package libstb-dev)" \
+        <(sed -n '/^This software is available under 2 licenses/,$p' /usr/include/stb/stb_truetype.h)
+    licence "index.js and the runtime in index.wasm: emscripten (Debian package emscripten)" \
+        /usr/share/doc/emscripten/copyright
+} >"$OUT/LICENSES.txt"
 echo "page built in $((SECONDS - start)) s"
 ls -l "$OUT"/index.* | awk '{ printf "  %-24s %9d bytes\n", $9, $5 }'
 echo

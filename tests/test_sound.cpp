@@ -198,6 +198,7 @@ TEST_F(SoundTest, ShowModuleIsHeard) {
 TEST_F(SoundTest, SeekReportsOrderAndRowOfThatTime) {
     std::string module = writeModule("song.mod");
     soundInit();
+    EXPECT_EQ(soundGetSongPosition(), -1.0f); // nothing loaded yet
     soundAddSongToPlaylist(module.c_str(), "", 61);
     soundPlaySong(0);
     soundPause(); // the position stays where the seek put it
@@ -205,6 +206,7 @@ TEST_F(SoundTest, SeekReportsOrderAndRowOfThatTime) {
     soundSetPosition(47.0f);
     EXPECT_EQ(sound_getOrder(), 6);
     EXPECT_EQ(sound_getRow(), 7);
+    EXPECT_NEAR(soundGetSongPosition(), 47.0f, 0.01f);
     // Negative times seek to the beginning.
     soundSetPosition(-5.0f);
     EXPECT_EQ(sound_getOrder(), 0);

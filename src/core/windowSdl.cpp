@@ -13,9 +13,8 @@
 #include <emscripten.h>
 
 // Suspends the program (the build's asyncify) until the page's next animation frame.
-EM_ASYNC_JS(void, waitForAnimationFrame, (), {
-    await new Promise(function(resolve) { requestAnimationFrame(resolve); });
-});
+EM_ASYNC_JS(void, waitForAnimationFrame, (),
+            { await new Promise(function(resolve) { requestAnimationFrame(resolve); }); });
 
 // A page may take the whole screen only while the viewer's click or key press that asked for it is
 // recent; a refusal leaves the show in the page, with a console note instead of an error.

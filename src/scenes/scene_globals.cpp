@@ -39,7 +39,7 @@ static int write_sync = 0;             // typewriter ticks seen; the lowest bit 
 static unsigned current_character = 0; // characters typed so far
 static SharedPicture sharedPictures[SHARED_PICTURES]; // pictures loaded so far in this context
 static int sharedPictureCount = 0;
-static unsigned sharedGeneration = 0; // window context generation the shared textures belong to
+static unsigned sharedGeneration = 0;       // window context generation the shared textures belong to
 static uint32_t randomState[RANDOM_WORDS];  // the random generator's words
 static int randomFront = 0, randomRear = 0; // indices of the two words its next step adds
 static bool randomSeeded = false;

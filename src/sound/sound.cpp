@@ -285,7 +285,7 @@ float soundGetSongCurrentPlayTime(void) {
 
 float soundGetSongPosition(void) {
     uint32_t ms = 0;
-    if (!song_playing || trackerChannelGetPosition(channel, &ms, TRACKER_UNIT_MS) != TRACKER_OK)
+    if (trackerChannelGetPosition(channel, &ms, TRACKER_UNIT_MS) != TRACKER_OK)
         return -1.0f;
     return (float)ms / 1000.0f;
 }

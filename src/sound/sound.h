@@ -61,7 +61,8 @@ int soundGetTrackNumber(int index);
 int soundIsPlaying(void);
 // Seconds the current song has played, as last measured by soundCheckPlayer.
 float soundGetSongCurrentPlayTime(void);
-// Seconds into the current song as far as the music has been decoded; -1 when no song plays.
+// Seconds into the current song as far as the music has been decoded (where it stands while
+// paused); -1 when no song is playing or paused.
 float soundGetSongPosition(void);
 // Order of the module now playing.
 int sound_getOrder(void);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -25,10 +26,10 @@ struct Glyph {
 struct _TTF_Font {
     unsigned char* data; // the font file's bytes, owned
     stbtt_fontinfo info;
-    float scale;              // font units to pixels
-    int ascent, descent;      // pixels above and (negative) below the baseline, whole
-    int height;               // ascent - descent + 1
-    bool kerning;             // the font has a kerning table
+    float scale;               // font units to pixels
+    int ascent, descent;       // pixels above and (negative) below the baseline, whole
+    int height;                // ascent - descent + 1
+    bool kerning;              // the font has a kern table
     Glyph glyphs[GLYPH_COUNT]; // measured on first use
 };
 
@@ -52,6 +53,10 @@ SDL_RWops* SDL_RWFromConstMem(const void* mem, int size) {
     return stream;
 }
 
+static uint32_t readU32(const unsigned char* p) {
+    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
+}
+
 // Whether every table the font's directory lists lies inside its bytes (stb_truetype takes the
 // directory on trust).
 static bool tablesInside(const unsigned char* data, size_t size) {
@@ -62,12 +67,33 @@ static bool tablesInside(const unsigned char* data, size_t size) {
         return false;
     for (size_t i = 0; i < tables; i++) {
         const unsigned char* entry = data + 12 + i * 16;
-        size_t offset = ((size_t)entry[8] << 24) | (entry[9] << 16) | (entry[10] << 8) | entry[11];
-        size_t length = ((size_t)entry[12] << 24) | (entry[13] << 16) | (entry[14] << 8) | entry[15];
+        size_t offset = readU32(entry + 8), length = readU32(entry + 12);
         if (offset > size || length > size - offset)
             return false;
     }
     return true;
+}
+
+// The table with the tag and at least minLength bytes, or null (after tablesInside).
+static const unsigned char* findTable(const unsigned char* data, const char* tag, size_t minLength) {
+    size_t tables = ((size_t)data[4] << 8) | data[5];
+    for (size_t i = 0; i < tables; i++) {
+        const unsigned char* entry = data + 12 + i * 16;
+        if (memcmp(entry, tag, 4) == 0)
+            return readU32(entry + 12) >= minLength ? data + readU32(entry + 8) : NULL;
+    }
+    return NULL;
+}
+
+// The ascender and descender in font units as FreeType reports them (and so SDL_ttf sizes lines
+// with): the OS/2 table's typographic ones when the font asks for them (fsSelection bit 7), else
+// the horizontal header's.
+static void lineMetrics(const stbtt_fontinfo* info, int* ascender, int* descender) {
+    int lineGap = 0;
+    stbtt_GetFontVMetrics(info, ascender, descender, &lineGap);
+    const unsigned char* os2 = findTable(info->data, "OS/2", 78);
+    if (os2 && (os2[63] & 0x80))
+        stbtt_GetFontVMetricsOS2(info, ascender, descender, &lineGap);
 }
 
 // ---- Glyphs
@@ -140,13 +166,16 @@ TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize) {
         SDL_SetError("not a TrueType font");
         return NULL;
     }
-    int ascender = 0, descender = 0, lineGap = 0;
-    stbtt_GetFontVMetrics(&font->info, &ascender, &descender, &lineGap);
+    int ascender = 0, descender = 0;
+    lineMetrics(&font->info, &ascender, &descender);
     font->scale = stbtt_ScaleForMappingEmToPixels(&font->info, (float)ptsize);
     font->ascent = (int)ceilf(ascender * font->scale);
     font->descent = (int)ceilf(descender * font->scale);
     font->height = font->ascent - font->descent + 1;
-    font->kerning = font->info.kern != 0 || font->info.gpos != 0;
+    // SDL_ttf kerns with FreeType's kerning, which reads the kern table only: a font's GPOS
+    // positioning is left out, so text is spaced as on the desktop.
+    font->info.gpos = 0;
+    font->kerning = font->info.kern != 0;
     return font;
 }
 
@@ -209,8 +238,8 @@ SDL_Surface* TTF_RenderText_Blended(TTF_Font* font, const char* text, SDL_Color 
         SDL_SetError("text has zero width");
         return NULL;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
+    SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0x00ff0000, 0x0000ff00,
+                                                0x000000ff, 0xff000000);
     if (!surface || !surface->pixels)
         return NULL;
     // The browser layer sets the masks but not the shifts the text module reads alpha with.

@@ -15,7 +15,8 @@ import time
 
 # Flags every run needs: as root Chromium starts only without its sandbox; the window size is the
 # page's viewport (the default is smaller); WebGL on the software renderer needs the swiftshader flag;
-# sound may start without a click, as the tests cannot click before the page asks for audio.
+# sound may start without a click, as the tests cannot click before the page asks for audio; a
+# container's small /dev/shm would make Chromium's shared memory fail, so it uses /tmp instead.
 FLAGS = [
     "--headless",
     "--no-sandbox",
@@ -28,6 +29,7 @@ FLAGS = [
     "--no-default-browser-check",
     "--disable-background-timer-throttling",
     "--disable-renderer-backgrounding",
+    "--disable-dev-shm-usage",
     "--remote-debugging-pipe",
 ]
 
@@ -59,7 +61,9 @@ class Server:
 class Chromium:
     """One headless Chromium with one page; commands go to the page's session."""
 
-    def __init__(self, binary="chromium"):
+    def __init__(self, binary="chromium", autoplay=True):
+        """autoplay: sound may start without a click (False: as a browser does by default)."""
+        flags = [f for f in FLAGS if autoplay or not f.startswith("--autoplay-policy")]
         self.profile = tempfile.mkdtemp(prefix="plovnik-chromium-")
         to_browser_read, self.to_browser = os.pipe()
         self.from_browser, from_browser_write = os.pipe()
@@ -69,7 +73,7 @@ class Chromium:
             os.dup2(from_browser_write, 4)
 
         self.process = subprocess.Popen(
-            [binary, *FLAGS, "--user-data-dir=" + self.profile, "about:blank"],
+            [binary, *flags, "--user-data-dir=" + self.profile, "about:blank"],
             preexec_fn=give_pipes,
             close_fds=False,
             stdin=subprocess.DEVNULL,

@@ -29,10 +29,10 @@ STILLS = [
     ("showcase&at=0:35", ["--showcase", "--at", "0:35"]),  # distortion
     ("showcase&at=0:44", ["--showcase", "--at", "0:44"]),  # blur
 ]
-# Largest mean difference per channel (1/255) between the page's still and the desktop's. The text
-# differs most (the page rasterises glyphs with stb_truetype, the desktop with FreeType): the credits
-# come to about 2.
-MEAN_LIMIT = 2.5
+# Largest mean difference per channel (1/255) between the page's still and the desktop's (the
+# default rule of tools/comparepictures). They hold at 0.4 at most (the currency flight's many small
+# banknotes, drawn by another rasteriser); the text, whose glyphs another library draws, at 0.06.
+MEAN_LIMIT = 1
 SCENE_CHANGES = [23.0, 47.0, 63.0]  # show seconds at which the set of scenes drawn changes
 SHOW_LENGTH = 82.0
 
@@ -127,6 +127,20 @@ class WebPage(unittest.TestCase):
         ended = self.browser.wait_for("document.title == 'Plovnik (ended)'", 10)
         self.assertTrue(ended, "Escape did not end the show")
         self.assertLess(self.browser.evaluate("Module.plovnikFrames.length"), 600)
+
+    def test_without_the_dialog_a_browser_that_holds_sound_waits_for_a_click(self):
+        browser = Chromium(autoplay=False)
+        try:
+            browser.open(self.server.url("index.html?noMenu"))
+            asked = browser.wait_for("document.getElementById('notes').textContent.includes('Click')", 30)
+            self.assertTrue(asked, "the page did not ask for a click")
+            self.assertEqual(browser.evaluate("Module.plovnikFrames.length"), 0, "the show started unheard")
+            browser.click(640, 360)
+            self.assertTrue(browser.wait_for("Module.plovnikFrames.length > 30", 30), "the click did not start it")
+            playing = browser.evaluate("Module.plovnikFrames.slice(-1)[0][1] >= 0")
+            self.assertTrue(playing, "the music is not playing after the click")
+        finally:
+            browser.close()
 
     def test_bad_query_gets_the_desktop_message(self):
         self.open("noMenu&changePosition=soon")

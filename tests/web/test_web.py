@@ -6,6 +6,7 @@ Usage: python3 tests/web/test_web.py BUILD_WEB BUILD   (BUILD: the desktop build
 plovnik-capture and tools/comparepictures). The desktop captures need a display (run under Xvfb)."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -141,6 +142,29 @@ class WebPage(unittest.TestCase):
             self.assertTrue(playing, "the music is not playing after the click")
         finally:
             browser.close()
+
+    def test_broken_data_file_gets_the_desktop_message(self):
+        # A copy of the page whose data package holds zeros in place of the pentagram picture.
+        folder = os.path.join(self.work, "broken")
+        shutil.copytree(WEB, folder)
+        loader = open(os.path.join(folder, "index.js")).read()
+        place = re.search(r'"filename":\s*"/data/gfx/pentagram.png",\s*"start":\s*(\d+),\s*"end":\s*(\d+)', loader)
+        self.assertIsNotNone(place, "the loader does not list the pentagram")
+        start, end = int(place.group(1)), int(place.group(2))
+        with open(os.path.join(folder, "index.data"), "r+b") as data:
+            data.seek(start)
+            data.write(bytes(end - start))
+        server = Server(folder)
+        try:
+            self.browser.open(server.url("index.html?noMenu&muteSound&changePosition=1:20"))
+            ended = self.browser.wait_for("document.title == 'Plovnik (ended)'", 60)
+            self.assertTrue(ended, "the show did not play on to its end")
+        finally:
+            server.close()
+        message = "plovnik: cannot load data/gfx/pentagram.png (not a PNG file); it will not be drawn"
+        notes = self.browser.evaluate("document.getElementById('notes').textContent")
+        self.assertIn(message, notes)
+        self.assertEqual([t for t in self.browser.console() if t[1].startswith("plovnik:")], [("error", message)])
 
     def test_bad_query_gets_the_desktop_message(self):
         self.open("noMenu&changePosition=soon")

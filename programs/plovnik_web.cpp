@@ -5,7 +5,6 @@
 // programs' entry points are compiled in under other names. The page follows every frame of the
 // show (Module.plovnikFrames) and hears when the program ends (Module.plovnikEnded).
 #include <emscripten.h>
-#include <string.h>
 
 #include <string>
 #include <vector>

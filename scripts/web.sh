@@ -184,8 +184,9 @@ scripts/setup.sh build -DCMAKE_BUILD_TYPE=Release
 # swap buffers on the desktop; it follows direct calls only (ASYNCIFY_IGNORE_INDIRECT), which keeps
 # the code small and fast, so nothing that waits is reached through a function pointer.
 step "Compiling and linking the page"
-cat >"$OUT/Makefile" <<'MAKE'
-# Written by scripts/web.sh, which passes PREFIX, OUT and SOURCES.
+cat >"$OUT/Makefile.new" <<'MAKE'
+# Written by scripts/web.sh, which passes PREFIX, OUT and SOURCES. Everything depends on this file,
+# so a change of flags here compiles everything again.
 OBJ := $(patsubst %.cpp,$(OUT)/obj/%.o,$(SOURCES))
 CXXFLAGS := -std=c++17 -O2 -Wall -Wextra -Isrc -I$(PREFIX)/include
 LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lz \
@@ -194,19 +195,22 @@ LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lz \
 	--shell-file src/web/shell.html \
 	--preload-file data@/data --exclude-file data/LICENSES --exclude-file data/contact_sheet.png
 
-$(OUT)/index.html: $(OBJ) src/web/shell.html $(shell find data -type f)
+$(OUT)/index.html: $(OBJ) src/web/shell.html $(shell find data -type f) $(OUT)/Makefile
 	em++ $(OBJ) $(LDFLAGS) -o $@
 
 $(OUT)/obj/programs/plovnik.o: CXXFLAGS += -Dmain=showMain
 $(OUT)/obj/programs/plovnik_showcase.o: CXXFLAGS += -Dmain=showcaseMain
 $(OUT)/obj/programs/plovnik_bench.o: CXXFLAGS += -Dmain=benchMain
 
-$(OUT)/obj/%.o: %.cpp
+$(OUT)/obj/%.o: %.cpp $(OUT)/Makefile
 	@mkdir -p $(dir $@)
 	em++ $(CXXFLAGS) -MMD -MP -c $< -o $@
 
 -include $(OBJ:.o=.d)
 MAKE
+# Replaced only when it changed, so an unchanged script leaves the objects as they are.
+cmp -s "$OUT/Makefile.new" "$OUT/Makefile" || mv "$OUT/Makefile.new" "$OUT/Makefile"
+rm -f "$OUT/Makefile.new"
 sources="$(find src -name '*.cpp' | sort | tr '\n' ' ') programs/plovnik_web.cpp programs/plovnik.cpp"
 sources="$sources programs/plovnik_showcase.cpp programs/plovnik_bench.cpp"
 start=$SECONDS

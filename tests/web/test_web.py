@@ -94,8 +94,8 @@ class WebPage(unittest.TestCase):
         self.assertLess(times[0], 1.0)
         self.assertGreater(times[-1], SHOW_LENGTH - 1.0)
 
-        # The music's position follows the show clock: decoded a little ahead of what is heard,
-        # never behind and never far ahead.
+        # The music's decoded position follows the show clock: the gap between them is small and
+        # stays the same through the show (leaving out the first and last twentieth of frames).
         playing = [(t, song) for t, song, _ in frames if song >= 0]
         self.assertGreater(len(playing), len(frames) * 0.9, "the music was not playing")
         gaps = sorted(song - t for t, song in playing)

@@ -21,7 +21,7 @@ dataSeeds() {
     local files=()
     case "$name" in
     fuzz_png | fuzz_texture) files=(data/*.png data/gfx/*.png) ;;
-    fuzz_font) files=(data/gfx/*.ttf) ;;
+    fuzz_font | fuzz_web_font) files=(data/gfx/*.ttf) ;;
     fuzz_module) files=(data/music/*.mod) ;;
     esac
     rm -rf "$dir"

@@ -6,12 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # libglu1-mesa-dev: the show no longer uses GLU, but the base commit scripts/compare_pictures.sh
-# builds for its reference frames still does. libstb-dev: stb_truetype, the web page's font reader,
-# which a desktop test compares with SDL_ttf.
+# builds for its reference frames still does. libfreetype-dev: the web page's font reader, which a
+# desktop test compares with SDL_ttf, calls FreeType directly.
 PACKAGES=(
     build-essential cmake pkg-config
     libsdl1.2-dev libsdl-ttf2.0-dev libpng-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-    libopenmpt-dev libcairo2-dev fonts-gamaliel fonts-dejavu-core libstb-dev
+    libopenmpt-dev libcairo2-dev fonts-gamaliel fonts-dejavu-core libfreetype-dev
     googletest libgtest-dev
     libx11-dev xvfb xauth xdotool x11-utils
     clang libclang-rt-dev

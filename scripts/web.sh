@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the show as a web page in build-web/: index.html, index.js, index.wasm and index.data (the
 # data folder), static files any web server can host. Installs Debian's emscripten (and chromium,
-# which the browser tests use) and stb_truetype, builds the libraries Debian ships no emscripten
-# build of (zlib, libpng, libopenmpt) from their Debian source packages into a cache folder that later
+# which the browser tests use), builds the libraries Debian ships no emscripten build of (zlib,
+# libpng, libopenmpt, FreeType) from their Debian source packages into a cache folder that later
 # runs reuse, builds the desktop programs (they make the data folder), then compiles the engine and
 # the page with em++; a second run recompiles only what changed.
 # Usage: scripts/web.sh   (as root, or with sudo for the package steps)
@@ -19,8 +19,8 @@ CHECK="$OUT/compile-check"
 JOBS=2
 
 # dpkg-dev unpacks and patches the source packages; make and pkg-config drive the libraries'
-# configure scripts and the page's build; libstb-dev has stb_truetype, the page's font reader.
-PACKAGES=(emscripten chromium dpkg-dev make pkg-config libstb-dev)
+# configure scripts and the page's build.
+PACKAGES=(emscripten chromium dpkg-dev make pkg-config)
 
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
@@ -45,8 +45,9 @@ fi
 export NODE_PATH=/usr/share/nodejs
 
 # --- 2. Libraries from Debian source -----------------------------------------------------------
-# Emscripten's frozen cache has no zlib, libpng or libopenmpt (-sUSE_ZLIB=1 would download its
-# port, which the frozen cache refuses), so all three are built here from Debian's sources.
+# Emscripten's frozen cache has no zlib, libpng, libopenmpt or FreeType (-sUSE_ZLIB=1 would
+# download its port, which the frozen cache refuses), so all four are built here from Debian's
+# sources.
 
 # The image's sources list has binary entries only; add the matching source entries once, with the
 # same mirrors, suites, components and keyring.
@@ -109,6 +110,7 @@ PNG_FLAGS="-O2"
 # interface; emscripten compiles catch blocks out unless -fexceptions is given, and a broken song
 # would then abort the page instead of failing to load.
 OPENMPT_FLAGS="-O2 -fexceptions"
+FREETYPE_FLAGS="-O2"
 
 mkdir -p "$PREFIX"
 
@@ -167,10 +169,26 @@ if needsBuild libopenmpt libopenmpt "$OPENMPT_FLAGS"; then
     echo "libopenmpt built in $((SECONDS - start)) s"
 fi
 
-# stb_truetype is one header; emscripten's compiler sees only its own system folders, so the header
-# is copied next to the libraries' headers.
-mkdir -p "$PREFIX/include/stb"
-cp -u /usr/include/stb/stb_truetype.h "$PREFIX/include/stb/"
+if needsBuild freetype freetype "$FREETYPE_FLAGS"; then
+    step "Building FreeType from Debian source"
+    start=$SECONDS
+    dir=$(fetchSource freetype)
+    (
+        cd "$dir"
+        # The page's font reader opens TrueType fonts from memory: no PNG glyphs or text shaping.
+        # The gzip module uses the zlib built above (its own copy of zlib would clash with it).
+        log="$(pwd)/build.log"
+        CFLAGS="$FREETYPE_FLAGS" ZLIB_CFLAGS="-I$PREFIX/include" ZLIB_LIBS="-L$PREFIX/lib -lz" \
+            logged "$log" emconfigure \
+            ./configure --prefix="$PREFIX" --host=wasm32-unknown-emscripten --disable-shared \
+            --enable-static --with-zlib=yes --without-bzip2 --without-png --without-harfbuzz \
+            --without-brotli
+        logged "$log" emmake make -j"$JOBS"
+        logged "$log" emmake make install
+    )
+    echo "$FREETYPE_FLAGS" >"$DEPS/freetype.stamp"
+    echo "FreeType built in $((SECONDS - start)) s"
+fi
 
 # --- 3. The data folder ---------------------------------------------------------------------------
 # The desktop build makes the pictures and the music; the page packs the same files.
@@ -188,8 +206,8 @@ cat >"$OUT/Makefile.new" <<'MAKE'
 # Written by scripts/web.sh, which passes PREFIX, OUT and SOURCES. Everything depends on this file,
 # so a change of flags here compiles everything again.
 OBJ := $(patsubst %.cpp,$(OUT)/obj/%.o,$(SOURCES))
-CXXFLAGS := -std=c++17 -O2 -Wall -Wextra -Isrc -I$(PREFIX)/include
-LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lz \
+CXXFLAGS := -std=c++17 -O2 -Wall -Wextra -Isrc -I$(PREFIX)/include -I$(PREFIX)/include/freetype2
+LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lfreetype -lz \
 	-sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536 \
 	-sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sMINIFY_HTML=0 \
 	--shell-file src/web/shell.html \
@@ -224,12 +242,11 @@ licence() {
 }
 {
     cat data/LICENSES
-    for lib in libopenmpt libpng1.6 zlib; do
+    for lib in libopenmpt libpng1.6 zlib freetype; do
         dir=$(find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$lib-*" | head -n1)
-        licence "Compiled into index.wasm: ${dir##*/} (Debian source package $lib)" "$dir/LICENSE"
+        licence "Compiled into index.wasm: ${dir##*/} (Debian source package $lib)" \
+            <(cat "$dir"/LICENSE* "$dir"/docs/FTL.TXT 2>/dev/null)
     done
-    licence "Compiled into index.wasm: stb_truetype (Debian package libstb-dev)" \
-        <(sed -n '/^This software is available under 2 licenses/,$p' /usr/include/stb/stb_truetype.h)
     licence "index.js and the runtime in index.wasm: emscripten (Debian package emscripten)" \
         /usr/share/doc/emscripten/copyright
 } >"$OUT/LICENSES.txt"

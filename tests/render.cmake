@@ -12,14 +12,9 @@ plovnik_test(test_general test_general.cpp)
 plovnik_test(test_insertsort test_insertsort.cpp)
 plovnik_test(test_io test_io.cpp)
 plovnik_test(test_draw_layer test_draw_layer.cpp)
-# The web page's font reader, compiled for the desktop with its functions renamed (web_TTF_...), so
-# the test compares it with SDL_ttf in one program.
-plovnik_test(test_ttfWeb test_ttfWeb.cpp ${PROJECT_SOURCE_DIR}/src/web/ttfWeb.cpp)
-set(PLOVNIK_WEB_FONT_NAMES TTF_Init TTF_Quit TTF_WasInit TTF_OpenFontRW TTF_CloseFont TTF_FontHeight
-    TTF_FontAscent TTF_FontDescent TTF_SizeText TTF_RenderText_Blended SDL_RWFromConstMem)
-list(TRANSFORM PLOVNIK_WEB_FONT_NAMES REPLACE "^(.+)$" "\\1=web_\\1")
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/web/ttfWeb.cpp TARGET_DIRECTORY test_ttfWeb
-    PROPERTIES COMPILE_DEFINITIONS "${PLOVNIK_WEB_FONT_NAMES}")
+# The web page's font reader, compiled for the desktop under other names, against SDL_ttf.
+plovnik_test(test_ttfWeb test_ttfWeb.cpp)
+plovnik_add_web_font(test_ttfWeb)
 if(TARGET plovnik_data)
     add_dependencies(test_ttfWeb plovnik_data)
 endif()

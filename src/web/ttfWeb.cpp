@@ -1,39 +1,42 @@
 // The part of SDL_ttf the text module uses, for the web build: emscripten's own SDL_ttf draws with
-// the browser's fonts and cannot open a font file, so fonts are read and their glyphs rasterised here
-// with stb_truetype (Debian's libstb-dev). Sizes, line metrics and the surfaces follow SDL_ttf's
-// rules (72 dpi, whole-pixel glyph boxes and advances, Latin-1 text, white coverage in the alpha of
-// a 32-bit ARGB surface), so text lays out as on the desktop. Only compiled into the web page.
+// the browser's fonts and cannot open a font file, so fonts are read here with FreeType (built from
+// Debian's source by scripts/web.sh, the version the desktop's SDL_ttf uses). Sizes, line metrics,
+// glyph boxes and the surfaces follow SDL_ttf's rules (72 dpi, whole-pixel boxes and advances from
+// hinted outlines, Latin-1 text, white coverage in the alpha of a 32-bit ARGB surface), so text
+// comes out as on the desktop. Only compiled into the web page (and a desktop test).
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <math.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 static const int GLYPH_COUNT = 256;     // Latin-1: one glyph per byte of text
 static const int MAX_POINT_SIZE = 4096; // larger sizes are refused, as no line could be drawn
 
 struct Glyph {
     bool loaded;
-    int index;                  // glyph index in the font, 0 when the font has none
+    bool usable;                // FreeType loaded and rendered it
+    FT_UInt index;              // glyph index in the font, 0 when the font has none
     int minx, maxx, miny, maxy; // box around the origin, pixels, y up
     int advance;                // pixels to the next glyph's origin
+    int width, rows;            // its coverage bitmap (pixels)
+    unsigned char* coverage;    // width x rows bytes, owned; null when empty
 };
 
 struct _TTF_Font {
-    unsigned char* data; // the font file's bytes, owned
-    stbtt_fontinfo info;
-    float scale;               // font units to pixels
+    unsigned char* data; // the font file's bytes, owned (FreeType reads them in place)
+    FT_Face face;
     int ascent, descent;       // pixels above and (negative) below the baseline, whole
     int height;                // ascent - descent + 1
-    bool kerning;              // the font has a kern table
-    Glyph glyphs[GLYPH_COUNT]; // measured on first use
+    bool kerning;              // the font has kerning FreeType reads
+    Glyph glyphs[GLYPH_COUNT]; // loaded on first use
 };
 
-static int started = 0; // TTF_Init calls not yet matched by TTF_Quit
+static int started = 0;              // TTF_Init calls not yet matched by TTF_Quit
+static FT_Library library = nullptr; // FreeType, from the first TTF_Init to the last TTF_Quit
 
 // ---- Reading from memory (the only way the text module hands a font over)
 
@@ -53,87 +56,85 @@ SDL_RWops* SDL_RWFromConstMem(const void* mem, int size) {
     return stream;
 }
 
-static uint32_t readU32(const unsigned char* p) {
-    return ((uint32_t)p[0] << 24) | ((uint32_t)p[1] << 16) | ((uint32_t)p[2] << 8) | p[3];
-}
-
-// Whether every table the font's directory lists lies inside its bytes (stb_truetype takes the
-// directory on trust).
-static bool tablesInside(const unsigned char* data, size_t size) {
-    if (size < 12)
-        return false;
-    size_t tables = ((size_t)data[4] << 8) | data[5];
-    if (12 + tables * 16 > size)
-        return false;
-    for (size_t i = 0; i < tables; i++) {
-        const unsigned char* entry = data + 12 + i * 16;
-        size_t offset = readU32(entry + 8), length = readU32(entry + 12);
-        if (offset > size || length > size - offset)
-            return false;
-    }
-    return true;
-}
-
-// The table with the tag and at least minLength bytes, or null (after tablesInside).
-static const unsigned char* findTable(const unsigned char* data, const char* tag, size_t minLength) {
-    size_t tables = ((size_t)data[4] << 8) | data[5];
-    for (size_t i = 0; i < tables; i++) {
-        const unsigned char* entry = data + 12 + i * 16;
-        if (memcmp(entry, tag, 4) == 0)
-            return readU32(entry + 12) >= minLength ? data + readU32(entry + 8) : NULL;
-    }
-    return NULL;
-}
-
-// The ascender and descender in font units as FreeType reports them (and so SDL_ttf sizes lines
-// with): the OS/2 table's typographic ones when the font asks for them (fsSelection bit 7), else
-// the horizontal header's.
-static void lineMetrics(const stbtt_fontinfo* info, int* ascender, int* descender) {
-    int lineGap = 0;
-    stbtt_GetFontVMetrics(info, ascender, descender, &lineGap);
-    const unsigned char* os2 = findTable(info->data, "OS/2", 78);
-    if (os2 && (os2[63] & 0x80))
-        stbtt_GetFontVMetricsOS2(info, ascender, descender, &lineGap);
-}
-
 // ---- Glyphs
 
-// A glyph's whole-pixel box and advance, measured once per font.
+// 26.6 fixed point to whole pixels, down and up.
+static int floor64(FT_Pos x) {
+    return (int)((x & -64) / 64);
+}
+
+static int ceil64(FT_Pos x) {
+    return (int)(((x + 63) & -64) / 64);
+}
+
+// A glyph's whole-pixel box, advance and coverage, loaded once per font. A glyph FreeType cannot
+// load or render takes no room and draws nothing.
 static const Glyph* glyphOf(TTF_Font* font, unsigned char ch) {
     Glyph* g = &font->glyphs[ch];
     if (g->loaded)
         return g;
     g->loaded = true;
-    g->index = stbtt_FindGlyphIndex(&font->info, ch);
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0, advance = 0, bearing = 0;
-    stbtt_GetGlyphBitmapBox(&font->info, g->index, font->scale, font->scale, &x0, &y0, &x1, &y1);
-    stbtt_GetGlyphHMetrics(&font->info, g->index, &advance, &bearing);
-    g->minx = x0;
-    g->maxx = x1;
-    g->maxy = -y0;
-    g->miny = -y1;
-    g->advance = (int)floorf(advance * font->scale + 0.5f);
+    g->index = FT_Get_Char_Index(font->face, ch);
+    if (FT_Load_Glyph(font->face, g->index, FT_LOAD_DEFAULT) != 0)
+        return g;
+    const FT_Glyph_Metrics* m = &font->face->glyph->metrics;
+    g->minx = floor64(m->horiBearingX);
+    g->maxx = g->minx + ceil64(m->width);
+    g->maxy = floor64(m->horiBearingY);
+    g->miny = g->maxy - ceil64(m->height);
+    g->advance = ceil64(m->horiAdvance);
+    if (FT_Render_Glyph(font->face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        return g;
+    const FT_Bitmap* bitmap = &font->face->glyph->bitmap;
+    if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY)
+        return g;
+    g->usable = true;
+    g->width = (int)bitmap->width;
+    g->rows = (int)bitmap->rows;
+    if (g->width > 0 && g->rows > 0) {
+        g->coverage = (unsigned char*)malloc((size_t)g->width * g->rows);
+        if (!g->coverage) {
+            g->width = g->rows = 0;
+            return g;
+        }
+        for (int row = 0; row < g->rows; row++) {
+            // The pitch is negative for bitmaps stored bottom row first.
+            const unsigned char* line =
+                bitmap->pitch >= 0 ? bitmap->buffer + (size_t)row * bitmap->pitch
+                                   : bitmap->buffer + (size_t)(g->rows - 1 - row) * (size_t)-bitmap->pitch;
+            memcpy(g->coverage + (size_t)row * g->width, line, (size_t)g->width);
+        }
+    }
     return g;
 }
 
-// Kerning between two glyphs in whole pixels.
+// Kerning between two glyphs in whole pixels, as SDL_ttf takes it from FreeType.
 static int kerningOf(TTF_Font* font, const Glyph* previous, const Glyph* glyph) {
     if (!font->kerning || !previous || !previous->index || !glyph->index)
         return 0;
-    int units = stbtt_GetGlyphKernAdvance(&font->info, previous->index, glyph->index);
-    return (int)floorf(units * font->scale + 0.5f);
+    FT_Vector delta = {0, 0};
+    if (FT_Get_Kerning(font->face, previous->index, glyph->index, FT_KERNING_DEFAULT, &delta) != 0)
+        return 0;
+    return (int)(delta.x >> 6);
 }
 
 // ---- Library
 
 int TTF_Init(void) {
+    if (started == 0 && FT_Init_FreeType(&library) != 0) {
+        library = nullptr;
+        SDL_SetError("FreeType will not start");
+        return -1;
+    }
     started++;
     return 0;
 }
 
 void TTF_Quit(void) {
-    if (started > 0)
-        started--;
+    if (started > 0 && --started == 0) {
+        FT_Done_FreeType(library);
+        library = nullptr;
+    }
 }
 
 int TTF_WasInit(void) {
@@ -149,6 +150,10 @@ TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize) {
     size_t size = (size_t)(src->hidden.mem.stop - src->hidden.mem.base);
     if (freesrc)
         free(src);
+    if (!library) {
+        SDL_SetError("TTF_Init has not been called");
+        return NULL;
+    }
     if (!bytes || size == 0 || ptsize <= 0 || ptsize > MAX_POINT_SIZE || size > (size_t)INT32_MAX) {
         SDL_SetError("no font data or a point size out of range");
         return NULL;
@@ -160,28 +165,28 @@ TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize) {
         return NULL;
     }
     memcpy(font->data, bytes, size);
-    if (!tablesInside(font->data, size) || stbtt_GetFontOffsetForIndex(font->data, 0) != 0 ||
-        !stbtt_InitFont(&font->info, font->data, 0)) {
+    // Scalable fonts only: the show's is one, and SDL_ttf sizes bitmap fonts by other rules.
+    if (FT_New_Memory_Face(library, font->data, (FT_Long)size, 0, &font->face) != 0 ||
+        !FT_IS_SCALABLE(font->face) || FT_Set_Char_Size(font->face, 0, (FT_F26Dot6)ptsize * 64, 0, 0) != 0) {
         TTF_CloseFont(font);
-        SDL_SetError("not a TrueType font");
+        SDL_SetError("not a scalable font FreeType can read");
         return NULL;
     }
-    int ascender = 0, descender = 0;
-    lineMetrics(&font->info, &ascender, &descender);
-    font->scale = stbtt_ScaleForMappingEmToPixels(&font->info, (float)ptsize);
-    font->ascent = (int)ceilf(ascender * font->scale);
-    font->descent = (int)ceilf(descender * font->scale);
+    FT_Fixed scale = font->face->size->metrics.y_scale;
+    font->ascent = ceil64(FT_MulFix(font->face->ascender, scale));
+    font->descent = ceil64(FT_MulFix(font->face->descender, scale));
     font->height = font->ascent - font->descent + 1;
-    // SDL_ttf kerns with FreeType's kerning, which reads the kern table only: a font's GPOS
-    // positioning is left out, so text is spaced as on the desktop.
-    font->info.gpos = 0;
-    font->kerning = font->info.kern != 0;
+    font->kerning = FT_HAS_KERNING(font->face);
     return font;
 }
 
 void TTF_CloseFont(TTF_Font* font) {
     if (!font)
         return;
+    for (Glyph& g : font->glyphs)
+        free(g.coverage);
+    if (font->face)
+        FT_Done_Face(font->face);
     free(font->data);
     free(font);
 }
@@ -257,44 +262,28 @@ SDL_Surface* TTF_RenderText_Blended(TTF_Font* font, const char* text, SDL_Color 
         pixels[i] = colour; // the text's colour everywhere, uncovered
     int x = 0;
     const Glyph* previous = NULL;
-    unsigned char* coverage = NULL;
-    size_t coverageSize = 0;
     for (const unsigned char* p = (const unsigned char*)text; *p; p++) {
         const Glyph* g = glyphOf(font, *p);
         x += kerningOf(font, previous, g);
         // A first glyph reaching left of its origin starts the text that much further right.
         if (p == (const unsigned char*)text && g->minx < 0)
             x -= g->minx;
-        int gw = g->maxx - g->minx, gh = g->maxy - g->miny;
-        if (gw > 0 && gh > 0) {
-            if ((size_t)gw * gh > coverageSize) {
-                free(coverage);
-                coverageSize = (size_t)gw * gh;
-                coverage = (unsigned char*)malloc(coverageSize);
-            }
-            if (coverage) {
-                stbtt_MakeGlyphBitmap(&font->info, coverage, gw, gh, gw, font->scale, font->scale, g->index);
-                int top = font->ascent - g->maxy; // the glyph's top row in the surface
-                for (int row = 0; row < gh; row++) {
-                    int y = top + row;
-                    if (y < 0 || y >= height)
-                        continue;
-                    for (int col = 0; col < gw; col++) {
-                        int px = x + g->minx + col;
-                        if (px < 0 || px >= width)
-                            continue;
-                        Uint32 alpha = coverage[(size_t)row * gw + col];
-                        Uint32* dst = &pixels[(size_t)y * pitch + px];
-                        // Overlapping glyphs keep the larger coverage.
-                        if (alpha > (*dst >> 24))
-                            *dst = colour | (alpha << 24);
-                    }
-                }
+        int top = font->ascent - g->maxy; // the glyph's top row in the surface
+        for (int row = 0; row < g->rows; row++) {
+            int y = top + row;
+            if (y < 0 || y >= height)
+                continue;
+            for (int col = 0; col < g->width; col++) {
+                int px = x + g->minx + col;
+                if (px < 0 || px >= width)
+                    continue;
+                // Overlapping glyphs combine their coverage bits, as SDL_ttf does.
+                pixels[(size_t)y * pitch + px] |=
+                    colour | ((Uint32)g->coverage[(size_t)row * g->width + col] << 24);
             }
         }
         x += g->advance;
         previous = g;
     }
-    free(coverage);
     return surface;
 }

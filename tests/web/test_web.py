@@ -31,8 +31,8 @@ STILLS = [
     ("showcase&at=0:44", ["--showcase", "--at", "0:44"]),  # blur
 ]
 # Largest mean difference per channel (1/255) between the page's still and the desktop's (the
-# default rule of tools/comparepictures). They hold at 0.4 at most (the currency flight's many small
-# banknotes, drawn by another rasteriser); the text, whose glyphs another library draws, at 0.06.
+# default rule of tools/comparepictures). They hold at 0.43 at most (the currency flight's many small
+# banknotes, drawn by another rasteriser); the text is drawn alike.
 MEAN_LIMIT = 1
 SCENE_CHANGES = [23.0, 47.0, 63.0]  # show seconds at which the set of scenes drawn changes
 SHOW_LENGTH = 82.0

@@ -18,7 +18,6 @@ static const int MAX_POINT_SIZE = 4096; // larger sizes are refused, as no line 
 
 struct Glyph {
     bool loaded;
-    bool usable;                // FreeType loaded and rendered it
     FT_UInt index;              // glyph index in the font, 0 when the font has none
     int minx, maxx, miny, maxy; // box around the origin, pixels, y up
     int advance;                // pixels to the next glyph's origin
@@ -68,7 +67,7 @@ static int ceil64(FT_Pos x) {
 }
 
 // A glyph's whole-pixel box, advance and coverage, loaded once per font. A glyph FreeType cannot
-// load or render takes no room and draws nothing.
+// load takes no room; one it cannot render takes its room and draws nothing.
 static const Glyph* glyphOf(TTF_Font* font, unsigned char ch) {
     Glyph* g = &font->glyphs[ch];
     if (g->loaded)
@@ -88,7 +87,6 @@ static const Glyph* glyphOf(TTF_Font* font, unsigned char ch) {
     const FT_Bitmap* bitmap = &font->face->glyph->bitmap;
     if (bitmap->pixel_mode != FT_PIXEL_MODE_GRAY)
         return g;
-    g->usable = true;
     g->width = (int)bitmap->width;
     g->rows = (int)bitmap->rows;
     if (g->width > 0 && g->rows > 0) {

@@ -15,7 +15,6 @@ OUT=build-web
 DEPS="$OUT/deps"
 SRC="$DEPS/src"
 PREFIX="$(pwd)/$DEPS/prefix"
-CHECK="$OUT/compile-check"
 JOBS=2
 
 # dpkg-dev unpacks and patches the source packages; make and pkg-config drive the libraries'
@@ -31,15 +30,8 @@ step() {
 }
 
 # --- 1. Packages -------------------------------------------------------------------------------
-missing=()
-for p in "${PACKAGES[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    step "Installing: ${missing[*]}"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+step "Packages"
+scripts/packages.sh "${PACKAGES[@]}"
 
 # Debian's node finds emscripten's JavaScript modules only through NODE_PATH.
 export NODE_PATH=/usr/share/nodejs

@@ -35,18 +35,6 @@ static void writeFile(const std::string& path, const std::string& bytes) {
     fclose(f);
 }
 
-static std::vector<uint8_t> readFile(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        bytes.push_back((uint8_t)c);
-    fclose(f);
-    return bytes;
-}
-
 static long fileSize(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? (long)st.st_size : -1;
@@ -115,7 +103,7 @@ struct DiskOutput {
     }
     // Largest sample magnitude written from byte `from` on.
     int peakFrom(long from) {
-        std::vector<uint8_t> bytes = readFile(path);
+        std::vector<uint8_t> bytes = benchReadFile(path);
         int peak = 0;
         for (size_t i = (size_t)from & ~(size_t)1; i + 1 < bytes.size(); i += 2) {
             int v = abs((int)(int16_t)(bytes[i] | (bytes[i + 1] << 8)));

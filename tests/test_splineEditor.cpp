@@ -29,18 +29,6 @@ struct Pt {
     float x, y;
 };
 
-std::vector<unsigned char> readFile(const char* name) {
-    std::vector<unsigned char> bytes;
-    FILE* f = fopen(name, "rb");
-    if (!f)
-        return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        bytes.push_back((unsigned char)c);
-    fclose(f);
-    return bytes;
-}
-
 void writeFile(const char* name, const std::vector<unsigned char>& bytes) {
     FILE* f = fopen(name, "wb");
     ASSERT_NE(f, nullptr);
@@ -296,15 +284,15 @@ TEST_F(EditorTest, F2TakesTheFirstFreeNumberAndF1Overwrites) {
     EXPECT_EQ(splineEditorGetLastSaved(), fullPath("draw4.dat"));
     EXPECT_STREQ(splineEditorGetFileName(), "draw4.dat");
     EXPECT_STREQ(splineEditorGetMessage(), "");
-    EXPECT_EQ(readFile("draw4.dat").size(), 32u);
+    EXPECT_EQ(benchReadFile("draw4.dat").size(), 32u);
     EXPECT_FALSE(std::filesystem::exists("draw5.dat"));
-    EXPECT_EQ(readFile("draw2.dat").size(), 1u);
-    EXPECT_EQ(readFile("draw3.dat").size(), 1u);
+    EXPECT_EQ(benchReadFile("draw2.dat").size(), 1u);
+    EXPECT_EQ(benchReadFile("draw3.dat").size(), 1u);
 
     stroke({{300, 300}, {340, 320}});
     strike(SDLK_F1);
     frame();
-    EXPECT_EQ(readFile("draw4.dat").size(), 56u);
+    EXPECT_EQ(benchReadFile("draw4.dat").size(), 56u);
     EXPECT_EQ(splineEditorGetSaveCount(), 4);
 }
 
@@ -345,13 +333,13 @@ TEST_F(EditorTest, F1ReplacesOnlyTheDrawingsOwnFile) {
             c.moved ? std::string(c.moved) + " was there before; saved as " + c.saved + " instead" : "";
         EXPECT_EQ(splineEditorGetMessage(), report) << what;
         EXPECT_STREQ(splineEditorGetFileName(), c.saved) << what;
-        EXPECT_EQ(readFile("draw1.dat"), foreign) << what;
-        EXPECT_EQ(readFile("draw5.dat"), cut) << what;
-        EXPECT_EQ(readFile("sub/draw3.dat"), drawing) << what;
+        EXPECT_EQ(benchReadFile("draw1.dat"), foreign) << what;
+        EXPECT_EQ(benchReadFile("draw5.dat"), cut) << what;
+        EXPECT_EQ(benchReadFile("sub/draw3.dat"), drawing) << what;
         if (strcmp(c.saved, "draw3.dat") != 0) {
-            EXPECT_EQ(readFile("draw3.dat"), drawing) << what;
+            EXPECT_EQ(benchReadFile("draw3.dat"), drawing) << what;
         }
-        std::vector<unsigned char> saved = readFile(c.saved);
+        std::vector<unsigned char> saved = benchReadFile(c.saved);
         EXPECT_EQ(saved.size(), c.bytes) << what;
 
         // The file it saved is now the drawing's own: the next F1 replaces it, quietly.
@@ -359,7 +347,7 @@ TEST_F(EditorTest, F1ReplacesOnlyTheDrawingsOwnFile) {
         strike(SDLK_F1);
         frame();
         EXPECT_STREQ(splineEditorGetMessage(), "") << what;
-        EXPECT_EQ(readFile(c.saved).size(), saved.size() + 16) << what;
+        EXPECT_EQ(benchReadFile(c.saved).size(), saved.size() + 16) << what;
         // Nothing else was written: the four files and folder made above, and the one saved.
         bool replaced = strcmp(c.saved, "draw3.dat") == 0;
         EXPECT_EQ(
@@ -376,7 +364,7 @@ TEST_F(EditorTest, SavedStrokesLoadBackAsFinishedStrokes) {
     EXPECT_EQ(splineEditorGetLineWidth(), 4u);
     strike(SDLK_F1);
     frame();
-    std::vector<unsigned char> saved = readFile("draw1.dat");
+    std::vector<unsigned char> saved = benchReadFile("draw1.dat");
     ASSERT_EQ(saved.size(), 56u);
     // Count, width, first point, then the previous point minus each later one.
     std::vector<unsigned char> expected = DrawingBytes()
@@ -419,7 +407,7 @@ TEST_F(EditorTest, SavedStrokesLoadBackAsFinishedStrokes) {
     EXPECT_EQ(splineEditorGetSlotWidth(1), 4);
     strike(SDLK_F1);
     frame();
-    EXPECT_EQ(readFile("draw1.dat"), expected);
+    EXPECT_EQ(benchReadFile("draw1.dat"), expected);
 
     // Loading with the button held starts a new stroke at the mouse, without the spacing test.
     mouseAt(341, 321);
@@ -577,7 +565,7 @@ TEST_F(EditorTest, RunsAgainFromTheStartAfterDeinit) {
     EXPECT_EQ(splineEditorGetSlotWidth(0), 3);
     strike(SDLK_F1);
     frame();
-    EXPECT_EQ(readFile("draw1.dat").size(), 24u);
+    EXPECT_EQ(benchReadFile("draw1.dat").size(), 24u);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/testbench.h"
+
 extern "C" {
 int web_TTF_Init(void);
 void web_TTF_Quit(void);
@@ -28,25 +30,13 @@ namespace {
 
 const char* FONT = "data/gfx/ZivezOdar.ttf";
 
-std::vector<unsigned char> readFont(void) {
-    std::vector<unsigned char> bytes;
-    FILE* f = fopen(FONT, "rb");
-    if (!f)
-        return bytes;
-    int c;
-    while ((c = fgetc(f)) != EOF)
-        bytes.push_back((unsigned char)c);
-    fclose(f);
-    return bytes;
-}
-
 Uint8 alphaAt(const SDL_Surface* s, int x, int y) {
     const Uint32* row = (const Uint32*)((const Uint8*)s->pixels + (size_t)y * s->pitch);
     return (Uint8)((row[x] & s->format->Amask) >> s->format->Ashift);
 }
 
 TEST(WebFont, SizesAndGlyphsAsSdlTtf) {
-    std::vector<unsigned char> font = readFont();
+    std::vector<unsigned char> font = benchReadFile(FONT);
     ASSERT_FALSE(font.empty()) << FONT;
     ASSERT_EQ(TTF_Init(), 0);
     ASSERT_EQ(web_TTF_Init(), 0);
@@ -116,7 +106,7 @@ uint32_t tableOffset(const std::vector<unsigned char>& font, const char* tag) {
 // Broken fonts are refused or drawn as far as they go, never read outside their bytes (the
 // sanitizer build checks that).
 TEST(WebFont, BrokenFontsAreRefusedOrDrawnSafely) {
-    std::vector<unsigned char> font = readFont();
+    std::vector<unsigned char> font = benchReadFile(FONT);
     ASSERT_GT(font.size(), 1000u);
     // Before TTF_Init there is no FreeType to read it.
     EXPECT_EQ(web_TTF_OpenFontRW(web_SDL_RWFromConstMem(font.data(), (int)font.size()), 1, 20), nullptr);

@@ -2,6 +2,8 @@
 // queued SDL events and pixel read-back.
 #include "testbench.h"
 
+#include <stdio.h>
+
 #include "driverpin.h"
 
 #include <GL/gl.h>
@@ -159,4 +161,16 @@ void benchPushQuit(void) {
 void benchWarpMouse(int x, int y) {
     SDL_WarpMouse((Uint16)x, (Uint16)y);
     SDL_PumpEvents();
+}
+
+std::vector<unsigned char> benchReadFile(const std::string& path) {
+    std::vector<unsigned char> bytes;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    int c;
+    while ((c = fgetc(f)) != EOF)
+        bytes.push_back((unsigned char)c);
+    fclose(f);
+    return bytes;
 }

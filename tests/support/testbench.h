@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdint.h>
 
+#include <string>
 #include <vector>
 
 struct BenchPixel {
@@ -63,3 +64,5 @@ void benchPushMouseButton(int button, bool down);
 void benchPushQuit(void);
 // Moves the mouse to window pixel (x, y) counted from the top, as SDL does, and lets SDL see it.
 void benchWarpMouse(int x, int y);
+// A whole file's bytes; empty when it cannot be read.
+std::vector<unsigned char> benchReadFile(const std::string& path);

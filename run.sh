@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything (Release, in build/) and runs the show from the repository root.
+# Installs what the show needs (Debian 12, as root or through sudo), builds the show and its data
+# (Release, in build/) and runs it from the repository root. Later runs only check and start.
 # Options are passed to the show, for example: ./run.sh --noMenu --fullscreen 0
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh build -DCMAKE_BUILD_TYPE=Release
+scripts/setup.sh show build -DCMAKE_BUILD_TYPE=Release
 exec build/plovnik "$@"

@@ -12,7 +12,7 @@ XVFB=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 export LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy
 
 echo "== Release build and tests"
-scripts/setup.sh build -DCMAKE_BUILD_TYPE=Release
+scripts/setup.sh all build -DCMAKE_BUILD_TYPE=Release
 "${XVFB[@]}" ctest --test-dir build --output-on-failure
 
 echo "== Web page: emscripten build and headless Chromium tests"
@@ -20,7 +20,7 @@ scripts/web.sh
 "${XVFB[@]}" python3 tests/web/test_web.py build-web build
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
-scripts/setup.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOVNIK_SANITIZE=ON
+scripts/setup.sh all build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOVNIK_SANITIZE=ON
 ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \

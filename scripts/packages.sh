@@ -3,13 +3,25 @@
 # so run.sh, test.sh and web.sh need nothing installed by hand.
 # Usage: scripts/packages.sh PACKAGE...
 set -euo pipefail
+# One query for all of them: a run with everything installed costs a few milliseconds.
+installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | awk '/ install ok installed$/ { print $1 }' || true)
 missing=()
 for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    grep -qxF "$p" <<<"$installed" || missing+=("$p")
 done
 [ ${#missing[@]} -gt 0 ] || exit 0
-echo "Installing: ${missing[*]}"
+echo "Installing Debian packages: ${missing[*]}" >&2
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# apt's and dpkg's own lines go to a log, shown only when a step fails.
+log=$(mktemp /tmp/plovnik-apt.XXXXXX)
+run() {
+    "$@" >>"$log" 2>&1 || {
+        tail -n 30 "$log" >&2
+        echo "packages.sh: failed: $* (whole log: $log)" >&2
+        exit 1
+    }
+}
+run $SUDO apt-get update
+run $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+rm -f "$log"

@@ -1,32 +1,37 @@
 #!/usr/bin/env bash
-# Builds the show as a web page in build-web/: index.html, index.js, index.wasm and index.data (the
-# data folder), static files any web server can host. Installs Debian's emscripten (and chromium,
-# which the browser tests use), builds the libraries Debian ships no emscripten build of (zlib,
-# libpng, libopenmpt, FreeType) from their Debian source packages into a cache folder that later
-# runs reuse, builds the desktop programs (they make the data folder), then compiles the engine and
+# Builds the show as a web page in build-web/: index.html, index.js, index.wasm, index.data (the
+# data folder) and LICENSES.txt, static files any web server can host, and nothing else. Installs
+# Debian's emscripten (and chromium, which the browser tests use), builds the libraries Debian ships
+# no emscripten build of (zlib, libpng, libopenmpt, FreeType) from their Debian source packages into
+# a cache folder that later runs reuse, builds the desktop data folder, then compiles the engine and
 # the page with em++; a second run recompiles only what changed.
-# Usage: scripts/web.sh   (as root, or with sudo for the package steps)
-# Layout: build-web/deps/src/ holds the unpacked sources, build-web/deps/prefix/ the installed
-# static libraries and headers, build-web/obj/ the page's objects.
+# Usage: scripts/web.sh   (as root, or with sudo for the package step)
+# Layout: build-web-cache/deps/ holds apt's own source lists (apt/), the unpacked sources (src/) and
+# the installed static libraries and headers (prefix/); build-web-cache/obj-build-web/ the page's
+# objects. PLOVNIK_WEB_OUT names another page folder (its objects get a folder of their own) and
+# PLOVNIK_DESKTOP_BUILD another desktop build folder for the data, so two page builds can run side
+# by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-OUT=build-web
-DEPS="$OUT/deps"
+OUT="${PLOVNIK_WEB_OUT:-build-web}"
+DESKTOP="${PLOVNIK_DESKTOP_BUILD:-build}"
+CACHE=build-web-cache
+DEPS="$CACHE/deps"
 SRC="$DEPS/src"
+APT="$(pwd)/$DEPS/apt"
 PREFIX="$(pwd)/$DEPS/prefix"
+OBJ="$CACHE/obj-${OUT//\//_}"
 JOBS=2
 
 # dpkg-dev unpacks and patches the source packages; make and pkg-config drive the libraries'
-# configure scripts and the page's build.
-PACKAGES=(emscripten chromium dpkg-dev make pkg-config)
+# configure scripts and the page's build; debian-archive-keyring checks the source lists.
+PACKAGES=(emscripten chromium dpkg-dev make pkg-config debian-archive-keyring)
 
-SUDO=""
-[ "$(id -u)" -eq 0 ] || SUDO="sudo"
-
-# Times each step so the README can say how long a fresh build takes.
+# Step lines go to standard error, like every other message here: some functions' standard output
+# is captured as their result.
 step() {
-    echo "== $* ($(date +%T))"
+    echo "== $* ($(date +%T))" >&2
 }
 
 # --- 1. Packages -------------------------------------------------------------------------------
@@ -41,16 +46,34 @@ export NODE_PATH=/usr/share/nodejs
 # download its port, which the frozen cache refuses), so all four are built here from Debian's
 # sources.
 
-# The image's sources list has binary entries only; add the matching source entries once, with the
-# same mirrors, suites, components and keyring.
-ensureSourceEntries() {
-    local list=/etc/apt/sources.list.d/plovnik-src.sources
-    if grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        return
-    fi
-    step "Adding Debian source entries ($list)"
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$list" >/dev/null
-    $SUDO apt-get update -qq
+# apt reads source entries and keeps its lists in a folder of this build's own, so no run depends
+# on the machine's /etc/apt or changes it, and every run takes the same steps. The keyring checks
+# the lists' signatures, and apt checks each downloaded file against the lists' hashes. Downloads
+# run as the calling user (apt's _apt user could not write into the checkout).
+APT_OPTIONS=(
+    -o "Dir::Etc::SourceList=$APT/sources.list" -o "Dir::Etc::SourceParts=$APT/sources.list.d"
+    -o "Dir::State::Lists=$APT/lists" -o "Dir::Cache=$APT/cache" -o "APT::Sandbox::User=$(id -un)"
+)
+# Writes the source entries and reads the lists, once per run that needs a source (the callers run
+# in subshells, so a file marks the lists read in this run: $$ is the script's own process).
+ensureSourceLists() {
+    [ ! -f "$APT/read.$$" ] || return 0
+    step "Reading Debian's source lists into $APT"
+    mkdir -p "$APT/sources.list.d" "$APT/lists/partial" "$APT/cache/archives/partial"
+    local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+    cat >"$APT/sources.list" <<LIST
+deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main
+deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main
+LIST
+    local log="$APT/update.log"
+    apt-get "${APT_OPTIONS[@]}" update >"$log" 2>&1 || {
+        tail -n 20 "$log" >&2
+        echo "web.sh: could not read Debian's source lists (whole log: $log)" >&2
+        exit 1
+    }
+    rm -f "$APT"/read.*
+    touch "$APT/read.$$"
 }
 
 # Runs a build command with its output in LOG; on failure shows the log's end and stops.
@@ -69,18 +92,25 @@ fetchSource() {
     local pkg=$1 dir
     dir=$(find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$pkg-*" 2>/dev/null | head -n1)
     if [ -z "$dir" ]; then
-        ensureSourceEntries
+        ensureSourceLists
         mkdir -p "$SRC"
         # Newest version first; a mirror may lack the newest files (a security update), so older
-        # versions the index still lists are the fallback.
-        local v
-        for v in $(apt-cache showsrc "$pkg" | awk '/^Version:/ { print $2 }' | sort -rVu); do
-            (cd "$SRC" && apt-get source -qq "$pkg=$v" >&2) && break
-            echo "web.sh: $pkg $v not available, trying an older version" >&2
+        # versions the lists still name are the fallback. apt's own lines go to a log.
+        local v newest="" log="$APT/source-$pkg.log"
+        for v in $(apt-cache "${APT_OPTIONS[@]}" showsrc "$pkg" | awk '/^Version:/ { print $2 }' | sort -rVu); do
+            [ -n "$newest" ] || newest=$v
+            if (cd "$SRC" && apt-get "${APT_OPTIONS[@]}" source -qq "$pkg=$v") >"$log" 2>&1; then
+                [ "$v" = "$newest" ] || echo "web.sh: the mirror lacks $pkg $newest; using $pkg $v" >&2
+                break
+            fi
         done
         dir=$(find "$SRC" -maxdepth 1 -mindepth 1 -type d -name "$pkg-*" | head -n1)
+        if [ -z "$dir" ]; then
+            [ -f "$log" ] && tail -n 10 "$log" >&2
+            echo "web.sh: could not fetch the source of $pkg${newest:+ (newest $newest)}" >&2
+            exit 1
+        fi
     fi
-    [ -n "$dir" ] || { echo "web.sh: could not unpack the source of $pkg" >&2; exit 1; }
     echo "$dir"
 }
 
@@ -184,8 +214,8 @@ fi
 
 # --- 3. The data folder ---------------------------------------------------------------------------
 # The desktop build makes the pictures and the music; the page packs the same files.
-step "Building the desktop programs and the data folder"
-scripts/setup.sh build -DCMAKE_BUILD_TYPE=Release
+step "Building the data folder (with the desktop show)"
+scripts/setup.sh show "$DESKTOP" -DCMAKE_BUILD_TYPE=Release
 
 # --- 4. The page -----------------------------------------------------------------------------------
 # One program (programs/plovnik_web.cpp) picks the show, the showcase, a still or the benchmark from
@@ -194,10 +224,11 @@ scripts/setup.sh build -DCMAKE_BUILD_TYPE=Release
 # swap buffers on the desktop; it follows direct calls only (ASYNCIFY_IGNORE_INDIRECT), which keeps
 # the code small and fast, so nothing that waits is reached through a function pointer.
 step "Compiling and linking the page"
-cat >"$OUT/Makefile.new" <<'MAKE'
-# Written by scripts/web.sh, which passes PREFIX, OUT and SOURCES. Everything depends on this file,
-# so a change of flags here compiles everything again.
-OBJ := $(patsubst %.cpp,$(OUT)/obj/%.o,$(SOURCES))
+mkdir -p "$OUT" "$OBJ"
+cat >"$OBJ/Makefile.new" <<'MAKE'
+# Written by scripts/web.sh, which passes PREFIX, OUT, OBJ and SOURCES. Everything depends on this
+# file, so a change of flags here compiles everything again.
+OBJECTS := $(patsubst %.cpp,$(OBJ)/%.o,$(SOURCES))
 CXXFLAGS := -std=c++17 -O2 -Wall -Wextra -Isrc -I$(PREFIX)/include -I$(PREFIX)/include/freetype2
 LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lfreetype -lz \
 	-sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536 \
@@ -205,26 +236,28 @@ LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lfreetype -lz \
 	--shell-file src/web/shell.html \
 	--preload-file data@/data --exclude-file data/LICENSES --exclude-file data/contact_sheet.png
 
-$(OUT)/index.html: $(OBJ) src/web/shell.html $(shell find data -type f) $(OUT)/Makefile
-	em++ $(OBJ) $(LDFLAGS) -o $@
+$(OUT)/index.html: $(OBJECTS) src/web/shell.html $(shell find data -type f) $(OBJ)/Makefile
+	em++ $(OBJECTS) $(LDFLAGS) -o $@
 
-$(OUT)/obj/programs/plovnik.o: CXXFLAGS += -Dmain=showMain
-$(OUT)/obj/programs/plovnik_showcase.o: CXXFLAGS += -Dmain=showcaseMain
-$(OUT)/obj/programs/plovnik_bench.o: CXXFLAGS += -Dmain=benchMain
+$(OBJ)/programs/plovnik.o: CXXFLAGS += -Dmain=showMain
+$(OBJ)/programs/plovnik_showcase.o: CXXFLAGS += -Dmain=showcaseMain
+$(OBJ)/programs/plovnik_bench.o: CXXFLAGS += -Dmain=benchMain
 
-$(OUT)/obj/%.o: %.cpp $(OUT)/Makefile
+$(OBJ)/%.o: %.cpp $(OBJ)/Makefile
 	@mkdir -p $(dir $@)
 	em++ $(CXXFLAGS) -MMD -MP -c $< -o $@
 
--include $(OBJ:.o=.d)
+-include $(OBJECTS:.o=.d)
 MAKE
 # Replaced only when it changed, so an unchanged script leaves the objects as they are.
-cmp -s "$OUT/Makefile.new" "$OUT/Makefile" || mv "$OUT/Makefile.new" "$OUT/Makefile"
-rm -f "$OUT/Makefile.new"
+cmp -s "$OBJ/Makefile.new" "$OBJ/Makefile" || mv "$OBJ/Makefile.new" "$OBJ/Makefile"
+rm -f "$OBJ/Makefile.new"
+# Earlier builds kept their cache inside the page's folder; the folder now holds the page alone.
+rm -rf "$OUT/deps" "$OUT/obj" "$OUT/Makefile"
 sources="$(find src -name '*.cpp' | sort | tr '\n' ' ') programs/plovnik_web.cpp programs/plovnik.cpp"
 sources="$sources programs/plovnik_showcase.cpp programs/plovnik_bench.cpp"
 start=$SECONDS
-make -s -j"$JOBS" -f "$OUT/Makefile" PREFIX="$PREFIX" OUT="$OUT" SOURCES="$sources"
+make -s -j"$JOBS" -f "$OBJ/Makefile" PREFIX="$PREFIX" OUT="$OUT" OBJ="$OBJ" SOURCES="$sources"
 # The folder carries the licences of everything in it: the data's, then each library compiled into
 # index.wasm (from its Debian source or package), then emscripten's (its C and C++ runtime and the
 # JavaScript around the program).

@@ -3,11 +3,15 @@
 # so run.sh, test.sh and web.sh need nothing installed by hand.
 # Usage: scripts/packages.sh PACKAGE...
 set -euo pipefail
-# One query for all of them: a run with everything installed costs a few milliseconds.
-installed=$(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null | awk '/ install ok installed$/ { print $1 }' || true)
+# One query for all of them and no further processes: a run with everything installed costs a
+# tenth of a second.
+declare -A installed=()
+while read -r name status; do
+    [ "$status" != "install ok installed" ] || installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "$@" 2>/dev/null || true)
 missing=()
 for p in "$@"; do
-    grep -qxF "$p" <<<"$installed" || missing+=("$p")
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -gt 0 ] || exit 0
 echo "Installing Debian packages: ${missing[*]}" >&2

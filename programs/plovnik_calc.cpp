@@ -17,8 +17,6 @@
 // text at worst, so this keeps one expression under about 64 MB; a longer one is refused, and a
 // longer input line is read past without being held.
 static const size_t MAX_EXPRESSION_LENGTH = 1 << 20;
-// Longest part of an expression quoted in a message, in bytes.
-static const size_t MAX_QUOTE_LENGTH = 40;
 
 // One "-v NAME=VALUE" binding.
 struct Binding {
@@ -64,11 +62,12 @@ static void printUsage(FILE* out) {
             "\n"
             "Results are printed as plain decimals that read back as the same number (or inf, -inf,\n"
             "nan). What an expression holds that was probably not meant (a name that is not bound,\n"
-            "a character that cannot be read, a number with two points, exponent notation) is\n"
-            "explained on standard error. An expression that does not reduce to one value (for\n"
-            "example \"pow(2)\" or \"2x\") is incomplete: the value of its first part is printed and a\n"
-            "warning goes to standard error. An expression longer than %zu characters is not\n"
-            "evaluated: 0 is printed and it counts as incomplete.\n"
+            "a bracket left open, a call with too few arguments, two values with no operator\n"
+            "between them, ...) is explained on standard error with its column and what to write\n"
+            "instead. An expression that does not reduce to one value (for example \"pow(2)\" or\n"
+            "\"2x\") is incomplete: the value of its first part is printed and a warning goes to\n"
+            "standard error. An expression longer than %zu characters is not evaluated: 0 is\n"
+            "printed and it counts as incomplete. Blank lines of standard input are skipped.\n"
             "Exit status: 0; 1 when an expression was incomplete; 2 for a bad option or a failed write.\n",
             MAX_EXPRESSION_LENGTH);
 }
@@ -80,37 +79,12 @@ static int usageError(const char* format, const char* detail) {
     return 2;
 }
 
-// The shortest plain decimal that reads back as the same double ("0.1", "0.0000001", "1000"), so
-// a result can be pasted into another expression: the evaluator has no exponent notation.
+// A result as printed: the shortest plain decimal that reads back as the same double, so it can
+// be pasted into another expression.
 static std::string formatNumber(double value) {
-    if (isnan(value))
-        return "nan";
-    if (isinf(value))
-        return value < 0 ? "-inf" : "inf";
-    // The fewest significant digits that read back: "-d.ddde+XX".
-    char text[64];
-    for (int precision = 0; precision <= 17; precision++) {
-        snprintf(text, sizeof text, "%.*e", precision, value);
-        if (strtod(text, nullptr) == value)
-            break;
-    }
-    const char* p = text;
-    std::string result;
-    if (*p == '-')
-        result += *p++;
-    std::string digits;
-    for (; *p != 'e'; p++)
-        if (*p != '.')
-            digits += *p;
-    int exponent = atoi(p + 1); // the point goes after digit number exponent + 1
-    int count = (int)digits.size();
-    if (exponent < 0)
-        result += "0." + std::string(-exponent - 1, '0') + digits;
-    else if (exponent + 1 >= count)
-        result += digits + std::string(exponent + 1 - count, '0');
-    else
-        result += digits.substr(0, exponent + 1) + "." + digits.substr(exponent + 1);
-    return result;
+    char text[400]; // any double fits (exprFormatNumber cuts to the size given in any case)
+    exprFormatNumber(value, text, sizeof text);
+    return text;
 }
 
 // A name the evaluator reads as one variable: a letter or "_", then letters, digits, "_" or ".".
@@ -157,83 +131,20 @@ static int addBinding(const char* argument, std::vector<Binding>* bindings) {
     return 0;
 }
 
-// The part of text a message quotes, shortened when long.
-static std::string quote(const char* text, size_t offset, size_t length) {
-    if (length > MAX_QUOTE_LENGTH)
-        return std::string(text + offset, MAX_QUOTE_LENGTH - 3) + "...";
-    return std::string(text + offset, length);
-}
-
-// The character at p as a message shows it: itself, a whole UTF-8 sequence, or its byte code.
-static std::string showCharacter(const char* p) {
-    unsigned char c = (unsigned char)*p;
-    if (c > ' ' && c < 0x7f)
-        return std::string("'") + (char)c + "'";
-    int length = (c >= 0xc2 && c < 0xe0) ? 2 : (c >= 0xe0 && c < 0xf0) ? 3 : (c >= 0xf0 && c < 0xf5) ? 4 : 0;
-    for (int i = 1; i < length; i++)
-        if (((unsigned char)p[i] & 0xc0) != 0x80) // stops at the text's end too
-            length = 0;
-    if (length > 0)
-        return "'" + std::string(p, length) + "'";
-    char code[32];
-    snprintf(code, sizeof code, "the byte 0x%02X", c);
-    return code;
-}
-
-// A number as a message shows it: as it is printed, or its start and its length when long.
-static std::string showNumber(double value) {
-    std::string text = formatNumber(value);
-    if (text.size() <= MAX_QUOTE_LENGTH)
-        return text;
-    return text.substr(0, MAX_QUOTE_LENGTH / 2) + "... (" + std::to_string(text.size()) + " characters)";
-}
-
-// One line on standard error about what the evaluator noted in text.
-static void explainNote(const char* text, const ExprNote* n, const std::string& where) {
-    std::string part = quote(text, n->offset, n->length);
-    std::string message;
-    switch (n->kind) {
-    case EXPR_NOTE_UNBOUND:
-        message = part + " is not bound; it counts as 0; bind it with -v " + part + "=VALUE";
-        if (part == "pi" || part == "PI" || part == "Pi")
-            message += " (the built-in M_PI is 3.141592653589793)";
-        else if (part == "e" || part == "E")
-            message += " (Euler's number is exp(1))";
-        break;
-    case EXPR_NOTE_CHARACTER: {
-        message = showCharacter(text + n->offset) + " cannot be read; reading stopped there";
-        char c = text[n->offset];
-        if (c == '^')
-            message += " (for a power write pow(x, y))";
-        else if (c == '=')
-            message += " (bind a name with -v NAME=VALUE)";
-        break;
-    }
-    case EXPR_NOTE_SECOND_POINT:
-        message = part + " reads as " +
-                  showNumber(strtod(std::string(text + n->offset, n->length).c_str(), nullptr)) +
-                  " (a number has one point)";
-        break;
-    case EXPR_NOTE_EXPONENT: {
-        // "1e3" or "1.5e-3": the number, then a name ("e3") or the name "e", a sign and a number.
-        std::string whole(text + n->offset, n->length);
-        size_t e = whole.find_first_of("eE");
-        bool signedExponent = whole[e + 1] == '+' || whole[e + 1] == '-';
-        double value = strtod(whole.c_str(), nullptr);
-        message = part + " reads as " + quote(whole.c_str(), 0, e) + " followed by " +
-                  (signedExponent ? "" : "the name ") + whole.substr(e) + " (there is no exponent notation)";
-        message += isinf(value) ? "; it is beyond the largest number" : "; write " + showNumber(value);
-        break;
-    }
-    case EXPR_NOTE_LONG_NAME:
-        message = "the name " + part + " is " + std::to_string(n->length) + " characters long, more than " +
-                  std::to_string(EXPR_MAX_NAME_LENGTH) + "; the expression was not evaluated";
-        break;
-    default:
-        fprintf(stderr, "plovnik-calc: %s: more notes left out\n", where.c_str());
+// One line on standard error about what the evaluator noted: its message, with what binding a
+// name takes on this command line.
+static void explainNote(const ExprNote* n, const char* text, const std::string& where) {
+    if (n->kind == EXPR_NOTE_MORE) {
+        fprintf(stderr, "plovnik-calc: %s: %s\n", where.c_str(), n->message);
         return;
     }
-    fprintf(stderr, "plovnik-calc: %s, column %zu: %s\n", where.c_str(), n->offset + 1, message.c_str());
+    std::string hint;
+    if (n->kind == EXPR_NOTE_UNBOUND)
+        hint = "; bind it with -v " + std::string(text + n->offset, n->length) + "=VALUE";
+    else if (n->kind == EXPR_NOTE_CHARACTER && text[n->offset] == '=')
+        hint = "; bind a name with -v NAME=VALUE";
+    fprintf(stderr, "plovnik-calc: %s, column %zu: %s%s\n", where.c_str(), n->offset + 1, n->message,
+            hint.c_str());
 }
 
 // Evaluates one expression of length bytes and prints its result, then explains on standard error
@@ -258,12 +169,18 @@ static bool evaluate(const char* text, size_t length, bool cut, std::vector<Bind
     printf("%s\n", formatNumber(result).c_str());
     fflush(stdout); // the result before what is said about it, when both go to one terminal
     for (int i = 0; const ExprNote* n = exprGetNote(e, i); i++)
-        explainNote(text, n, where);
+        explainNote(n, text, where);
     exprFreeExpression(e);
     if (!complete)
         fprintf(stderr, "plovnik-calc: warning: %s is incomplete (it does not reduce to one value)%s\n",
                 where.c_str(), cut ? "; it holds a NUL byte, and the text after it was ignored" : "");
     return complete;
+}
+
+// Whether a line holds nothing but blanks: such a line is passed over, as a blank line in a file
+// of formulas separates them rather than asking for a value.
+static bool isBlank(const std::string& line) {
+    return line.find_first_not_of(" \t\r") == std::string::npos;
 }
 
 // Reads the next line of in, without its line feed, keeping in *kept at most MAX_EXPRESSION_LENGTH
@@ -319,7 +236,9 @@ int main(int argc, char** argv) {
         size_t length = 0;
         bool nul = false;
         for (long number = 1; readLine(stdin, &line, &length, &nul); number++)
-            allComplete &= evaluate(line.c_str(), length, nul, &bindings, "line " + std::to_string(number));
+            if (nul || length > line.size() || !isBlank(line))
+                allComplete &=
+                    evaluate(line.c_str(), length, nul, &bindings, "line " + std::to_string(number));
     }
     if (fflush(stdout) != 0 || ferror(stdout)) {
         fprintf(stderr, "plovnik-calc: cannot write the results: %s\n", strerror(errno));

@@ -60,6 +60,7 @@ namespace {
 struct Outcome {
     double result;
     int incomplete;
+    int notes; // notes the evaluation kept
 };
 
 // Evaluates text with x bound to the given value.
@@ -69,6 +70,9 @@ Outcome evaluate(const std::string& text, double x = 4.0) {
     Outcome o;
     o.result = exprCalculateExpression(e);
     o.incomplete = e->incomplete;
+    o.notes = 0;
+    while (exprGetNote(e, o.notes))
+        o.notes++;
     EXPECT_EQ(memcmp(&o.result, &e->result, sizeof o.result), 0); // NaN included
     exprFreeExpression(e);
     return o;
@@ -279,7 +283,10 @@ TEST(Expr, LongNamesAreRefusedLongNumbersRead) {
 }
 
 // The notes of one evaluation as "kind offset:length" words: U unbound name, C character that
-// cannot be read, P second point, E exponent notation, L long name, M more notes left out.
+// cannot be read, P second point, E exponent notation, L long name, Z empty text, ( and ) a bracket
+// never closed or never opened, F a name written as a call, N a function without a call, A wrong
+// number of arguments, O missing operator, V missing value, K comma, B empty brackets, X no value,
+// M more notes left out.
 std::string notesOf(const std::string& text) {
     double x = 4.0;
     Expression* e = exprNewExpression(text.c_str());
@@ -288,7 +295,7 @@ std::string notesOf(const std::string& text) {
     std::string words;
     for (int i = 0; const ExprNote* n = exprGetNote(e, i); i++) {
         words += words.empty() ? "" : " ";
-        words += " UCPELM"[n->kind] + std::to_string(n->offset) + ":" + std::to_string(n->length);
+        words += " UCPELZ()FNAOVKBXM"[n->kind] + std::to_string(n->offset) + ":" + std::to_string(n->length);
     }
     exprFreeExpression(e);
     return words;
@@ -300,24 +307,25 @@ TEST(Expr, NotesNameWhatWasProbablyNotMeant) {
         const char* notes;
     } cases[] = {
         {"x*2+M_PI-sin(x)", ""},
-        {"y*2+y", "U0:1"},           // once per name
-        {"-y+(+zz)*x", "U1:1 U5:2"}, // without the sign
-        {"sin + cos", ""},           // functions without a call are no unbound names
-        {"2^3", "C1:1"},             // the first character that cannot be read
-        {"y 2^3 z ^", "U0:1 C3:1"},  // nothing after it is looked at
-        {"1.2.3+1", "P0:5"},         // a second point
-        {"1e3", "E0:3"},             // exponent notation, and not the name it makes
-        {"-1.5e-3*x", "E0:7"},       //
-        {"2E+3*y", "E0:4 U5:1"},     //
-        {"1e3x", "U1:3"},            // a longer name is no exponent
-        {"1e3.5", "U1:4"},           //
-        {"2exp(1)", ""},             // nor a function name
-        {"1.2.3e4", "P0:5 U5:2"},    // nor a number that stops before the "e"
-        {"e1 + 2e1", "U0:2 E5:3"},   // the name noted where it is on its own
+        {"y*2+y", "U0:1"},             // once per name
+        {"-y+(+zz)*x", "U1:1 U5:2"},   // without the sign
+        {"sin + cos", "N0:3 N6:3"},    // functions without a call are no unbound names
+        {"2^3", "C1:1"},               // the first character that cannot be read
+        {"y 2^3 z ^", "U0:1 C3:1"},    // nothing after it is looked at
+        {"1.2.3+1", "P0:5"},           // a second point
+        {"1e3", "E0:3"},               // exponent notation, and not the name it makes
+        {"-1.5e-3*x", "E0:7"},         //
+        {"2E+3*y", "E0:4 U5:1"},       //
+        {"1e3x", "U1:3 O1:3"},         // a longer name is no exponent
+        {"1e3.5", "U1:4 O1:4"},        //
+        {"2exp(1)", "O1:6"},           // nor a function name
+        {"1.2.3e4", "P0:5 U5:2 O5:2"}, // nor a number that stops before the "e"
+        {"e1 + 2e1", "U0:2 E5:3"},     // the name noted where it is on its own; the exponent says why
         {"ab*" + std::string(40, 'v') + "*2", "U0:2 L3:40"},
         {"a+b+c+d+e+f+g+h+i+j+k+l+m+n+o+p+q",
          "U0:1 U2:1 U4:1 U6:1 U8:1 U10:1 U12:1 U14:1 U16:1 U18:1 U20:1 U22:1 U24:1 U26:1 U28:1 M30:0"},
-        {"", ""},
+        {"", "Z0:0"},
+        {"2x + y", "O1:5 U5:1"}, // in the order of the text, whatever step noted them
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -326,6 +334,84 @@ TEST(Expr, NotesNameWhatWasProbablyNotMeant) {
     // Notes never change a value.
     EXPECT_EQ(evaluate("1.2.3+1").result, 2.2);
     EXPECT_EQ(evaluate("1.2.3+1").incomplete, 0);
+}
+
+// What a writer gets for the usual slips: the value and status the evaluator's rules give, and a
+// note at the column where the slip is that says what to write instead. x is bound, z is not.
+TEST(Expr, SaysWhereAndWhatToWriteInstead) {
+    const struct {
+        const char* text;
+        double result;
+        int incomplete;
+        const char* note; // part of one note's message
+        size_t column;    // that note's column, counted from 1
+    } cases[] = {
+        // brackets: an unclosed first group still gives its value
+        {"(1+2", 3, 0, "'(' is not closed; it counts as closed at the end; write (1+2)", 1},
+        {"1+(2", 1, 1, "'(' is not closed; write 1+(2)", 3},
+        {"sin(1", 0, 1, "the '(' of sin is not closed, so it is not called; write sin(1)", 4},
+        {"1+2)", 3, 1, "')' has no '(' before it; write 1+2", 4},
+        {"()", 0, 1, "empty brackets", 1},
+        {"(1/()", 1, 1, "empty brackets", 4},
+        // calls
+        {"sin 1", 0, 1, "sin takes its argument in brackets; write sin(1)", 1},
+        {"sin + cos", 0, 1, "cos is a function; call it with its arguments in brackets, as in cos(x)", 7},
+        {"pow(2)", 0, 1, "pow takes 2 arguments (x, y), given 1; write pow(2, y)", 1},
+        {"2*pow(2)", 0, 1, "given 1; write pow(2, y)", 3},
+        {"atan2(1)", 0, 1, "atan2 takes 2 arguments (y, x), given 1; write atan2(1, x)", 1},
+        {"hypot(3,4,5)", 0, 1, "given 3; write hypot(3, 4)", 11},
+        {"pow(sin(1 2), 3)", 0, 1, "sin takes 1 argument (x), given 2; write sin(1)", 11},
+        {"sin()", 0, 1, "given none; write sin(x)", 1},
+        {"sin(1,)", 0, 1, "a comma with no argument after it", 6},
+        {"pow(2,,3)", 0, 1, "two commas", 7},
+        {"abs(-2)", 0, 1, "abs is not a function; write fabs(-2)", 1},
+        {"3*ln(x)", 0, 1, "ln is not a function; write log(x)", 3},
+        {"Sin(1)", 0, 1, "Sin is not a function (names are case-sensitive); write sin(1)", 1},
+        {"foo(2)", 0, 1, "foo is not a function and is not bound", 1},
+        // operators and values
+        {"2**3", 2, 1, "** is not an operator (there is no power operator); write pow(2, 3)", 2},
+        {"2^3", 0, 1, "'^' cannot be read; reading stopped there (for a power write pow(2, 3))", 2},
+        {"3 4", 3, 1, "no operator between 3 and 4; write 3*4", 3},
+        {"2x", 2, 1, "no operator between 2 and x; write 2*x", 2},
+        {"2z", 2, 1, "no operator between 2 and z; write 2*z", 2},
+        {"(1)(2)", 1, 1, "write (1)*(2)", 4},
+        {"1,5", 1, 1, "a comma only separates a call's arguments; for a decimal write 1.5", 2},
+        {"1+", 1, 1, "'+' has no value after it", 2},
+        {"*3", 0, 1, "'*' has no value before it", 1},
+        {"2*/3", 2, 1, "'/' follows '*'", 3},
+        {"1e3", 1, 1, "1e3 reads as 1 followed by the name e3 (there is no exponent notation); write 1000",
+         1},
+        {"", 0, 1, "the expression is empty", 1},
+        {" \t", 0, 1, "the expression is empty", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("text \"") + c.text + "\"");
+        double x = 4.0;
+        Expression* e = exprNewExpression(c.text);
+        exprAddVariable(e, "x", &x);
+        EXPECT_EQ(exprCalculateExpression(e), c.result);
+        EXPECT_EQ(e->incomplete, c.incomplete);
+        std::string all;
+        bool found = false;
+        for (int i = 0; const ExprNote* n = exprGetNote(e, i); i++) {
+            all += std::to_string(n->offset + 1) + ": " + n->message + "\n";
+            found |= strstr(n->message, c.note) && n->offset + 1 == c.column;
+        }
+        EXPECT_TRUE(found) << "wanted at column " << c.column << ": " << c.note << "\ngot:\n" << all;
+        exprFreeExpression(e);
+    }
+}
+
+// Every text that does not reduce says why in a note; well-formed ones have none.
+TEST(Expr, EveryIncompleteTextHasANote) {
+    const char* texts[] = {"x*(2+3)-1", "pow(, 2, 3)", "-(1+2)*3", "2*-x", "sin(1 2)", "(1+)2", "2*(3 4)",
+                           "2()",       "-",           "sin(-)",   ",",    "(((",      ")))",   "pow(pow(1))",
+                           "x(2)",      "2 sin(1)",    "1+2 3",    "sin",  "7#"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        Outcome o = evaluate(text);
+        EXPECT_EQ(o.notes > 0, o.incomplete == 1) << o.notes;
+    }
 }
 
 // A text costs a bounded number of bytes per character and a few heap blocks in all, whatever its
@@ -423,6 +509,7 @@ TEST(Expr, HostileTextsEndQuickly) {
         EXPECT_LT(secondsNow() - start, 5.0); // a few milliseconds each in Release
         EXPECT_EQ(o.result, c.result);
         EXPECT_EQ(o.incomplete, c.incomplete);
+        EXPECT_EQ(o.notes > 0, o.incomplete == 1);
     }
 }
 
@@ -522,7 +609,7 @@ TEST(Calc, ExplainsWhatItMet) {
          0},
         {{"--", "1/-foo"}, "-inf\n", {"column 4: foo is not bound"}, 0},
         {{"-v", "z=0", "--", "1/-z"}, "-inf\n", {}, 0},
-        {{"2^3"}, "0\n", {"column 2: '^' cannot be read", "pow(x, y)", "expression 1 is incomplete"}, 1},
+        {{"2^3"}, "0\n", {"column 2: '^' cannot be read", "pow(2, 3)", "expression 1 is incomplete"}, 1},
         {{"2\u00d73"}, "0\n", {"column 2: '\u00d7' cannot be read"}, 1},
         {{"1.2.3+1"}, "2.2\n", {"column 1: 1.2.3 reads as 1.2"}, 0},
         {{"1e3"}, "1\n", {"1e3 reads as 1 followed by the name e3", "write 1000\n"}, 1},
@@ -586,9 +673,9 @@ TEST(Calc, IncompleteWarnsAndExitsOne) {
 
 TEST(Calc, ReadsLinesWithoutArguments) {
     CalcRun r = runCalc({"-v", "x=2"}, "x*x\npow(2)\n\n1+1\r\n7");
-    EXPECT_EQ(r.out, "4\n0\n0\n2\n7\n");
-    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("line 3"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "4\n0\n2\n7\n");
+    EXPECT_NE(r.err.find("line 2, column 1: pow takes 2 arguments"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("line 3"), std::string::npos) << r.err;
     EXPECT_EQ(r.status, 1);
     r = runCalc({}, "1+1\n2*3\n");
     EXPECT_EQ(r.out, "2\n6\n");
@@ -596,6 +683,34 @@ TEST(Calc, ReadsLinesWithoutArguments) {
     r = runCalc({}, std::string("1+1\0+5\n", 7)); // a NUL byte cuts the line short: incomplete
     EXPECT_EQ(r.out, "2\n");
     EXPECT_EQ(r.status, 1);
+}
+
+// A blank line of standard input is passed over: no result, no message, no effect on the exit
+// status. An empty argument is still an expression, and an incomplete one.
+TEST(Calc, BlankLinesAreSkipped) {
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        const char* out;
+        const char* err; // part of standard error, or "" for none at all
+        int status;
+    } cases[] = {
+        {{}, "\n", "", "", 0},
+        {{}, "1+1\n\n  \t\n\r\n2*3\n\n", "2\n6\n", "", 0},
+        {{}, "(1+2\n", "3\n", "line 1, column 1: '(' is not closed; it counts as closed at the end", 0},
+        {{}, "1+1\n\n2x\n", "2\n2\n", "line 3, column 2: no operator between 2 and x; write 2*x", 1},
+        {{""}, "", "0\n", "expression 1, column 1: the expression is empty", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        CalcRun r = runCalc(c.args, c.input);
+        EXPECT_EQ(r.out, c.out);
+        if (*c.err)
+            EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        else
+            EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, c.status);
+    }
 }
 
 TEST(Calc, BadOptionsExitTwo) {

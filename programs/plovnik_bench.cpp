@@ -205,12 +205,14 @@ static bool openShow(const MainSettings* window) {
 static const MainProgram PROGRAM = {
     "plovnik-bench",
     "[FRAMES]",
-    "Measures how long frames take to draw: each scene of the show and each post-processing effect\n"
-    "at 1280x720, without frame pacing, then the capture tool's rate. Prints Markdown tables.\n",
+    "Measures how long frames take to draw: each scene of the show and each post-processing effect,\n"
+    "at 1280x720 and again at 1920x1080, without frame pacing; then the capture tool's rate at\n"
+    "1280x720. Prints Markdown tables.\n",
     0,
     "FRAMES is the number of frames drawn for each row, 1 to 100000 (default 200).\n",
     nullptr,
-    "It opens a window for a minute or so; nothing is written but the tables on standard output.\n"
+    "It opens a window of each size for a minute or so; nothing is written but the tables on\n"
+    "standard output (the capture rows write their frames to a scratch folder and remove them).\n"
     "Exit status: 0; 1 for a bad argument or a window that cannot be opened.\n",
 };
 
@@ -234,8 +236,9 @@ int main(int argc, char** argv) {
         mainReportError(&PROGRAM, error);
         return 1;
     }
-    // Without an X display SDL would fall back to drawing in the terminal, over the tables.
-    setenv("SDL_VIDEODRIVER", "x11", 0);
+    // Without a display, one line says so, not one per attempt to open a window.
+    if (!mainCheckDisplay(PROGRAM.name))
+        return 1;
     timerSetTickSource(clockSource);
     // Each size in a window of its own: the figures in pictures' worth (a scene's or an effect's
     // time over one full-screen picture's, drawn in the same window) hold from machine to machine.

@@ -9,10 +9,13 @@ plovnik_test(test_main test_main.cpp)
 if(TARGET plovnik_data)
     add_dependencies(test_main plovnik_data)
 endif()
-# Every program's --help and refusals, and the showcase's start past its end.
-foreach(program plovnik-showcase plovnik-draw plovnik-capture plovnik-bench)
+# Every program's --help and refusals, the showcase's start past its end, no display, and the
+# install into a scratch prefix (which needs every installed program built).
+foreach(program plovnik-showcase plovnik-draw plovnik-capture plovnik-bench plovnik-calc)
     string(TOUPPER ${program} name)
     string(REPLACE "-" "_" name ${name})
     target_compile_definitions(test_main PRIVATE ${name}_BINARY="$<TARGET_FILE:${program}>")
     add_dependencies(test_main ${program})
 endforeach()
+target_compile_definitions(test_main PRIVATE PLOVNIK_CMAKE_COMMAND="${CMAKE_COMMAND}"
+    PLOVNIK_BINARY_DIR="${PROJECT_BINARY_DIR}")

@@ -1,10 +1,13 @@
 // plovnik-capture as a maker runs it: frames as PNG files, stills named by their frame number, the
-// music as WAV, repeatable output, and clear errors for bad options and unwritable output.
+// music as WAV, repeatable output, file names handed to ffmpeg as names, and clear errors for bad
+// options, refused spans, a missing display and output that cannot be written (with no cut file).
 #include <gtest/gtest.h>
 
 #include <png.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +34,56 @@ std::string tempDir(void) {
 
 ProgramResult capture(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
     return programRun(PLOVNIK_CAPTURE_BINARY, args, TIMEOUT, env);
+}
+
+// Makes a stand-in for ffmpeg in dir: it reads its arguments as ffmpeg does (an argument in an
+// option's place that starts with "-" and is not one of the options the capture tool gives is
+// refused, as ffmpeg refuses it), checks that the sound track it is given exists, and keeps the raw
+// frames it reads in the output file (the last argument). Names may come as "file:" URLs. With
+// FFMPEG_FAILS set it writes the start of the video and stops, as on a full disk.
+void writeFfmpegStandIn(const std::string& dir) {
+    std::ofstream(dir + "/ffmpeg") << R"(#!/bin/sh
+inputs=0
+while [ $# -gt 1 ]; do
+    case "$1" in
+    -loglevel|-f|-pix_fmt|-s|-framerate|-c:v|-preset|-c:a) shift ;;
+    -i) inputs=$((inputs + 1)); [ $inputs -eq 2 ] && sound=${2#file:}; shift ;;
+    -y|-shortest) ;;
+    -?*) echo "Unrecognized option '${1#-}'." >&2; exit 1 ;;
+    esac
+    shift
+done
+case "$1" in -?*) echo "Unrecognized option '${1#-}'." >&2; exit 1 ;; esac
+[ -f "$sound" ] || { echo "$sound: No such file or directory" >&2; exit 1; }
+if [ -n "$FFMPEG_FAILS" ]; then
+    head -c 100 > "${1#file:}"
+    echo "${1#file:}: No space left on device" >&2
+    exit 1
+fi
+cat > "${1#file:}"
+)";
+    chmod((dir + "/ffmpeg").c_str(), 0755);
+}
+
+// Every regular file under dir, as paths relative to it, sorted.
+std::vector<std::string> filesUnder(const std::string& dir) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+        if (entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), dir).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Lines of a program's output that start with the capture tool's name (progress lines do not).
+std::vector<std::string> reportLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("plovnik-capture: ", 0) == 0)
+            lines.push_back(line);
+    return lines;
 }
 
 // Width and height of a PNG file, or 0 x 0.
@@ -194,16 +247,22 @@ TEST(Capture, UnwritableOutputAndMissingFfmpeg) {
     std::string dir = tempDir();
     std::ofstream(dir + "/file") << "in the way";
     struct Case {
-        std::string out;
+        std::vector<std::string> args;
+        std::string folder;
         const char* reason;
     };
-    const Case cases[] = {{"/proc/plovnik/frames", "("},
-                          {dir + "/file/frames", "(not a directory)"},
-                          {dir + "/file", "(not a directory)"}};
+    const Case cases[] = {
+        {{"--out", "/proc/plovnik/frames"}, "/proc/plovnik/frames", "("},
+        {{"--out", dir + "/file/frames"}, dir + "/file/frames", "(not a directory)"},
+        {{"--out", dir + "/file"}, dir + "/file", "(not a directory)"},
+        // The folder of a file is made as --out's is, and refused the same way.
+        {{"--out", dir + "/frames", "--audio", dir + "/file/a.wav"}, dir + "/file", "(not a directory)"}};
     for (const Case& c : cases) {
-        ProgramResult r = capture({"--at", "0:01", "--out", c.out});
-        EXPECT_EQ(r.exitStatus, 1) << c.out;
-        EXPECT_NE(r.output.find("cannot create the output folder \"" + c.out + "\" " + c.reason),
+        std::vector<std::string> args = {"--at", "0:01", "--size", "160x90"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ProgramResult r = capture(args);
+        EXPECT_EQ(r.exitStatus, 1) << c.folder;
+        EXPECT_NE(r.output.find("cannot create the output folder \"" + c.folder + "\" " + c.reason),
                   std::string::npos)
             << r.output;
     }
@@ -239,8 +298,7 @@ TEST(Capture, TheShowcaseCapturesRepeatably) {
 TEST(Capture, AVideoGetsTheSameFramesAsThePngFilesAndALogGetsTenLines) {
     // A stand-in for ffmpeg that keeps the raw frames it is given in the "video" file.
     std::string dir = tempDir();
-    std::ofstream(dir + "/ffmpeg") << "#!/bin/sh\nfor last; do :; done\ncat > \"$last\"\n";
-    ASSERT_EQ(chmod((dir + "/ffmpeg").c_str(), 0755), 0);
+    writeFfmpegStandIn(dir);
     const int width = 160, height = 90, frames = 12;
     ProgramResult r = capture({"--from", "0:47", "--to", "0:47.4", "--fps", "30", "--size", "160x90", "--out",
                                dir + "/png", "--video", dir + "/raw"},
@@ -261,8 +319,9 @@ TEST(Capture, AVideoGetsTheSameFramesAsThePngFilesAndALogGetsTenLines) {
         ASSERT_TRUE(png_image_finish_read(&image, nullptr, &pixels[0], 0, nullptr)) << name;
         EXPECT_TRUE(pixels == raw.substr(n * frameBytes, frameBytes)) << name;
     }
-    // The temporary sound track made for the video is gone.
-    EXPECT_EQ(readFile(dir + "/raw.wav"), "");
+    // The scratch sound track made for the video is gone.
+    for (const std::string& file : filesUnder(dir))
+        EXPECT_TRUE(file == "ffmpeg" || file == "raw" || file.rfind("png/frame_", 0) == 0) << file;
 
     // Not a terminal: a line at each tenth of the frames, not one per frame.
     size_t lines = 0;
@@ -271,4 +330,133 @@ TEST(Capture, AVideoGetsTheSameFramesAsThePngFilesAndALogGetsTenLines) {
         lines++;
     EXPECT_EQ(lines, 10u) << r.output;
     EXPECT_NE(r.output.find("12/12 frames"), std::string::npos) << r.output;
+}
+
+TEST(Capture, RefusedCapturesOpenAndMakeNothing) {
+    // Run without a display: a refusal that came only after a window was tried would say "no
+    // display" instead. Times are quoted as typed, and no folder is made for a refused capture.
+    std::string root = tempDir();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says; // the whole output
+    };
+    const std::string prefix = "plovnik-capture: nothing to capture: ";
+    const Case cases[] = {
+        {{"--from", "0:30", "--to", "0:10"}, prefix + "--from 0:30 is not before --to 0:10"},
+        {{"--at", "0:99999999999"},
+         prefix + "--at 0:99999999999 is at or past the end of the time line (1:22.000)"},
+        {{"--showcase", "--from", "1:10"},
+         prefix + "--from 1:10 is at or past the end of the time line (1:04.000)"},
+        {{"--to", "0:00.001"},
+         prefix + "the span from 0:00 to 0:00.001 is shorter than one frame at 60 frames a second"},
+        // A capture that would go ahead stops at the window, still before any folder is made.
+        {{"--at", "0:10"},
+         "plovnik-capture: no display found (DISPLAY is not set); \"xvfb-run -a plovnik-capture ...\" runs "
+         "the "
+         "program without one"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", root + "/frames", "--audio", root + "/sound/a.wav"});
+        ProgramResult r = capture(args, {"DISPLAY", "SDL_VIDEODRIVER"});
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.output, c.says + "\n");
+        EXPECT_TRUE(std::filesystem::is_empty(root));
+    }
+    std::filesystem::remove_all(root);
+}
+
+TEST(Capture, FilesGoIntoNewFoldersUnderTheNamesGiven) {
+    // Relative names, in a working folder of the test's own: folders on the way are made, and a
+    // name that starts with "-" reaches ffmpeg as a name, not as an option.
+    const size_t frameBytes = 160 * 90 * 3, wavBytes = 44 + 735 * 4; // one frame at 60 a second
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> files; // every file left in the folder, with its size
+        std::vector<size_t> sizes;      // 0: any size
+    };
+    const Case cases[] = {
+        {{"--video", "-x.mp4"}, {"-x.mp4", "ffmpeg"}, {frameBytes, 0}},
+        {{"--video", "new/deeper/show.mp4"}, {"ffmpeg", "new/deeper/show.mp4"}, {0, frameBytes}},
+        {{"--video", "v.mp4", "--audio", "-a.wav"}, {"-a.wav", "ffmpeg", "v.mp4"}, {wavBytes, 0, frameBytes}},
+        {{"--out", "-frames", "--audio", "sound/new/a.wav"},
+         {"-frames/frame_00600.png", "ffmpeg", "sound/new/a.wav"},
+         {0, 0, wavBytes}},
+    };
+    for (const Case& c : cases) {
+        std::string dir = tempDir();
+        writeFfmpegStandIn(dir);
+        std::vector<std::string> args = {"--at", "0:10", "--size", "160x90"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Program p = programStart(PLOVNIK_CAPTURE_BINARY, args, {"PATH=" + dir + ":/usr/bin:/bin"}, dir);
+        ProgramResult r = programWait(p, TIMEOUT);
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        EXPECT_EQ(r.exitStatus, 0) << r.output;
+        EXPECT_EQ(reportLines(r.output), std::vector<std::string>{}) << r.output;
+        EXPECT_EQ(filesUnder(dir), c.files);
+        for (size_t i = 0; i < c.files.size(); i++) {
+            if (c.sizes[i]) {
+                EXPECT_EQ(std::filesystem::file_size(dir + "/" + c.files[i]), c.sizes[i]) << c.files[i];
+            }
+        }
+        std::filesystem::remove_all(dir);
+    }
+}
+
+TEST(Capture, AFailedWriteIsOneLineAndLeavesNoCutFile) {
+    // Files may grow to 32 KiB only (RLIMIT_FSIZE, as prlimit sets it): writing past that fails as
+    // a full disk does, with the system's reason. A 640 x 360 frame and a second of music are larger;
+    // the log stays far below. No partly written file may be left, nor a temporary one.
+    std::string dir = tempDir();
+    writeFfmpegStandIn(dir);
+    struct Case {
+        std::vector<std::string> args;
+        std::string failed; // the file the one line names (a frame: its folder, any number)
+    };
+    const Case cases[] = {
+        {{"--from", "0:50", "--to", "0:50.1", "--fps", "30", "--out", dir + "/frames"},
+         dir + "/frames/frame_"},
+        {{"--from", "0:50", "--to", "0:51", "--fps", "1", "--out", dir + "/frames", "--audio",
+          dir + "/a.wav"},
+         dir + "/a.wav"},
+        // The scratch sound track of a video fails: the video is named, the file the user gave.
+        {{"--from", "0:50", "--to", "0:51", "--fps", "1", "--video", dir + "/v.mp4"}, dir + "/v.mp4"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--fsize=32768", PLOVNIK_CAPTURE_BINARY, "--size", "640x360"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Program p = programStart("/usr/bin/prlimit", args,
+                                 {"PATH=" + dir + ":/usr/bin:/bin", "MESA_SHADER_CACHE_DISABLE=true"});
+        ProgramResult r = programWait(p, TIMEOUT);
+        SCOPED_TRACE(c.failed);
+        EXPECT_EQ(r.exitStatus, 1) << r.output;
+        std::vector<std::string> lines = reportLines(r.output);
+        ASSERT_EQ(lines.size(), 1u) << r.output;
+        EXPECT_EQ(lines[0].rfind("plovnik-capture: cannot write \"" + c.failed, 0), 0u) << lines[0];
+        const std::string reason = "\" (file too large)";
+        EXPECT_TRUE(lines[0].size() > reason.size() &&
+                    lines[0].compare(lines[0].size() - reason.size(), reason.size(), reason) == 0)
+            << lines[0];
+        EXPECT_EQ(r.output.find("Write Error"), std::string::npos) << r.output; // libpng's own line
+        EXPECT_EQ(filesUnder(dir), std::vector<std::string>{"ffmpeg"});
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Capture, AVideoFfmpegCouldNotFinishIsRemoved) {
+    // ffmpeg stops after the start of the video, saying why: the capture names the video, and
+    // neither the cut video nor the scratch sound track is left.
+    std::string dir = tempDir();
+    writeFfmpegStandIn(dir);
+    ProgramResult r = capture(
+        {"--from", "0:10", "--to", "0:11", "--fps", "10", "--size", "160x90", "--video", dir + "/v.mp4"},
+        {"PATH=" + dir + ":/usr/bin:/bin", "FFMPEG_FAILS=1"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(reportLines(r.output),
+              std::vector<std::string>{"plovnik-capture: ffmpeg could not make \"" + dir + "/v.mp4\""})
+        << r.output;
+    EXPECT_NE(r.output.find("v.mp4: No space left on device"), std::string::npos) << r.output;
+    EXPECT_EQ(filesUnder(dir), std::vector<std::string>{"ffmpeg"});
+    std::filesystem::remove_all(dir);
 }

@@ -1,13 +1,19 @@
 // TrueType text read back from the frame: truncated origin, upright glyphs, the colour left behind,
-// empty strings, the textured quad of drawText3d, a missing font, and nextpoweroftwo; then the
+// empty strings, the textured quad of drawText3d, a missing font, and nextpoweroftwo; damaged fonts
+// that give no glyphs, named once in a test and in the capture tool; then the
 // cached one-quad text against the points it stands for, over the backgrounds and in the states
 // the show draws text in; last, text stretched or shrunk on its way to the window, solid and in the
 // shape it has at the screen's own size. A DejaVu font of the system stands in for the show's font
 // in the first group; the others use the show's font.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+#include <string.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +23,7 @@
 #include "render/graphics.h"
 #include "render/image.h"
 #include "scenes/money_globe.h"
+#include "support/program.h"
 #include "support/testbench.h"
 
 namespace {
@@ -208,6 +215,153 @@ TEST_F(FontTest, MissingOrDamagedFontDrawsNothing) {
     fontInitPath(TEST_FONT);
     EXPECT_GT(bounds(drawn(10, 10, "Text")).count, 100);
     EXPECT_EQ(fontCoveredPixels("Text"), bounds(drawn(10, 10, "Text")).count);
+}
+
+// ---- Fonts that open but give no glyphs
+
+const char* const SHOW_FONT_FILE = "data/gfx/ZivezOdar.ttf";
+
+// Offset and length of a table of a TrueType font; 0, 0 when it has none.
+std::pair<size_t, size_t> fontTable(const std::vector<unsigned char>& font, const char* tag) {
+    auto word = [&](size_t at) {
+        return ((uint32_t)font[at] << 24) | ((uint32_t)font[at + 1] << 16) | ((uint32_t)font[at + 2] << 8) |
+               font[at + 3];
+    };
+    size_t tables = font.size() >= 12 ? (size_t)(font[4] << 8 | font[5]) : 0;
+    for (size_t i = 0; i < tables && 12 + 16 * i + 16 <= font.size(); i++)
+        if (memcmp(&font[12 + 16 * i], tag, 4) == 0)
+            return {word(12 + 16 * i + 8), word(12 + 16 * i + 12)};
+    return {0, 0};
+}
+
+void put16(std::vector<unsigned char>& font, size_t at, int value) {
+    font[at] = (unsigned char)((unsigned)value >> 8);
+    font[at + 1] = (unsigned char)value;
+}
+
+// A font damaged in one of the ways a damaged download or a bad edit leaves it, and what it gives.
+struct DamagedFont {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    const char* says; // in the one line on standard error
+};
+
+// The show's font damaged in each way met: every one opens (or used to) and drew no text.
+std::vector<DamagedFont> damagedFonts(const std::vector<unsigned char>& font) {
+    const char* noGlyphs = " gives no glyphs for \"";
+    std::vector<DamagedFont> cases;
+    cases.push_back(
+        {"cut in half", std::vector<unsigned char>(font.begin(), font.begin() + font.size() / 2), noGlyphs});
+    std::vector<unsigned char> b = font;
+    auto glyf = fontTable(font, "glyf");
+    for (size_t i = glyf.first; i < glyf.first + glyf.second && i < b.size(); i++)
+        b[i] = (unsigned char)(i * 37);
+    cases.push_back({"scrambled glyph outlines", b, noGlyphs});
+    b = font;
+    put16(b, fontTable(font, "head").first + 50, 7); // indexToLocFormat: only 0 and 1 exist
+    cases.push_back({"index format 7", b, noGlyphs});
+    b = font;
+    put16(b, fontTable(font, "maxp").first + 4, 0); // numGlyphs
+    cases.push_back({"no glyphs", b, noGlyphs});
+    b = font;
+    size_t os2 = fontTable(font, "OS/2").first;
+    // Typographic ascender, descender, line gap, then the Windows ascent and descent.
+    const int extreme[] = {32767, -32768, 32767, 65535, 65535};
+    for (int i = 0; i < 5; i++)
+        put16(b, os2 + 68 + 2 * i, extreme[i]);
+    cases.push_back({"extreme OS/2 metrics", b, " (its line height is out of range)"});
+    return cases;
+}
+
+TEST_F(FontTest, AFontThatGivesNoGlyphsIsNamedOnce) {
+    std::vector<unsigned char> font = benchReadFile(SHOW_FONT_FILE);
+    if (font.empty())
+        GTEST_SKIP() << "no " << SHOW_FONT_FILE;
+    ASSERT_NE(fontTable(font, "OS/2").first, 0u);
+    std::vector<DamagedFont> cases = damagedFonts(font);
+    cases.push_back({"intact", font, nullptr});
+    int n = 0;
+    for (const DamagedFont& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A file of its own each: the report is once per file per run.
+        const std::string path = testing::TempDir() + "damaged-font-" + std::to_string(n++) + ".ttf";
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        fclose(file);
+        testing::internal::CaptureStderr();
+        fontDeinit();
+        fontInitPath(path.c_str());
+        // Blanks light nothing in any font and are not what is reported; every later line is drawn
+        // through each path the text takes, frame after frame.
+        int lit = 0;
+        for (const char* text : {"   ", "TRUMBLEX", "We control", "TRUMBLEX"}) {
+            lit += bounds(drawn(10, 10, text)).count;
+            drawText2dPoints(10, 10, text);
+            lit += fontCoveredPixels(text);
+        }
+        std::string said = testing::internal::GetCapturedStderr();
+        remove(path.c_str());
+        if (!c.says) {
+            EXPECT_EQ(said, "");
+            EXPECT_GT(lit, 1000);
+            continue;
+        }
+        EXPECT_EQ(lit, 0);
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find("; the text will not be drawn\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find("\"   \""), std::string::npos) << said;
+    }
+    fontDeinit();
+    fontInitPath(TEST_FONT);
+}
+
+TEST(DamagedFontInTheShow, TheTitleTheCreditsAndTheScatterNameItOnce) {
+    // A copy of the data folder with the damaged font, captured where text is drawn: the title
+    // (0:15), the credits (1:10) and the showcase's text scatter (0:50). The run goes on and exits
+    // 0; the font is named in one line, not once a frame.
+    std::vector<unsigned char> font = benchReadFile(SHOW_FONT_FILE);
+    if (font.empty())
+        GTEST_SKIP() << "no " << SHOW_FONT_FILE;
+    const std::string dir = testing::TempDir() + "damaged-font-show";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy(PLOVNIK_SOURCE_DIR "/data", dir + "/data",
+                          std::filesystem::copy_options::recursive);
+    struct Run {
+        std::vector<std::string> args;
+        bool everyFont; // run for every damaged font, else for the first alone
+    };
+    const Run runs[] = {{{"--at", "0:15"}, true},
+                        {{"--from", "1:10", "--to", "1:10.1", "--fps", "30"}, false},
+                        {{"--showcase", "--from", "0:50", "--to", "0:50.1", "--fps", "30"}, false}};
+    std::vector<DamagedFont> cases = damagedFonts(font);
+    for (size_t i = 0; i < cases.size(); i++) {
+        std::ofstream(dir + "/data/gfx/ZivezOdar.ttf", std::ios::binary | std::ios::trunc)
+            .write((const char*)cases[i].bytes.data(), (std::streamsize)cases[i].bytes.size());
+        for (const Run& run : runs) {
+            if (!run.everyFont && i > 0)
+                continue;
+            SCOPED_TRACE(std::string(cases[i].name) + " at " + run.args[run.args.size() > 2 ? 2 : 1]);
+            std::vector<std::string> args = run.args;
+            args.insert(args.end(), {"--out", dir + "/frames"});
+            Program p = programStart(PLOVNIK_CAPTURE_BINARY, args, {}, dir);
+            ProgramResult r = programWait(p, 120.0);
+            EXPECT_FALSE(r.timedOut);
+            EXPECT_EQ(r.exitStatus, 0) << r.output;
+            // The line names the file and what is lost; the text quoted is the first the run drew.
+            const bool refused = std::string(cases[i].says).find("line height") != std::string::npos;
+            const std::string line = std::string("plovnik-capture: ") + (refused ? "cannot load " : "") +
+                                     "data/gfx/ZivezOdar.ttf" + cases[i].says;
+            size_t at = r.output.find(line);
+            EXPECT_NE(at, std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("; the text will not be drawn\n", at), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("ZivezOdar"), r.output.rfind("ZivezOdar")) << r.output;
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // ---- The cached text against the points

@@ -7,6 +7,7 @@
 #include <png.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h> // mkfifo
 
 #include <filesystem>
 #include <functional>
@@ -244,6 +245,16 @@ TEST(ImageLoadPNG, RefusesBrokenFilesWithoutLeakOrCrash) {
     EXPECT_STREQ(reason, "no such file or directory");
     EXPECT_EQ(imageLoadPNGReason(PNG_FIXTURE_DIR, reason, sizeof reason), nullptr);
     EXPECT_STREQ(reason, "is a directory");
+    // A named pipe with no writer and a device that never ends are refused, not read.
+    const std::string pipe = testing::TempDir() + "picture-pipe.png";
+    remove(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const char* path : {pipe.c_str(), "/dev/zero"}) {
+        EXPECT_EQ(imageLoadPNGReason(path, reason, sizeof reason), nullptr) << path;
+        EXPECT_STREQ(reason, "not a regular file") << path;
+    }
+    remove(pipe.c_str());
+    EXPECT_EQ(openDescriptors(), descriptorsBefore);
     EXPECT_EQ(imageLoadPNG(nullptr), nullptr);
 }
 

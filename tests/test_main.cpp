@@ -104,6 +104,8 @@ TEST(Program, RefusalsAreOneLineNamingTheArgument) {
         {{"--changePosition", "47"}, pastEnd}, // 47 minutes
         {{"--changePosition", "5:00"}, pastEnd},
         {{"--changePosition", "1:22"}, pastEnd},
+        // Quoted as typed: read back from the clock, this time would be another one.
+        {{"--changePosition", "0:99999999999"}, "--changePosition 0:99999999999 is at or past the end"},
         {{"--noMenu", "--changePosition"}, "--changePosition needs a value; try --help"},
         {{"--resolution"}, "--resolution needs a value"},
     };
@@ -137,7 +139,10 @@ TEST(Program, EveryProgramExplainsItself) {
          {"[FILE]", "--resolution WxH", "Ctrl+Z", "F2", "Page Up"},
          "--noMenu"},
         {"plovnik-capture", PLOVNIK_CAPTURE_BINARY, {"--fps N", "--at TIME", "frame_02820.png"}, "--noMenu"},
-        {"plovnik-bench", PLOVNIK_BENCH_BINARY, {"[FRAMES]", "1 to 100000"}, "--noMenu"},
+        {"plovnik-bench",
+         PLOVNIK_BENCH_BINARY,
+         {"[FRAMES]", "1 to 100000", "1280x720", "1920x1080"},
+         "--noMenu"},
     };
     const std::string dataLine = "  " + std::string(PLOVNIK_SOURCE_DIR) + "/data\n";
     for (const Case& c : cases) {
@@ -174,16 +179,19 @@ TEST(Program, RunsToTheEndAndExitsZero) {
     EXPECT_EQ(r.output, "");
 }
 
-TEST(Program, AStartPastTheShowcasesEndIsRefused) {
-    // The showcase's length is known once its scenes are registered, after its window has opened.
-    ProgramResult r = programRun(PLOVNIK_SHOWCASE_BINARY,
-                                 {"--noMenu", "--fullscreen", "0", "--muteSound", "--changePosition", "1:04"},
-                                 START_TIMEOUT);
-    EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_NE(r.output.find("plovnik-showcase: --changePosition 1:04.000 is at or past the end of the time "
-                            "line (1:04.000)"),
-              std::string::npos)
-        << r.output;
+TEST(Program, AStartPastTheShowcasesEndIsRefusedBeforeAnythingOpens) {
+    // Without a display: a refusal that came only after the dialog or the window was tried would
+    // say "no display" instead.
+    for (bool dialog : {true, false}) {
+        std::vector<std::string> args = {"--changePosition", "1:10"};
+        if (!dialog)
+            args.push_back("--noMenu");
+        ProgramResult r =
+            programRun(PLOVNIK_SHOWCASE_BINARY, args, START_TIMEOUT, {"DISPLAY", "SDL_VIDEODRIVER"});
+        EXPECT_EQ(r.exitStatus, 1);
+        EXPECT_EQ(r.output, "plovnik-showcase: --changePosition 1:10 is at or past the end of the time line "
+                            "(1:04.000); nothing to play\n");
+    }
 }
 
 TEST(Program, DataIsFoundFromAnyFolder) {
@@ -260,15 +268,92 @@ TEST(Program, ClosingTheWindowQuits) {
     EXPECT_EQ(r.exitStatus, 0);
 }
 
-TEST(Program, NoDisplayMeansExitOne) {
-    // Without the dialog, and with it (the dialog's window cannot open either).
-    for (bool dialog : {false, true}) {
-        std::vector<std::string> args = dialog ? std::vector<std::string>{"--muteSound"} : quickShow();
-        ProgramResult r =
-            programRun(programShowPath(), args, START_TIMEOUT, {"DISPLAY=:12345", "SDL_VIDEODRIVER=x11"});
-        EXPECT_EQ(r.exitStatus, 1) << (dialog ? "with" : "without") << " the dialog";
-        EXPECT_NE(r.output.find("plovnik: cannot open the window: "), std::string::npos) << r.output;
+TEST(Program, NoDisplayIsOneLineNamingXvfbRun) {
+    // Every program with a window, the show with its dialog and without. SDL's own choice of video
+    // driver is left as a user's shell leaves it: without a display, SDL alone would go on to its
+    // text-mode drivers, which write escape codes into the terminal before failing.
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"plovnik", programShowPath(), {"--muteSound"}},
+        {"plovnik", programShowPath(), quickShow()},
+        {"plovnik-showcase", PLOVNIK_SHOWCASE_BINARY, {"--noMenu"}},
+        {"plovnik-capture",
+         PLOVNIK_CAPTURE_BINARY,
+         {"--at", "0:10", "--out", "/tmp/plovnik-test-no-display"}},
+        {"plovnik-bench", PLOVNIK_BENCH_BINARY, {"1"}},
+        {"plovnik-draw", PLOVNIK_DRAW_BINARY, {}},
+    };
+    struct Display {
+        std::string setting; // the DISPLAY environment entry ("DISPLAY" alone: not set)
+        std::string problem;
+    };
+    const Display displays[] = {{"DISPLAY", "DISPLAY is not set"},
+                                {"DISPLAY=:12345", "DISPLAY=:12345 cannot be opened"}};
+    for (const Case& c : cases) {
+        for (const Display& d : displays) {
+            SCOPED_TRACE(std::string(c.name) + " " + (c.args.empty() ? "" : c.args[0]) + " " + d.setting);
+            ProgramResult r = programRun(c.path, c.args, START_TIMEOUT, {d.setting, "SDL_VIDEODRIVER"});
+            EXPECT_EQ(r.exitStatus, 1);
+            EXPECT_EQ(r.output, std::string(c.name) + ": no display found (" + d.problem +
+                                    "); \"xvfb-run -a " + c.name + " ...\" runs the program without one\n");
+        }
     }
+    EXPECT_FALSE(fs::exists("/tmp/plovnik-test-no-display"));
+}
+
+TEST(Program, NoSoundDeviceIsOneLineOfOurOwn) {
+    // ALSA asked for a device that does not exist, as on a machine without sound: the show plays on
+    // silent, and says so once in its own words, without ALSA's lines. The dialog starts SDL's audio
+    // too, so the show is also started through it (Return: Demo, with music).
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=alsa", "AUDIODEV=plovnik-no-such-device"};
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<std::string> args;
+        bool dialog;
+    };
+    const Case cases[] = {
+        {"plovnik", programShowPath(), {"--noMenu", "--fullscreen", "0", "--changePosition", "1:20"}, false},
+        {"plovnik-showcase",
+         PLOVNIK_SHOWCASE_BINARY,
+         {"--noMenu", "--fullscreen", "0", "--changePosition", "1:02"},
+         false},
+        {"plovnik", programShowPath(), {"--changePosition", "1:20"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.dialog ? " through the dialog" : ""));
+        Program p = programStart(c.path, c.args, env);
+        if (c.dialog) {
+            std::string id = waitForShowWindow(p, "VEK 2014");
+            xdotool("mousemove --window " + id + " 10 10");
+            xdotool("key --window " + id + " Return");
+        }
+        ProgramResult r = programWait(p, START_TIMEOUT);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.output, std::string(c.name) + ": no sound device; playing without music\n");
+    }
+}
+
+TEST(Program, InstallHasEveryProgram) {
+    // cmake --install into a scratch prefix: every program, each answering --help, and the data.
+    char pattern[] = "/tmp/plovnik-install-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::string prefix = pattern;
+    std::string log = shellOutput("'" + std::string(PLOVNIK_CMAKE_COMMAND) + "' --install '" +
+                                  PLOVNIK_BINARY_DIR + "' --prefix '" + prefix + "' 2>&1; echo status $?");
+    ASSERT_NE(log.find("status 0"), std::string::npos) << log;
+    for (const char* name : {"plovnik", "plovnik-showcase", "plovnik-capture", "plovnik-bench",
+                             "plovnik-draw", "plovnik-calc"}) {
+        Split r = runSplit(prefix + "/bin/" + name, {"--help"});
+        EXPECT_EQ(r.status, 0) << name;
+        EXPECT_NE(r.out.find(name), std::string::npos) << name << ": " << r.out << r.err;
+    }
+    EXPECT_TRUE(fs::exists(prefix + "/share/plovnik/data/music"));
+    fs::remove_all(prefix);
 }
 
 TEST(Program, CaptionAndSoundFollowMuteSound) {

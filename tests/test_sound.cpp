@@ -459,6 +459,11 @@ TEST_F(SoundTest, SongListFileCases) {
     soundAddSongToPlaylist("old.mod", "old", 1);
     soundLoadPlaylist("missing.txt");
     EXPECT_EQ(soundGetPlaylistSize(), 0);
+    // A named pipe with no writer is passed over as a missing list, not waited on.
+    ASSERT_EQ(mkfifo("pipe.txt", 0600), 0);
+    soundAddSongToPlaylist("old.mod", "old", 1);
+    soundLoadPlaylist("pipe.txt");
+    EXPECT_EQ(soundGetPlaylistSize(), 0);
     ASSERT_EQ(chdir(cwd), 0);
 }
 
@@ -496,6 +501,14 @@ TEST_F(SoundTest, LayerRejectsBadHandlesAndASecondOutput) {
     EXPECT_EQ(trackerSystemInit(second, 4, TRACKER_INIT_NORMAL), TRACKER_ERR_OUTPUT_IN_USE);
     EXPECT_EQ(trackerSystemCreateSound(first, (dir + "/none.mod").c_str(), &sound),
               TRACKER_ERR_FILE_NOT_FOUND);
+    // A named pipe in place of a module is refused as a missing file, never waited on.
+    const std::string pipe = dir + "/pipe.mod";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(trackerSystemCreateSound(first, pipe.c_str(), &sound), TRACKER_ERR_FILE_NOT_FOUND);
+    EXPECT_STREQ(trackerLoadMessage(), "not a regular file");
+    TrackerRender* render = nullptr;
+    EXPECT_EQ(trackerRenderOpen(pipe.c_str(), 44100, &render), TRACKER_ERR_FILE_NOT_FOUND);
+    EXPECT_EQ(render, nullptr);
     writeFile(dir + "/text.mod", "Plain text, no module header at all.\n");
     EXPECT_EQ(trackerSystemCreateSound(first, (dir + "/text.mod").c_str(), &sound), TRACKER_ERR_FORMAT);
     ASSERT_EQ(trackerSystemCreateSound(first, writeModule("a.mod").c_str(), &sound), TRACKER_OK);
@@ -519,6 +532,35 @@ TEST_F(SoundTest, LayerRejectsBadHandlesAndASecondOutput) {
     EXPECT_EQ(trackerSystemInit(second, 4, TRACKER_INIT_NORMAL), TRACKER_OK);
     EXPECT_EQ(trackerSystemRelease(second), TRACKER_OK);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+}
+
+TEST_F(SoundTest, AMissingDeviceIsAResultAndOneLineOfOurOwn) {
+    // ALSA asked for a device that does not exist: the layer's result says so, and nothing else
+    // reaches standard error but the player's one line, however often the output is tried.
+    char logName[] = "/tmp/plovnik-sound-stderr-XXXXXX";
+    int log = mkstemp(logName);
+    ASSERT_GE(log, 0);
+    fflush(stderr);
+    int savedStderr = dup(STDERR_FILENO);
+    dup2(log, STDERR_FILENO);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "plovnik-no-such-device", 1);
+    TrackerSystem* system = nullptr;
+    ASSERT_EQ(trackerSystemCreate(&system), TRACKER_OK);
+    EXPECT_EQ(trackerSystemInit(system, 4, TRACKER_INIT_NORMAL), TRACKER_ERR_OUTPUT_INIT);
+    EXPECT_EQ(trackerSystemRelease(system), TRACKER_OK);
+    soundAddSongToPlaylist(writeModule("a.mod").c_str(), "A", 10);
+    soundInit();
+    soundPlaySong(0); // closes the output and tries it again
+    fflush(stderr);
+    dup2(savedStderr, STDERR_FILENO);
+    close(savedStderr);
+    close(log);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("AUDIODEV");
+    std::vector<uint8_t> said = benchReadFile(logName);
+    unlink(logName);
+    EXPECT_EQ(std::string(said.begin(), said.end()), "plovnik: no sound device; playing without music\n");
 }
 
 TEST_F(SoundTest, EveryResultHasItsOwnText) {

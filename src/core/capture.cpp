@@ -69,7 +69,9 @@ static const MainProgram PROGRAM = {
     "TIME is minutes:seconds, for example 1:03 or 0:47.5. A span's frames are DIR/frame_00000.png,\n"
     "frame_00001.png, ...; a frame taken with --at is named by its number at the frame rate\n"
     "(--at 0:47 --fps 60 writes frame_02820.png), so stills sit in time order in one folder.\n"
-    "Output goes where the paths say, relative to the working folder.\n"
+    "Output goes where the paths say, relative to the working folder; missing folders on the way to\n"
+    "DIR and FILE are made. Each file is written under a temporary name beside it and takes its own\n"
+    "name only when whole, so a failed capture (a full disk) leaves no cut file.\n"
     "Exit status: 0; 1 for a bad option, nothing to capture, or output that cannot be written.\n",
 };
 
@@ -127,10 +129,13 @@ static bool readOptions(int argc, char** argv, CaptureOptions* o, std::string* e
                                          ? "--at may be given once"
                                          : "--at takes one frame and cannot be combined with --from or --to");
             (at ? atGiven : spanGiven) = true;
-            if (name == "--to")
+            if (name == "--to") {
                 o->to = t;
-            else
+                o->toText = value;
+            } else {
                 o->from = t;
+                o->fromText = value;
+            }
             o->single = at;
         } else if (name == "--out") {
             ok = mainReadPath("--out", value, &o->out, error);
@@ -155,19 +160,99 @@ CaptureOptionsResult captureReadOptions(int argc, char** argv, CaptureOptions* o
     return help ? CAPTURE_OPTIONS_HELP : CAPTURE_OPTIONS_OK;
 }
 
-// Writes rows of RGB pixels (bottom row first, as the drawing layer reads them) as an 8-bit PNG file.
-static bool writePng(const std::string& path, int width, int height, const std::vector<unsigned char>& rgb) {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// ---- Output files: each is written under a temporary name in its own folder and renamed to its
+// name only once whole, so a failed write (a full disk) never leaves a cut file where a viewer or
+// an encoder would take it for a finished one.
+
+static mode_t fileMode = 0644; // permissions of new files: 0666 less the umask, read once a run
+
+struct OutputFile {
+    std::string path; // the name it gets once whole
+    std::string temp; // where it is written until then
+    FILE* file = nullptr;
+};
+
+// Creates the temporary file beside path; 0, or the errno of the step that failed.
+static int outputOpen(OutputFile* f, const std::string& path) {
+    f->path = path;
+    f->temp = path + ".XXXXXX";
+    int fd = mkstemp(&f->temp[0]);
+    if (fd < 0)
+        return errno;
+    // mkstemp makes the file private; the finished file gets the permissions any new file would.
+    if (fchmod(fd, fileMode) != 0 || !(f->file = fdopen(fd, "wb"))) {
+        int error = errno;
+        close(fd);
+        unlink(f->temp.c_str());
+        return error;
+    }
+    return 0;
+}
+
+// Drops the temporary file.
+static void outputDiscard(OutputFile* f) {
+    if (f->file)
+        fclose(f->file);
+    f->file = nullptr;
+    unlink(f->temp.c_str());
+}
+
+// Closes the temporary file and gives it its name; 0, or the errno of the step that failed (the
+// temporary file is then gone).
+static int outputCommit(OutputFile* f) {
+    errno = 0;
+    bool closed = fclose(f->file) == 0;
+    f->file = nullptr;
+    if (!closed || rename(f->temp.c_str(), f->path.c_str()) != 0) {
+        int error = errno ? errno : EIO;
+        unlink(f->temp.c_str());
+        return error;
+    }
+    return 0;
+}
+
+// "cannot write "path" (reason)", the one line a failed output file gets.
+static std::string writeFailure(const std::string& path, int error) {
+    char reason[128];
+    debugSystemReason(error, reason, sizeof reason);
+    return "cannot write \"" + path + "\" (" + reason + ")";
+}
+
+// Where libpng's output goes, and the errno of the write that failed.
+struct PngSink {
+    FILE* file;
+    int error;
+};
+
+static void pngWrite(png_structp png, png_bytep data, png_size_t length) {
+    PngSink* sink = (PngSink*)png_get_io_ptr(png);
+    errno = 0;
+    if (fwrite(data, 1, length, sink->file) != length) {
+        sink->error = errno ? errno : EIO;
+        png_error(png, "write");
+    }
+}
+
+static void pngFlush(png_structp) {}
+
+// libpng's own handlers print their messages; a failed frame is reported once, by the caller.
+static void pngFail(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+
+static void pngWarn(png_structp, png_const_charp) {}
+
+// Encodes rows of RGB pixels (bottom row first, as the drawing layer reads them) as an 8-bit PNG
+// into file; 0, or the errno of the failure. No C++ objects live here: libpng leaves by longjmp.
+static int encodePng(FILE* file, int width, int height, const unsigned char* rgb) {
+    PngSink sink = {file, 0};
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngFail, pngWarn);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
-        fclose(file);
-        return false;
+        return sink.error ? sink.error : ENOMEM;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &sink, pngWrite, pngFlush);
     png_set_IHDR(png, info, (png_uint_32)width, (png_uint_32)height, 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png, PNG_LEVEL);
@@ -178,13 +263,29 @@ static bool writePng(const std::string& path, int width, int height, const std::
         png_write_row(png, (png_const_bytep)&rgb[(size_t)row * width * 3]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return fclose(file) == 0;
+    return 0;
+}
+
+// Writes a frame as a PNG file; "", or the one line saying why it could not be written.
+static std::string writePng(const std::string& path, int width, int height,
+                            const std::vector<unsigned char>& rgb) {
+    OutputFile out;
+    int error = outputOpen(&out, path);
+    if (error == 0) {
+        error = encodePng(out.file, width, height, rgb.data());
+        if (error == 0)
+            error = outputCommit(&out);
+        else
+            outputDiscard(&out);
+    }
+    return error ? writeFailure(path, error) : "";
 }
 
 // A 16-bit stereo WAV file whose sizes are filled in when it is closed.
 struct WavWriter {
-    FILE* file = nullptr;
+    OutputFile out;
     uint32_t frames = 0;
+    int error = 0; // errno of the first write that failed
 };
 
 static void put32(unsigned char* p, uint32_t v) {
@@ -206,11 +307,21 @@ static void wavHeader(unsigned char header[44], uint32_t frames) {
     put32(header + 40, bytes);
 }
 
+// Writes bytes to the WAV file; false, keeping the errno, when they did not all go.
+static bool wavPut(WavWriter* w, const void* bytes, size_t size) {
+    errno = 0;
+    if (fwrite(bytes, 1, size, w->out.file) == size)
+        return true;
+    if (!w->error)
+        w->error = errno ? errno : EIO;
+    return false;
+}
+
 static bool wavOpen(WavWriter* w, const std::string& path) {
-    w->file = fopen(path.c_str(), "wb");
+    w->error = outputOpen(&w->out, path);
     unsigned char header[44];
     wavHeader(header, 0);
-    return w->file && fwrite(header, 1, sizeof header, w->file) == sizeof header;
+    return w->error == 0 && wavPut(w, header, sizeof header);
 }
 
 static bool wavWrite(WavWriter* w, const int16_t* stereo, int frames) {
@@ -221,16 +332,22 @@ static bool wavWrite(WavWriter* w, const int16_t* stereo, int frames) {
         bytes[2 * i + 1] = (unsigned char)((stereo[i] >> 8) & 0xff);
     }
     w->frames += (uint32_t)frames;
-    return fwrite(bytes.data(), 1, bytes.size(), w->file) == bytes.size();
+    return wavPut(w, bytes.data(), bytes.size());
 }
 
+// Fills in the sizes and gives the file its name; false (the file gone) when any write failed.
 static bool wavClose(WavWriter* w) {
     unsigned char header[44];
     wavHeader(header, w->frames);
-    bool ok = fseek(w->file, 0, SEEK_SET) == 0 && fwrite(header, 1, sizeof header, w->file) == sizeof header;
-    ok = fclose(w->file) == 0 && ok;
-    w->file = nullptr;
-    return ok;
+    if (w->out.file && !w->error) {
+        if (fseek(w->out.file, 0, SEEK_SET) != 0)
+            w->error = errno;
+        else if (wavPut(w, header, sizeof header))
+            w->error = outputCommit(&w->out);
+    }
+    if (w->error && w->out.file)
+        outputDiscard(&w->out);
+    return w->error == 0;
 }
 
 static bool findInPath(const char* program) {
@@ -250,15 +367,18 @@ static bool findInPath(const char* program) {
 }
 
 // Starts ffmpeg reading raw RGB frames (top row first) from a pipe, joining them with the music
-// into the video. Runs it with an argument vector (no shell, so file names are passed as they are);
-// its standard input, or null.
+// into the video. Runs it with an argument vector (no shell, so file names are passed as they are)
+// and every file name as a "file:" URL, so that no name is read as an option ("-x.mp4") or as
+// another protocol ("http:x.mp4"); its standard input, or null.
 static FILE* startFfmpeg(const CaptureOptions& o, const std::string& audio, pid_t* pid) {
     std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
     std::string rate = std::to_string(o.fps);
-    std::vector<std::string> args = {
-        "ffmpeg",  "-loglevel",  "error",    "-y",      "-f",   "rawvideo", "-pix_fmt",  "rgb24", "-s",
-        size,      "-framerate", rate,       "-i",      "-",    "-i",       audio,       "-c:v",  "libx264",
-        "-preset", "veryfast",   "-pix_fmt", "yuv420p", "-c:a", "aac",      "-shortest", o.video};
+    std::vector<std::string> args = {"ffmpeg",         "-loglevel", "error",   "-y",      "-f",
+                                     "rawvideo",       "-pix_fmt",  "rgb24",   "-s",      size,
+                                     "-framerate",     rate,        "-i",      "-",       "-i",
+                                     "file:" + audio,  "-c:v",      "libx264", "-preset", "veryfast",
+                                     "-pix_fmt",       "yuv420p",   "-c:a",    "aac",     "-shortest",
+                                     "file:" + o.video};
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(&a[0]);
@@ -303,6 +423,22 @@ static int makeFolders(const std::string& path) {
     if (stat(path.c_str(), &info) != 0)
         return errno;
     return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+// The folder part of a file name ("a/b" for "a/b/c.wav"), or "" for a name in the working folder.
+static std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes a folder as makeFolders does; false, with one line naming it and the system's reason.
+static bool makeOutputFolder(const std::string& folder) {
+    int error = folder.empty() ? 0 : makeFolders(folder);
+    if (error == 0)
+        return true;
+    char reason[128];
+    debugSystemReason(error, reason, sizeof reason);
+    return fail("%s", ("cannot create the output folder \"" + folder + "\" (" + reason + ")").c_str());
 }
 
 static double secondsNow(void) {
@@ -360,23 +496,25 @@ struct FrameWriter {
     std::deque<FrameJob*> queue;  // frames waiting for a worker
     std::vector<FrameJob*> spare; // buffers free for the next frame
     bool closing = false;
-    std::string failed; // the first file that could not be written
+    std::string failed; // the first failure, as the line that reports it
 };
 
-// Writes one frame where it goes; the file that failed, or "".
+// Writes one frame where it goes; "", or the line saying what could not be written.
 static std::string writeJob(FrameWriter* w, FrameJob* job) {
     const CaptureOptions& o = *w->options;
     if (w->png) {
         char name[32];
         snprintf(name, sizeof name, "/frame_%05d.png", job->index);
-        if (!writePng(o.out + name, o.width, o.height, job->rgb))
-            return o.out + name;
+        std::string failed = writePng(o.out + name, o.width, o.height, job->rgb);
+        if (!failed.empty())
+            return failed;
     }
     if (w->video) {
+        // ffmpeg stopped reading: it has said why on standard error.
         size_t row = (size_t)o.width * 3;
         for (int y = o.height - 1; y >= 0; y--)
             if (fwrite(&job->rgb[(size_t)y * row], 1, row, w->video) != row)
-                return o.video;
+                return "ffmpeg could not make \"" + o.video + "\"";
     }
     return "";
 }
@@ -444,7 +582,7 @@ static bool writerPut(FrameWriter* w, int index) {
     return true;
 }
 
-// Writes what is queued, stops the workers and frees the buffers; the file that failed, or "".
+// Writes what is queued, stops the workers and frees the buffers; the first failure's line, or "".
 static std::string writerFinish(FrameWriter* w) {
     {
         std::lock_guard<std::mutex> guard(w->lock);
@@ -460,13 +598,13 @@ static std::string writerFinish(FrameWriter* w) {
 }
 
 // Writes the music of the frames' span, each frame's share in turn, so the sound track has exactly
-// the samples of the frames it goes with.
-static bool writeMusic(const CaptureOptions& o, const std::string& path, int total) {
+// the samples of the frames it goes with. A failure names the file the user asked for (shown).
+static bool writeMusic(const CaptureOptions& o, const std::string& path, const std::string& shown,
+                       int total) {
     WavWriter wav;
     if (!wavOpen(&wav, path)) {
-        if (wav.file)
-            fclose(wav.file);
-        return fail("cannot write \"%s\"", path.c_str());
+        wavClose(&wav);
+        return fail("%s", writeFailure(shown, wav.error).c_str());
     }
     TrackerRender* music = nullptr;
     TrackerResult result = trackerRenderOpen(o.timeline->music(), SAMPLE_RATE, &music);
@@ -488,7 +626,7 @@ static bool writeMusic(const CaptureOptions& o, const std::string& path, int tot
     if (music)
         trackerRenderClose(music);
     ok = wavClose(&wav) && ok;
-    return ok || fail("cannot write \"%s\"", path.c_str());
+    return ok || fail("%s", writeFailure(shown, wav.error ? wav.error : EIO).c_str());
 }
 
 // What the frame loop's hook needs to hand each frame over.
@@ -519,6 +657,35 @@ CaptureStats captureGetLastStats(void) {
     return lastStats;
 }
 
+// The number of frames the options ask for, at least one; otherwise false, with one line quoting the
+// times as they were typed (a time too large for the clock would read back as another).
+static bool countFrames(const CaptureOptions& o, float length, int* total) {
+    const char* fromOption = o.single ? "--at" : "--from";
+    std::string from = o.fromText.empty() ? "0:00" : o.fromText;
+    char end[TIME_TEXT_SIZE];
+    convertSecondsToTime(length, end);
+    // A frame at or past the end would show a time line that has ended.
+    if (o.from >= length)
+        return fail("nothing to capture: %s", (std::string(fromOption) + " " + from +
+                                               " is at or past the end of the time line (" + end + ")")
+                                                  .c_str());
+    if (o.single) {
+        *total = 1;
+        return true;
+    }
+    float to = o.to < 0 || o.to > length ? length : o.to;
+    *total = (int)((double)(to - o.from) * o.fps + 0.5);
+    if (*total >= 1)
+        return true;
+    std::string until = o.toText.empty() ? std::string(end) : o.toText;
+    if (o.to >= 0 && o.to <= o.from)
+        return fail("nothing to capture: %s", ("--from " + from + " is not before --to " + until).c_str());
+    return fail("nothing to capture: %s",
+                ("the span from " + from + " to " + until + " is shorter than one frame at " +
+                 std::to_string(o.fps) + " frames a second")
+                    .c_str());
+}
+
 int captureRun(int argc, char** argv) {
     CaptureOptions o;
     o.timeline = getShowTimeline();
@@ -534,21 +701,15 @@ int captureRun(int argc, char** argv) {
     case CAPTURE_OPTIONS_OK:
         break;
     }
+    // Everything that can be refused is refused before a window opens or a folder is made.
+    float length = o.timeline->length();
+    int total = 0;
+    if (!countFrames(o, length, &total))
+        return 1;
     if (!o.video.empty() && !findInPath("ffmpeg")) {
         fail("%s", "--video needs ffmpeg (Debian package \"ffmpeg\"), which is not installed");
         return 1;
     }
-    bool png = o.video.empty() || o.outGiven;
-    int folderError = png ? makeFolders(o.out) : 0;
-    if (folderError != 0) {
-        char reason[128];
-        debugSystemReason(folderError, reason, sizeof reason);
-        fail("%s", ("cannot create the output folder \"" + o.out + "\" (" + reason + ")").c_str());
-        return 1;
-    }
-    std::string audioPath = o.audio;
-    if (audioPath.empty() && !o.video.empty())
-        audioPath = o.video + ".wav"; // removed once the video is made
 
     MainSettings window;
     window.width = o.width;
@@ -556,29 +717,48 @@ int captureRun(int argc, char** argv) {
     window.fullscreen = 0;
     captureClock = 0.0;
     timerSetTickSource(captureTickSource);
-    if (!mainOpen(o.timeline, &window, "plovnik-capture"))
+    if (!mainOpen(o.timeline, &window, "plovnik-capture")) {
+        timerSetTickSource(nullptr);
         return 1;
-    float length = o.timeline->length();
-    float to = o.to < 0 || o.to > length ? length : o.to;
-    // A single frame at or past the end would show a time line that has ended: nothing to capture.
-    int total = o.single ? (o.from < length ? 1 : 0) : (int)((double)(to - o.from) * o.fps + 0.5);
-    if (total < 1) {
+    }
+    // Folders are made as "mkdir -p" would, for the frames and for the files.
+    bool png = o.video.empty() || o.outGiven;
+    bool ok = (!png || makeOutputFolder(o.out)) && (o.audio.empty() || makeOutputFolder(folderOf(o.audio))) &&
+              (o.video.empty() || makeOutputFolder(folderOf(o.video)));
+    mode_t mask = umask(0);
+    umask(mask);
+    fileMode = 0666 & ~mask;
+    // A video without --audio gets its sound track from a scratch file beside it, under a name no
+    // other file has (it is removed once the video is made).
+    std::string audioPath = o.audio;
+    if (ok && audioPath.empty() && !o.video.empty()) {
+        std::string scratch = o.video + ".XXXXXX.wav";
+        int fd = mkstemps(&scratch[0], 4);
+        if (fd < 0) {
+            ok = fail("%s", writeFailure(o.video, errno).c_str());
+        } else {
+            close(fd);
+            audioPath = scratch;
+        }
+    }
+    if (!ok) {
         mainClose();
         timerSetTickSource(nullptr);
-        fail("%s", "nothing to capture: --from or --at must come before the end of the time line, and --from "
-                   "before --to");
         return 1;
     }
     timerInit(length);
     timerAddTime(o.from);
 
+    // A dead ffmpeg is a write error, not a signal; so is a file larger than the process may write.
+    void (*oldPipeHandler)(int) = signal(SIGPIPE, SIG_IGN);
+    void (*oldSizeHandler)(int) = signal(SIGXFSZ, SIG_IGN);
     // The music first: ffmpeg reads it while the frames arrive.
-    bool ok = audioPath.empty() || writeMusic(o, audioPath, total);
+    if (!audioPath.empty())
+        ok = writeMusic(o, audioPath, o.audio.empty() ? o.video : o.audio, total);
     FrameWriter writer;
     writer.options = &o;
     writer.png = png;
     pid_t ffmpeg = -1;
-    void (*oldPipeHandler)(int) = signal(SIGPIPE, SIG_IGN); // a dead ffmpeg is a write error, not a signal
     if (ok && !o.video.empty()) {
         writer.video = startFfmpeg(o, audioPath, &ffmpeg);
         if (!writer.video)
@@ -589,25 +769,38 @@ int captureRun(int argc, char** argv) {
     int first = o.single ? (int)llround((double)o.from * o.fps) : 0;
     CaptureRun run = {&o, total, 0, first, &writer, {}};
     run.progress.start = secondsNow();
+#ifdef __EMSCRIPTEN__
+    // A page's standard error reaches its console a whole line at a time: no line redrawn in place.
+    run.progress.terminal = false;
+#else
     run.progress.terminal = isatty(STDERR_FILENO);
+#endif
     if (ok) {
         writerStart(&writer);
         bool quit = mainLoop(captureFrame, &run, false) == MAIN_LOOP_VIEWER_QUIT;
         std::string failed = writerFinish(&writer);
-        if (!failed.empty())
-            ok = fail("cannot write \"%s\"", failed.c_str());
-        else if (quit)
+        if (!failed.empty()) {
+            if (run.progress.terminal)
+                fprintf(stderr, "\n"); // off the progress line
+            ok = fail("%s", failed.c_str());
+        } else if (quit) {
             ok = fail("%s", "stopped by the viewer");
+        }
         lastStats.frames = run.done;
         lastStats.seconds = secondsNow() - run.progress.start;
     }
     mainClose();
     timerSetTickSource(nullptr);
 
-    if (writer.video && !finishFfmpeg(writer.video, ffmpeg) && ok)
+    bool madeVideo = writer.video && finishFfmpeg(writer.video, ffmpeg);
+    if (writer.video && !madeVideo && ok)
         ok = fail("ffmpeg could not make \"%s\"", o.video.c_str());
+    // A video cut short is no video (unlink, unlike remove, never takes a folder of that name).
+    if (writer.video && !ok)
+        unlink(o.video.c_str());
     signal(SIGPIPE, oldPipeHandler);
-    if (!o.video.empty() && o.audio.empty())
-        remove(audioPath.c_str());
+    signal(SIGXFSZ, oldSizeHandler);
+    if (!o.video.empty() && o.audio.empty() && !audioPath.empty())
+        unlink(audioPath.c_str());
     return ok ? 0 : 1;
 }

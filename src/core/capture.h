@@ -8,9 +8,11 @@ struct Timeline;
 // What a capture run is asked for, from its command line.
 struct CaptureOptions {
     int fps = 60;
-    float from = 0.0f;   // show seconds
-    float to = -1.0f;    // show seconds; -1: the end of the time line
-    bool single = false; // --at: one frame at `from`
+    float from = 0.0f;    // show seconds
+    float to = -1.0f;     // show seconds; -1: the end of the time line
+    std::string fromText; // --from or --at as typed, for messages that quote it; empty: not given
+    std::string toText;   // --to as typed; empty: not given
+    bool single = false;  // --at: one frame at `from`
     std::string out = "capture";
     bool outGiven = false; // --out was given (with --video, PNG frames are written only then)
     int width = 1280, height = 720;

@@ -159,6 +159,7 @@ MainOptionsResult mainReadOptions(int argc, char** argv, const MainProgram* prog
         case OPT_CHANGE_POSITION:
             ok = mainReadTime(name, value, &settings->position, error);
             settings->positionGiven = settings->positionGiven || ok;
+            settings->positionText = value;
             break;
         case OPT_RESOLUTION:
             // A width alone changes only the width, as "%dx%d" reading only a width would.
@@ -206,13 +207,13 @@ void mainPrintUsage(FILE* to, const MainProgram* program, const MainSettings* de
     printOption(to, "-h, --help", "print this text and exit");
     if (program->more)
         fprintf(to, "\n%s", program->more);
-    fprintf(
-        to,
-        "\nThe data files (pictures, font, music) are read from the first of these folders that exists:\n");
+    fprintf(to, "\nThe data files (pictures, font, music) are read from the first of these folders that "
+                "holds the\nshow's music (music/TRUMBLEX.mod) or font (gfx/ZivezOdar.ttf):\n");
     for (const std::string& folder : ioDataFolders())
         fprintf(to, "  %s\n", folder.c_str());
     const std::string& found = ioDataFolder();
-    fprintf(to, "%s%s\n", found.empty() ? "None of them exists now." : "Now: ", found.c_str());
+    fprintf(to, "%s%s\n",
+            found.empty() ? "None of them holds the show's files now." : "Now: ", found.c_str());
 }
 
 void mainReportError(const MainProgram* program, const std::string& error) {
@@ -237,9 +238,25 @@ static DialogOutcome runDialog(void) {
     return DIALOG_START;
 }
 
+// Without a display, the line says so and names the way to run the program without one.
+static void reportNoDisplay(const char* programName) {
+    fprintf(stderr, "%s: no display found (%s); \"xvfb-run -a %s ...\" runs the program without one\n",
+            programName, windowGetDisplayProblem(), programName);
+}
+
 // The one failure a viewer must hear about: without a window there is nothing to see.
 static void reportNoWindow(const char* programName) {
-    fprintf(stderr, "%s: cannot open the window: %s\n", programName, SDL_GetError());
+    if (windowGetDisplayProblem()[0])
+        reportNoDisplay(programName);
+    else
+        fprintf(stderr, "%s: cannot open the window: %s\n", programName, SDL_GetError());
+}
+
+bool mainCheckDisplay(const char* programName) {
+    if (windowOpenDisplay() == 1)
+        return true;
+    reportNoDisplay(programName);
+    return false;
 }
 
 // Without a data folder every picture, the font and the music would be missing: one line says where
@@ -259,11 +276,11 @@ static bool dataFound(const char* programName) {
 static bool startsPastEnd(const char* programName, float length) {
     if (!settings.positionGiven || length < 0 || settings.position < length)
         return false;
-    char start[TIME_TEXT_SIZE], end[TIME_TEXT_SIZE];
-    convertSecondsToTime(settings.position, start);
+    // The start is quoted as typed: a time too large for the clock would read back as another.
+    char end[TIME_TEXT_SIZE];
     convertSecondsToTime(length, end);
     fprintf(stderr, "%s: --changePosition %s is at or past the end of the time line (%s); nothing to play\n",
-            programName, start, end);
+            programName, settings.positionText ? settings.positionText : "", end);
     return true;
 }
 
@@ -343,11 +360,15 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
     case MAIN_OPTIONS_OK:
         break;
     }
-    // A time line whose length is known before its scenes are registered (the show's) is checked
-    // before anything opens; the others once they are registered.
+    // A time line whose length is known before its scenes are registered (the show's and the
+    // showcase's) is checked before anything opens; any other once they are registered.
     if ((timeline->length() > 0 && startsPastEnd(programName, timeline->length())) || !dataFound(programName))
         return 1;
+    if (!mainCheckDisplay(programName))
+        return 1;
     if (settings.showMenu) {
+        // The dialog starts SDL's audio too; a missing device is told once, when the music starts.
+        trackerQuietOutputLibraries();
         DialogOutcome outcome = runDialog();
         if (outcome != DIALOG_START) {
             if (outcome == DIALOG_NO_WINDOW)

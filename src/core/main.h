@@ -16,10 +16,11 @@ const int MAIN_MAX_SIDE = 8192;
 
 // What a program run is asked for, from its command line and the start-up dialog.
 struct MainSettings {
-    bool muted = false;         // the music system is never started
-    bool positionGiven = false; // start at `position`
-    float position = 0.0f;      // show seconds
-    int width = 1280;           // window size (pixels)
+    bool muted = false;                 // the music system is never started
+    bool positionGiven = false;         // start at `position`
+    float position = 0.0f;              // show seconds
+    const char* positionText = nullptr; // the position as typed, for messages that quote it
+    int width = 1280;                   // window size (pixels)
     int height = 720;
     int fullscreen = 1;         // 0 windowed, 1 full screen
     bool showMenu = true;       // run the start-up dialog first
@@ -90,6 +91,9 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
 void mainSetFrameHook(MainFrameHook hook, void* data);
 // The settings the running program was started with, for its scenes to read.
 const MainSettings* mainGetSettings(void);
+// True when there is a display to open a window on; otherwise one line on standard error says so
+// and how to run the program without one (xvfb-run). Opens no window.
+bool mainCheckDisplay(const char* programName);
 // Opens the window, registers and prepares the time line's scenes and starts the clock (no music);
 // false, with the reason on standard error, when there is no data folder or no window.
 bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName);

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "core/window.h"
@@ -24,10 +25,18 @@ EM_JS(void, requestPageFullscreen, (), {
         return;
     canvas.requestFullscreen().catch(function(e) { console.warn('full screen refused: ' + e.message); });
 });
+
+// The page's tab title says what the page is doing; the program's caption goes to the page, which
+// reads from it when the start-up dialog has closed.
+EM_JS(void, reportCaption, (const char* caption), {
+    if (Module['plovnikCaption'])
+        Module['plovnikCaption'](UTF8ToString(caption));
+});
 #endif
 
 static const int TITLE_SIZE = 256;       // caption buffer, including the terminator
 static const int TIMER_TITLE_SIZE = 292; // caption with a suffix: 291 characters and the terminator
+static const int PROBLEM_SIZE = 160;     // windowGetDisplayProblem's text, including the terminator
 
 static uint32_t options = 0;          // SDL video flags for SDL_SetVideoMode
 static SDL_Surface* screen = nullptr; // the window's surface
@@ -35,13 +44,45 @@ static char title[TITLE_SIZE] = "";   // the caption
 // Counts the OpenGL contexts made and ended: SDL makes a new context with every video mode and
 // ends it with SDL_Quit, and names of GL objects from an ended context mean nothing in the next.
 static unsigned contextGeneration = 0;
+static char displayProblem[PROBLEM_SIZE] = ""; // why the last windowOpenDisplay found no display
+
+int windowOpenDisplay(void) {
+    displayProblem[0] = '\0';
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        return 1;
+#ifndef __EMSCRIPTEN__
+    // Only X11 gives SDL 1.2 an OpenGL window here. Left to itself, SDL tries its other drivers in
+    // turn when X11 has no display, down to the text-mode ones, which write escape codes into the
+    // terminal before failing for want of OpenGL. A driver named by the user is theirs to choose.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return 1;
+#ifndef __EMSCRIPTEN__
+    const char* driver = getenv("SDL_VIDEODRIVER");
+    const char* display = getenv("DISPLAY");
+    if (driver && strcmp(driver, "x11") != 0)
+        snprintf(displayProblem, sizeof displayProblem, "SDL_VIDEODRIVER=%s: %s", driver, SDL_GetError());
+    else if (!display || !*display)
+        snprintf(displayProblem, sizeof displayProblem, "DISPLAY is not set");
+    else
+        snprintf(displayProblem, sizeof displayProblem, "DISPLAY=%s cannot be opened", display);
+#else
+    snprintf(displayProblem, sizeof displayProblem, "%s", SDL_GetError());
+#endif
+    return -1;
+}
+
+const char* windowGetDisplayProblem(void) {
+    return displayProblem;
+}
 
 void windowInitSdl(void) {
     options = SDL_OPENGL;
     if (windowIsFullscreen())
         options |= SDL_FULLSCREEN;
-    // A failure here shows up as a failed windowShow.
-    SDL_Init(SDL_INIT_VIDEO);
+    // A failure here shows up as a failed windowShow, and windowGetDisplayProblem says why.
+    windowOpenDisplay();
 }
 
 int windowShow(void) {
@@ -62,15 +103,24 @@ void windowSwapBuffers(void) {
 #endif
 }
 
+// Shows a caption: the window's on the desktop, the page's hook in a browser.
+static void showCaption(const char* caption) {
+#ifdef __EMSCRIPTEN__
+    reportCaption(caption);
+#else
+    SDL_WM_SetCaption(caption, nullptr);
+#endif
+}
+
 void windowSetTitle(const char* text) {
     snprintf(title, sizeof title, "%s", text ? text : "");
-    SDL_WM_SetCaption(title, nullptr);
+    showCaption(title);
 }
 
 void windowSetTitleTimer(const char* text) {
     char caption[TIMER_TITLE_SIZE];
     snprintf(caption, sizeof caption, "%s %s", title, text ? text : "");
-    SDL_WM_SetCaption(caption, nullptr);
+    showCaption(caption);
 }
 
 const char* windowGetTitle(void) {

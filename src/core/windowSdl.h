@@ -3,6 +3,12 @@
 
 #include <stdint.h>
 
+// Starts SDL's video on a display: on the desktop the X11 driver unless SDL_VIDEODRIVER names
+// another, so SDL never falls back to drawing in the terminal. 1 on success (or when started
+// already), -1 when there is no display; windowGetDisplayProblem then says why.
+int windowOpenDisplay(void);
+// Why windowOpenDisplay found no display ("DISPLAY is not set"), or "" after it found one.
+const char* windowGetDisplayProblem(void);
 // Chooses SDL's video flags (OpenGL, plus full screen when asked) and starts SDL's video.
 void windowInitSdl(void);
 // Opens the window at the window size: 1 on success, -1 when SDL gives no surface.

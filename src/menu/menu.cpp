@@ -499,7 +499,7 @@ int draw_menu(void) {
     // SDL_Init stops at the first subsystem that fails; a machine without sound still gets the dialog.
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_WM_SetCaption(MENU_CAPTION, nullptr);
+    windowSetTitle(MENU_CAPTION);
     SDL_Surface* screen = SDL_SetVideoMode(MENU_WIDTH, MENU_HEIGHT, 0, SDL_OPENGL);
 
     gui_mouse_event.handled = 0;

@@ -111,7 +111,6 @@ static const int LINES_SHOWN_WIDTH = 700, LINES_SHOWN_HEIGHT = 400;
 
 // Module state ------------------------------------------------------------------------------------
 
-static float showcaseLength = 0.0f; // seconds
 // The background section's scene, whose progress traces the lines.
 static PlayerScene* backgroundSection = nullptr;
 static SplineContainer* linesDrawing = nullptr;        // the embedded drawing, traced by the "lines" scene
@@ -408,7 +407,6 @@ static void captionsRun(PlayerScene* scene) {
 // Time line ---------------------------------------------------------------------------------------
 
 void showcaseInit(void) {
-    showcaseLength = convertTimeToSeconds(SHOWCASE_LENGTH);
     timerAddTime(convertTimeToSeconds("0:00"));
     const Section* s = SECTIONS;
     // The show's scenes pace their text effects by the GLOBALS scene.
@@ -436,8 +434,9 @@ void showcaseInit(void) {
     addPlayerScene("CAPTIONS", "0:00", SHOWCASE_LENGTH, captionsInit, captionsRun, nullptr);
 }
 
+// Known before the scenes are registered, so a start past the end is refused before a window opens.
 float getShowcaseLength(void) {
-    return showcaseLength;
+    return convertTimeToSeconds(SHOWCASE_LENGTH);
 }
 
 const char* getShowcaseMusic(void) {

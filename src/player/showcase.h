@@ -6,7 +6,7 @@ struct Timeline;
 
 // Sets the showcase's length and registers its scenes with the player.
 void showcaseInit(void);
-// Length of the showcase in seconds (valid after showcaseInit).
+// Length of the showcase in seconds (known before showcaseInit).
 float getShowcaseLength(void);
 // The showcase plays the show's music.
 const char* getShowcaseMusic(void);

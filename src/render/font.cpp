@@ -33,6 +33,10 @@ static const int FONT_POINT_SIZE = 100;
 // negative ones), and SDL_ttf would size its surface from them unchecked; the show's longest line
 // is about 1300 pixels wide and 101 high.
 static const int MAX_TEXT_SIDE = 8192;
+// Tallest line a font may claim, in pixels per point of its size. Fonts give 1 to 1.5 (the show's
+// 1.01, scripts with tall stacks up to about 3); extreme OS/2 metrics give 65, which puts the
+// glyphs thousands of pixels above the line's origin, off the screen.
+static const int MAX_LINE_HEIGHT_PER_POINT = 4;
 static const int TEXT_CACHE_SIZE = 32; // strings kept as textures; the least recently drawn goes first
 // How far from exact the text's mapping to window pixels may be and still count as one to one.
 static const float PIXEL_EPSILON = 1e-3f;
@@ -42,6 +46,8 @@ static const float PIXEL_EPSILON = 1e-3f;
 static const int MIN_SCALED_POINT_SIZE = 4;
 static const int MAX_SCALED_POINT_SIZE = 1000;
 static const size_t MAX_FONT_FILE = 64u << 20; // bytes; larger files are refused, not read whole
+// Longest font path kept for reports, terminator included.
+static const size_t FONT_FILE_NAME_SIZE = 4096;
 
 // One string's lit pixels, as the points of drawText2dPoints leave them, at the font's own size or
 // rendered again at the window's resolution.
@@ -77,6 +83,9 @@ static SDL_Rect position = {0, 0, 0, 0};  // origin (pixels) and rendered size o
 static CachedText cache[TEXT_CACHE_SIZE]; // strings drawn lately, for the one-quad path
 static unsigned cacheClock = 0;           // counts cached draws, for least-recently-used eviction
 static unsigned cacheGeneration = 0;      // window context generation the cached textures belong to
+// The font file, for the one report of a line that comes out blank.
+static char fontFile[FONT_FILE_NAME_SIZE] = ""; // the open font's path as given; "" for a font from memory
+static bool blankLineSeen = false;              // a line has come out blank in this font (reported once)
 
 // ---- Helpers
 
@@ -96,25 +105,62 @@ static Uint8 pixelAlpha(const SDL_Surface* surface, int row, int column) {
     return (Uint8)((pixel & surface->format->Amask) >> surface->format->Ashift);
 }
 
-// Whether an opened font's line height is one SDL_ttf can render surfaces of.
-static bool fontSizesUsable(TTF_Font* f) {
+// Whether the line height of a font opened at the point size is one SDL_ttf can render surfaces
+// of and that keeps the glyphs near the line they are drawn on.
+static bool fontSizesUsable(TTF_Font* f, int pointSize) {
     int height = TTF_FontHeight(f);
-    return height > 0 && height <= MAX_TEXT_SIDE;
+    return height > 0 && height <= MAX_TEXT_SIDE && height <= MAX_LINE_HEIGHT_PER_POINT * pointSize;
+}
+
+// Whether the text holds a character that should show: anything but blanks and control bytes
+// (Latin-1, as SDL_ttf reads it; 0xA0 is its no-break space).
+static bool hasVisibleCharacter(const char* text) {
+    for (const unsigned char* p = (const unsigned char*)text; *p; p++)
+        if (*p > ' ' && *p != 0x7f && *p != 0xa0)
+            return true;
+    return false;
+}
+
+// Whether any pixel of a rendered 32-bit surface is covered.
+static bool anyPixelCovered(const SDL_Surface* surface) {
+    for (int row = 0; row < surface->h; row++)
+        for (int column = 0; column < surface->w; column++)
+            if (pixelAlpha(surface, row, column) != 0)
+                return true;
+    return false;
+}
+
+// A damaged font (cut short, scrambled outlines, a broken glyph index) may open and measure well
+// and still give no glyph at all: the text would vanish without a word. The first visible line that
+// renders to nothing is reported, once per font file per run; a font from memory has no file to name.
+static void noteBlankLine(const char* text) {
+    if (blankLineSeen || fontFile[0] == '\0' || !hasVisibleCharacter(text))
+        return;
+    blankLineSeen = true;
+    debugReportFile(fontFile, "%s gives no glyphs for \"%.60s\"; the text will not be drawn", fontFile, text);
 }
 
 // The string rendered in white in the given font, or null when there is no font or nothing to draw.
 static SDL_Surface* renderTextIn(TTF_Font* f, const char* text) {
     if (!f || !text || text[0] == '\0')
         return NULL;
-    // The surface is as wide as the text measures and as high as the font's line.
+    // The surface is as wide as the text measures and as high as the font's line. Text too wide
+    // for a surface is the line's doing, not the font's, and other sizes may still draw it.
     int width = 0, height = 0;
-    if (TTF_SizeText(f, text, &width, &height) != 0 || width <= 0 || width > MAX_TEXT_SIDE)
+    int sized = TTF_SizeText(f, text, &width, &height);
+    if (sized == 0 && width > MAX_TEXT_SIDE)
         return NULL;
-    SDL_Surface* surface = TTF_RenderText_Blended(f, text, color);
+    SDL_Surface* surface = NULL;
+    if (sized == 0 && width > 0)
+        surface = TTF_RenderText_Blended(f, text, color);
     if (surface && surface->format->BytesPerPixel != 4) {
         SDL_FreeSurface(surface);
-        return NULL;
+        surface = NULL;
     }
+    // Without a surface at the font's own size the points draw nothing either; at another size the
+    // caller falls back to the font's own, so only a surface with nothing on it counts there.
+    if (!blankLineSeen && (surface ? !anyPixelCovered(surface) : f == font))
+        noteBlankLine(text);
     return surface;
 }
 
@@ -129,7 +175,7 @@ static TTF_Font* openFontData(int pointSize) {
         return NULL;
     SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)fontDataSize);
     TTF_Font* f = stream ? TTF_OpenFontRW(stream, 1, pointSize) : NULL;
-    if (f && !fontSizesUsable(f)) {
+    if (f && !fontSizesUsable(f, pointSize)) {
         TTF_CloseFont(f);
         f = NULL;
     }
@@ -407,11 +453,11 @@ static bool startTtf(void) {
     return true;
 }
 
-// Reads the whole open font file into fontData; false when it cannot, with the reason in reason.
+// Reads the whole open (regular) font file into fontData; false when it cannot, with the reason in reason.
 static bool keepFontFile(FILE* file, char* reason, size_t reasonSize) {
     struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        snprintf(reason, reasonSize, "not a file");
+    if (fstat(fileno(file), &info) != 0) {
+        debugSystemReason(errno, reason, reasonSize);
         return false;
     }
     if (info.st_size == 0 || (unsigned long long)info.st_size > MAX_FONT_FILE) {
@@ -436,26 +482,26 @@ void fontInitPath(const char* path) {
     bool started = startTtf();
     if (!path)
         return;
+    snprintf(fontFile, sizeof fontFile, "%s", path);
     if (!started) {
         debugReportFile(path, "cannot load %s (SDL_ttf will not start: %s); the text will not be drawn", path,
                         TTF_GetError());
         return;
     }
     // A missing or unreadable file leaves the font null; every drawing call then draws nothing, and
-    // the viewer is told once why the text is missing. The file is tried first for the system's reason.
-    FILE* file = fopen(path, "rb");
+    // the viewer is told once why the text is missing. The file is tried first for the system's
+    // reason; a named pipe or a device in its place is refused rather than waited on.
+    char reason[128];
+    FILE* file = ioOpenRegularFile(path, reason, sizeof reason);
     if (!file) {
-        char reason[128];
-        debugSystemReason(errno, reason, sizeof reason);
         debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, reason);
         return;
     }
     // The bytes are kept: text drawn larger or smaller opens the font again at other sizes.
-    char unread[128];
-    bool kept = keepFontFile(file, unread, sizeof unread);
+    bool kept = keepFontFile(file, reason, sizeof reason);
     fclose(file);
     if (!kept) {
-        debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, unread);
+        debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, reason);
         return;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)fontDataSize);
@@ -463,7 +509,7 @@ void fontInitPath(const char* path) {
     if (!font) {
         debugReportFile(path, "cannot load %s (not a font SDL_ttf can read); the text will not be drawn",
                         path);
-    } else if (!fontSizesUsable(font)) {
+    } else if (!fontSizesUsable(font, FONT_POINT_SIZE)) {
         TTF_CloseFont(font);
         font = NULL;
         debugReportFile(path, "cannot load %s (its line height is out of range); the text will not be drawn",
@@ -500,6 +546,8 @@ void fontDeinit(void) {
     free(fontData);
     fontData = NULL;
     fontDataSize = 0;
+    fontFile[0] = '\0';
+    blankLineSeen = false;
     if (ttfStarted)
         TTF_Quit();
     ttfStarted = false;

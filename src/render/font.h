@@ -7,7 +7,9 @@
 
 // Starts SDL_ttf and opens "data/gfx/ZivezOdar.ttf"; without it no text is drawn.
 void fontInit(void);
-// Starts SDL_ttf and opens the font file at the given path instead of the show's font.
+// Starts SDL_ttf and opens the font file at the given path instead of the show's font. A file that
+// cannot be used, or one that opens but gives no glyphs for a line drawn later, is named once on
+// standard error, saying the text will not be drawn.
 void fontInitPath(const char* path);
 // Starts SDL_ttf and opens a font from bytes in memory (copied); false when they are not a font.
 bool fontInitMemory(const void* data, size_t size);

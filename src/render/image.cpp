@@ -189,11 +189,10 @@ static Image* loadPNG(const char* path, PngLoad* load) {
         snprintf(load->reason, sizeof load->reason, "no file name");
         return NULL;
     }
-    load->file = fopen(ioDataPath(path).c_str(), "rb");
-    if (!load->file) {
-        debugSystemReason(errno, load->reason, sizeof load->reason);
+    // A named pipe or a device in its place is refused rather than waited on.
+    load->file = ioOpenRegularFile(ioDataPath(path).c_str(), load->reason, sizeof load->reason);
+    if (!load->file)
         return NULL;
-    }
     png_byte signature[PNG_SIGNATURE_SIZE];
     size_t got = fread(signature, 1, sizeof signature, load->file);
     Image* image = NULL;

@@ -1,9 +1,11 @@
-// Reads a whole text file into a zero-terminated heap buffer, with Windows line ends (CR LF) read
-// as a single LF so text written on either system parses the same. Also finds the data folder once
-// per run, so every program reads its pictures, font and music whatever folder it is started from.
-// Depends on POSIX file calls and Linux's /proc/self/exe.
+// Opens the files the show reads only when they are regular files, so a named pipe or a device in
+// place of one cannot stall a program; reads a whole text file into a zero-terminated heap buffer,
+// with Windows line ends (CR LF) read as a single LF so text written on either system parses the
+// same. Also finds the data folder once per run, so every program reads its pictures, font and
+// music whatever folder it is started from. Depends on POSIX file calls and Linux's /proc/self/exe.
 #include "render/io.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdint.h>
@@ -15,22 +17,20 @@
 
 #include <algorithm>
 
+#include "core/debugPrint.h" // the system's reasons, worded as the programs print them
+
 static const char DATA_PREFIX[] = "data/"; // how the engine names its data files
 // Where an installed program finds its data, from the folder that holds the executable.
 static const char INSTALLED_DATA[] = "/share/plovnik/data";
+// Files of which a folder must hold at least one to count as the show's data: the music and the
+// font, which nothing but this show names so. Either is enough, so that a data folder missing one
+// file is still used and the missing file reported, rather than another folder's being read.
+static const char* const DATA_MARKERS[] = {"/music/TRUMBLEX.mod", "/gfx/ZivezOdar.ttf"};
 
-// Length of a regular file in bytes, or -1 when it cannot be opened or is not a regular file
-// (a directory reports a meaningless length).
-static long long measureFile(const char* path) {
-    int fd = open(path, O_RDONLY);
-    if (fd < 0)
-        return -1;
+// Length of the open regular file in bytes, or -1 when it cannot be told.
+static long long fileLength(FILE* file) {
     struct stat info;
-    long long length = -1;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode))
-        length = (long long)lseek(fd, 0, SEEK_END);
-    close(fd);
-    return length;
+    return fstat(fileno(file), &info) == 0 ? (long long)info.st_size : -1;
 }
 
 // Drops every CR that directly precedes an LF, in place; returns the new length.
@@ -44,13 +44,59 @@ static size_t joinCrLf(char* text, size_t length) {
     return out;
 }
 
-char* ioReadFileToBuffer(const char* path) {
-    if (!path)
+FILE* ioOpenRegularFile(const char* path, char* reason, size_t reasonSize) {
+    char unused[8];
+    if (!reason || reasonSize == 0) {
+        reason = unused;
+        reasonSize = sizeof unused;
+    }
+    if (!path) {
+        snprintf(reason, reasonSize, "no file name");
         return NULL;
-    long long length = measureFile(path);
-    FILE* file = fopen(path, "r");
+    }
+    // Opened first and checked through the open descriptor, so what is checked is what is read. A
+    // named pipe would block the open until a writer came, and its reads after that; without
+    // blocking the open returns at once and the check refuses it.
+    int fd;
+    do
+        fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        debugSystemReason(errno, reason, reasonSize);
+        return NULL;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0) {
+        debugSystemReason(errno, reason, reasonSize);
+        close(fd);
+        return NULL;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        // A folder keeps the system's own words, as when it was read as a file.
+        if (S_ISDIR(info.st_mode))
+            debugSystemReason(EISDIR, reason, reasonSize);
+        else
+            snprintf(reason, reasonSize, "not a regular file");
+        close(fd);
+        return NULL;
+    }
+    // Reads of a regular file never wait anyway; the flag goes so the stream behaves as any other.
+    int flags = fcntl(fd, F_GETFL);
+    if (flags != -1)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* file = fdopen(fd, "rb");
+    if (!file) {
+        debugSystemReason(errno, reason, reasonSize);
+        close(fd);
+    }
+    return file;
+}
+
+char* ioReadFileToBuffer(const char* path) {
+    FILE* file = ioOpenRegularFile(path, NULL, 0);
     if (!file)
         return NULL;
+    long long length = fileLength(file);
     if (length < 1 || (unsigned long long)length >= SIZE_MAX) {
         fclose(file);
         return NULL;
@@ -82,6 +128,13 @@ static bool isFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// Whether something of that name exists, whatever it is: a marker that is not a regular file is
+// still the show's file, refused with its own report when it is read.
+static bool exists(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0;
+}
+
 std::vector<std::string> ioDataFolders(void) {
     std::vector<std::string> folders;
     // The working folder's own comes first, named relatively should its name not be readable.
@@ -110,10 +163,19 @@ struct DataFolder {
     bool working = false;
 };
 
+bool ioIsDataFolder(const std::string& folder) {
+    if (!isFolder(folder))
+        return false;
+    for (const char* marker : DATA_MARKERS)
+        if (exists(folder + marker))
+            return true;
+    return false;
+}
+
 static DataFolder findDataFolder(void) {
     std::vector<std::string> folders = ioDataFolders();
     for (size_t i = 0; i < folders.size(); i++)
-        if (isFolder(folders[i]))
+        if (ioIsDataFolder(folders[i]))
             return {folders[i], i == 0};
     return {};
 }

@@ -84,8 +84,11 @@ void soundInit(void) {
         return;
     uint32_t version = 0;
     trackerSystemGetVersion(tracker_system, &version);
-    // Without an audio output the system still exists; songs then fail to load and the show runs silent.
-    trackerSystemInit(tracker_system, SOUND_CHANNELS, TRACKER_INIT_NORMAL);
+    // Without an audio output the system still exists; songs then fail to load and the show runs
+    // silent. The listener is told once a run (the report is kept by its key), however often the
+    // output is tried.
+    if (trackerSystemInit(tracker_system, SOUND_CHANNELS, TRACKER_INIT_NORMAL) == TRACKER_ERR_OUTPUT_INIT)
+        debugReportFile("(sound device)", "no sound device; playing without music");
 }
 
 void soundFree(void) {
@@ -401,7 +404,9 @@ void soundLoadPlaylist(const char* path) {
     memcpy(folder, path, folderLength);
     folder[folderLength] = '\0';
 
-    FILE* in = fopen(ioDataPath(path).c_str(), "rb");
+    // A list that cannot be read, a named pipe or a device in its place included, leaves the list
+    // empty, as a missing one does.
+    FILE* in = ioOpenRegularFile(ioDataPath(path).c_str(), nullptr, 0);
     if (!in)
         return;
     char* line = (char*)malloc(PLAYLIST_TEXT_SIZE);

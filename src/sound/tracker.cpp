@@ -1,6 +1,7 @@
 // Tracker playback layer: decodes tracker modules with libopenmpt and mixes the playing channels
 // into SDL 1.2's audio output. The mixing runs on SDL's audio thread; everything it reads (the
-// channels and their modules) is changed only inside SDL_LockAudio.
+// channels and their modules) is changed only inside SDL_LockAudio. A web page mixes seconds
+// ahead into Web Audio instead (the page's output, below).
 #include "sound/tracker.h"
 
 #include <SDL.h>
@@ -9,6 +10,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h> // ALSA's error hook, found at run time: SDL may be built without ALSA
+#endif
 
 #include <libopenmpt/libopenmpt.h>
 // Stream callbacks over a C FILE, so a module is read straight from its file.
@@ -26,6 +31,10 @@ struct TrackerChannel {
     TrackerSystem* system;
     TrackerSound* sound; // sound now playing, null when the channel is free
     int paused;          // 1: the channel keeps its place and outputs nothing
+#ifdef __EMSCRIPTEN__
+    int ended;       // 1: the sound ended at endFrame, which the page has not played yet
+    double endFrame; // output frame at which the sound ended
+#endif
 };
 
 struct TrackerSound {
@@ -104,6 +113,9 @@ static void freeChannel(TrackerChannel* channel) {
         channel->sound->channel = nullptr;
     channel->sound = nullptr;
     channel->paused = 0;
+#ifdef __EMSCRIPTEN__
+    channel->ended = 0;
+#endif
 }
 
 // Seeks a module to an exact time. libopenmpt lands on the first row that starts at or after the
@@ -170,9 +182,10 @@ static TrackerResult acceptModule(openmpt_module* module, int error, openmpt_mod
 // Opens a module file for decoding.
 static TrackerResult loadModule(const char* path, openmpt_module** out) {
     loadMessage[0] = '\0';
-    FILE* file = fopen(ioDataPath(path).c_str(), "rb");
+    // A named pipe or a device in its place is refused as a missing file, rather than waited on.
+    char reason[sizeof loadMessage];
+    FILE* file = ioOpenRegularFile(ioDataPath(path).c_str(), reason, sizeof reason);
     if (!file) {
-        const char* reason = strerror(errno);
         setLoadMessage(reason, strlen(reason));
         return TRACKER_ERR_FILE_NOT_FOUND;
     }
@@ -216,7 +229,217 @@ static void mixAudio(void* user, Uint8* stream, int len) {
     }
 }
 
+// ---- the page's output
+// A page runs the program on its main thread, which a loaded machine or a slow frame holds up for
+// long stretches, so the page mixes the channels seconds ahead of the music being heard, and
+// web/audioWeb plays the mix from the browser's audio thread. What a caller asks of a channel (its
+// position, order and row, whether it has ended) is answered for the sample being heard, from a
+// record of each step of the mix. A change to what the channels play first takes back the mix past
+// the nearest moment that can still change, brings the sounds back to where they stand at that
+// moment, and then mixes on from there. On the desktop the mixer runs a buffer at a time on SDL's
+// audio thread, and these hooks do nothing.
+#ifdef __EMSCRIPTEN__
+#include "web/audioWeb.h" // the page's Web Audio output
+
+static const int HISTORY_STEPS = 8192; // mix steps remembered: about 47 s of one channel's sound
+
+// One channel's sound at the first frame of one step of the mix.
+struct MixStep {
+    double frame;              // output frame at which the step starts
+    const TrackerSound* sound; // the sound mixed
+    int channel;               // index of its channel, -1 once the sound is released
+    int frames;                // frames the step took from the sound
+    double seconds;            // the sound's position at the step's start
+    int order, row;            // its module order and row there
+};
+
+static struct {
+    MixStep steps[HISTORY_STEPS]; // ring of the newest steps, in output order
+    int first;                    // index of the oldest
+    int count;                    // steps held
+} history;
+
+static MixStep* historyStep(int k) {
+    return &history.steps[(history.first + k) % HISTORY_STEPS];
+}
+
+static void rememberStep(const MixStep& step) {
+    if (history.count == HISTORY_STEPS) {
+        history.first = (history.first + 1) % HISTORY_STEPS;
+        history.count--;
+    }
+    *historyStep(history.count++) = step;
+}
+
+// The newest step of the channel's sound that starts at or before the output frame; when all of
+// its steps start later (it is not heard yet), the earliest, with *early set. Null when none.
+static const MixStep* findStep(int channel, const TrackerSound* sound, double frame, bool* early) {
+    const MixStep* earliest = nullptr;
+    *early = false;
+    for (int k = history.count - 1; k >= 0; k--) {
+        const MixStep* step = historyStep(k);
+        if (step->channel != channel || step->sound != sound)
+            continue;
+        if (step->frame <= frame)
+            return step;
+        earliest = step;
+    }
+    *early = earliest != nullptr;
+    return earliest;
+}
+
+// Mixes the playing channels into one chunk of the page's output, which starts at output frame
+// `frame`; returns the position of the first playing sound at the chunk's start (-1: none).
+static double mixAhead(void* user, double frame, float* left, float* right, int frames) {
+    TrackerSystem* system = (TrackerSystem*)user;
+    memset(left, 0, (size_t)frames * sizeof(float));
+    memset(right, 0, (size_t)frames * sizeof(float));
+    float decodedLeft[MIX_CHUNK_FRAMES], decodedRight[MIX_CHUNK_FRAMES];
+    double label = -1.0;
+    for (int done = 0; done < frames;) {
+        int count = frames - done < MIX_CHUNK_FRAMES ? frames - done : MIX_CHUNK_FRAMES;
+        for (int c = 0; c < system->channelCount; c++) {
+            TrackerChannel* channel = &system->channels[c];
+            if (!channel->sound || channel->paused || channel->ended)
+                continue;
+            openmpt_module* module = channel->sound->module;
+            MixStep step = {frame + done,
+                            channel->sound,
+                            c,
+                            0,
+                            openmpt_module_get_position_seconds(module),
+                            openmpt_module_get_current_order(module),
+                            openmpt_module_get_current_row(module)};
+            if (done == 0 && label < 0.0)
+                label = step.seconds;
+            size_t got = openmpt_module_read_float_stereo(module, SAMPLE_RATE, (size_t)count, decodedLeft,
+                                                          decodedRight);
+            step.frames = (int)got;
+            rememberStep(step);
+            for (size_t i = 0; i < got; i++) {
+                left[done + i] += decodedLeft[i];
+                right[done + i] += decodedRight[i];
+            }
+            // The module has ended; the channel is freed once its last frame has been heard.
+            if (got < (size_t)count) {
+                channel->ended = 1;
+                channel->endFrame = frame + done + (double)got;
+            }
+        }
+        done += count;
+    }
+    return label;
+}
+
+static bool outputOpen(TrackerSystem* system) {
+    history.first = history.count = 0;
+    return webAudioOpen(SAMPLE_RATE, mixAhead, system);
+}
+
+static void outputClose(void) {
+    webAudioClose();
+    history.count = 0;
+}
+
+// Frees the channels whose sound's end has been heard.
+static void outputSettle(TrackerSystem* system) {
+    if (system != outputOwner)
+        return;
+    double heard = webAudioHeardFrame();
+    for (int c = 0; c < system->channelCount; c++) {
+        TrackerChannel* channel = &system->channels[c];
+        if (channel->sound && channel->ended && heard >= channel->endFrame)
+            freeChannel(channel);
+    }
+}
+
+// Before a change to what the channels play: takes back the mix past the nearest moment still to
+// come and moves every sound mixed past it back to where it stands at that moment.
+static void outputBeginChange(TrackerSystem* system) {
+    if (system != outputOwner)
+        return;
+    outputSettle(system);
+    double cut = webAudioCut();
+    for (int c = 0; c < system->channelCount; c++) {
+        TrackerChannel* channel = &system->channels[c];
+        if (!channel->sound)
+            continue;
+        bool early;
+        const MixStep* step = findStep(c, channel->sound, cut, &early);
+        // A sound not mixed past the cut (paused before it, or ended) stands where it is.
+        if (!step || (!early && cut >= step->frame + step->frames))
+            continue;
+        double seconds = early ? step->seconds : step->seconds + (cut - step->frame) / SAMPLE_RATE;
+        seekModule(channel->sound->module, seconds);
+        channel->ended = 0;
+    }
+    // What was mixed from the cut on will not be heard; a step across it ends there.
+    while (history.count > 0 && historyStep(history.count - 1)->frame >= cut)
+        history.count--;
+    for (int k = history.count - 1; k >= 0 && historyStep(k)->frame + historyStep(k)->frames > cut; k--)
+        historyStep(k)->frames = (int)(cut - historyStep(k)->frame);
+}
+
+// After a change: mixes on from the cut at once, so the change is heard at the cut.
+static void outputEndChange(TrackerSystem* system) {
+    if (system == outputOwner)
+        webAudioPump(1);
+}
+
+// A released sound's steps no longer describe any channel (its memory may hold another sound).
+static void outputForget(const TrackerSound* sound) {
+    for (int k = 0; k < history.count; k++)
+        if (historyStep(k)->sound == sound)
+            historyStep(k)->channel = -1;
+}
+
+// A channel's position in the unit for the sample being heard; `decoded` when none of its sound
+// has been mixed.
+static double outputHeardPosition(TrackerChannel* channel, TrackerTimeUnit unit, double decoded) {
+    TrackerSystem* system = channel->system;
+    double heard = system == outputOwner ? webAudioHeardFrame() : -1.0;
+    bool early = false;
+    const MixStep* step =
+        heard < 0.0 ? nullptr : findStep((int)(channel - system->channels), channel->sound, heard, &early);
+    if (!step)
+        return decoded;
+    // Past the step's end the sound was paused or ended there.
+    double into = early ? 0.0 : heard - step->frame;
+    if (into > step->frames)
+        into = step->frames;
+    return unit == TRACKER_UNIT_MS      ? (step->seconds + into / SAMPLE_RATE) * 1000.0
+           : unit == TRACKER_UNIT_ORDER ? step->order
+                                        : step->row;
+}
+#else
+static void outputClose(void) {}
+static void outputSettle(TrackerSystem*) {}
+static void outputBeginChange(TrackerSystem*) {}
+static void outputEndChange(TrackerSystem*) {}
+static void outputForget(const TrackerSound*) {}
+static double outputHeardPosition(TrackerChannel*, TrackerTimeUnit, double decoded) {
+    return decoded;
+}
+#endif
+
 // ---- system
+
+#ifndef __EMSCRIPTEN__
+// Drops a message of ALSA's (its handler type is variadic).
+static void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void trackerQuietOutputLibraries(void) {
+#ifndef __EMSCRIPTEN__
+    // ALSA, under SDL's audio, writes lines of its own on standard error for each device it cannot
+    // open, and SDL tries it at every audio start. Present only when SDL was linked with it.
+    typedef void (*AlsaHandler)(const char*, int, const char*, int, const char*, ...);
+    typedef int (*SetAlsaHandler)(AlsaHandler);
+    SetAlsaHandler set = (SetAlsaHandler)dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler");
+    if (set)
+        set(ignoreAlsaMessage);
+#endif
+}
 
 TrackerResult trackerSystemCreate(TrackerSystem** system) {
     if (!system)
@@ -258,6 +481,8 @@ TrackerResult trackerSystemInit(TrackerSystem* system, int maxChannels, unsigned
         return TRACKER_ERR_MEMORY;
     for (int c = 0; c < maxChannels; c++)
         channels[c].system = system;
+    // A missing device is this call's result, for the caller to report in its own words.
+    trackerQuietOutputLibraries();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
         free(channels);
         return TRACKER_ERR_OUTPUT_INIT;
@@ -270,8 +495,12 @@ TrackerResult trackerSystemInit(TrackerSystem* system, int maxChannels, unsigned
     wanted.samples = OUTPUT_FRAMES;
     wanted.callback = mixAudio;
     wanted.userdata = system;
-    // No obtained spec: SDL converts to whatever the device takes.
+    // No obtained spec: SDL converts to whatever the device takes. A page mixes ahead into Web Audio.
+#ifdef __EMSCRIPTEN__
+    if (!outputOpen(system)) {
+#else
     if (SDL_OpenAudio(&wanted, nullptr) < 0) {
+#endif
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         free(channels);
         return TRACKER_ERR_OUTPUT_INIT;
@@ -292,6 +521,7 @@ TrackerResult trackerSystemClose(TrackerSystem* system) {
     if (outputOwner == system) {
         // Ends the audio thread, so nothing below races the mixer.
         SDL_CloseAudio();
+        outputClose();
         outputOwner = nullptr;
     }
     while (system->sounds) {
@@ -351,8 +581,11 @@ TrackerResult trackerSoundRelease(TrackerSound* sound) {
         return TRACKER_ERR_INVALID_HANDLE;
     TrackerSystem* system = sound->system;
     SDL_LockAudio();
-    if (sound->channel)
+    if (sound->channel) {
+        outputBeginChange(system);
         freeChannel(sound->channel);
+    }
+    outputForget(sound);
     TrackerSound** link = &system->sounds;
     while (*link != sound)
         link = &(*link)->next;
@@ -360,6 +593,7 @@ TrackerResult trackerSoundRelease(TrackerSound* sound) {
     SDL_UnlockAudio();
     openmpt_module_destroy(sound->module);
     free(sound);
+    outputEndChange(system);
     return TRACKER_OK;
 }
 
@@ -372,6 +606,7 @@ TrackerResult trackerSystemPlaySound(TrackerSystem* system, TrackerSound* sound,
     if (!system->initialised)
         return TRACKER_ERR_NOT_INITIALISED;
     SDL_LockAudio();
+    outputBeginChange(system);
     // A sound has one play position, so playing it again takes it over from its old channel.
     if (sound->channel)
         freeChannel(sound->channel);
@@ -386,6 +621,7 @@ TrackerResult trackerSystemPlaySound(TrackerSystem* system, TrackerSound* sound,
     chosen->sound = sound;
     chosen->paused = paused ? 1 : 0;
     sound->channel = chosen;
+    outputEndChange(system);
     SDL_UnlockAudio();
     if (channel)
         *channel = chosen;
@@ -399,10 +635,14 @@ TrackerResult trackerChannelSetPaused(TrackerChannel* channel, int paused) {
         return TRACKER_ERR_INVALID_HANDLE;
     TrackerResult result = TRACKER_OK;
     SDL_LockAudio();
-    if (channel->sound)
-        channel->paused = paused ? 1 : 0;
-    else
+    outputSettle(channel->system);
+    if (!channel->sound) {
         result = TRACKER_ERR_CHANNEL_FREE;
+    } else if (channel->paused != (paused ? 1 : 0)) {
+        outputBeginChange(channel->system);
+        channel->paused = paused ? 1 : 0;
+        outputEndChange(channel->system);
+    }
     SDL_UnlockAudio();
     return result;
 }
@@ -414,6 +654,7 @@ TrackerResult trackerChannelGetPaused(TrackerChannel* channel, int* paused) {
         return TRACKER_ERR_INVALID_PARAM;
     TrackerResult result = TRACKER_OK;
     SDL_LockAudio();
+    outputSettle(channel->system);
     if (channel->sound)
         *paused = channel->paused;
     else
@@ -429,10 +670,14 @@ TrackerResult trackerChannelSetPosition(TrackerChannel* channel, uint32_t positi
         return TRACKER_ERR_INVALID_PARAM;
     TrackerResult result = TRACKER_OK;
     SDL_LockAudio();
-    if (channel->sound)
+    outputSettle(channel->system);
+    if (channel->sound) {
+        outputBeginChange(channel->system);
         seekModule(channel->sound->module, position / 1000.0);
-    else
+        outputEndChange(channel->system);
+    } else {
         result = TRACKER_ERR_CHANNEL_FREE;
+    }
     SDL_UnlockAudio();
     return result;
 }
@@ -454,6 +699,7 @@ TrackerResult trackerChannelGetPosition(TrackerChannel* channel, uint32_t* posit
         return TRACKER_ERR_INVALID_PARAM;
     TrackerResult result = TRACKER_OK;
     SDL_LockAudio();
+    outputSettle(channel->system);
     if (!channel->sound) {
         result = TRACKER_ERR_CHANNEL_FREE;
     } else {
@@ -461,6 +707,8 @@ TrackerResult trackerChannelGetPosition(TrackerChannel* channel, uint32_t* posit
         double value = unit == TRACKER_UNIT_MS      ? openmpt_module_get_position_seconds(module) * 1000.0
                        : unit == TRACKER_UNIT_ORDER ? openmpt_module_get_current_order(module)
                                                     : openmpt_module_get_current_row(module);
+        // The page mixes ahead of what is heard: the position is the heard sample's.
+        value = outputHeardPosition(channel, unit, value);
         *position = value > 0.0 ? (uint32_t)value : 0;
     }
     SDL_UnlockAudio();
@@ -471,7 +719,9 @@ TrackerResult trackerChannelStop(TrackerChannel* channel) {
     if (!channelIsLive(channel))
         return TRACKER_ERR_INVALID_HANDLE;
     SDL_LockAudio();
+    outputBeginChange(channel->system);
     freeChannel(channel);
+    outputEndChange(channel->system);
     SDL_UnlockAudio();
     return TRACKER_OK;
 }

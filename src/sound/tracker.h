@@ -41,6 +41,9 @@ enum { TRACKER_INIT_NORMAL = 0 };
 // Version of the layer, 0xMMMMmmmm (major, minor).
 static const uint32_t TRACKER_VERSION = 0x00010000;
 
+// Turns off the audio libraries' own messages on standard error (ALSA's lines about a device it
+// cannot open) for the rest of the run; a missing output is reported by result instead.
+void trackerQuietOutputLibraries(void);
 // Creates a system object (no audio output yet).
 TrackerResult trackerSystemCreate(TrackerSystem** system);
 // Reports the layer's version.

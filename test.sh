@@ -18,6 +18,7 @@ scripts/setup.sh all build -DCMAKE_BUILD_TYPE=Release
 echo "== Web page: emscripten build and headless Chromium tests"
 scripts/web.sh
 "${XVFB[@]}" python3 tests/web/test_web.py build-web build
+"${XVFB[@]}" python3 tests/web/test_music.py build-web build
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 scripts/setup.sh all build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOVNIK_SANITIZE=ON

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test under Xvfb with Mesa's software renderer: first the
-# Release build, then the web page in headless Chromium, then the Release build's tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short, bounded time.
+# Release build, then the web page in headless Chromium and Firefox, then the Release build's tests
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for a short,
+# bounded time.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,6 +20,7 @@ echo "== Web page: emscripten build and headless Chromium tests"
 scripts/web.sh
 "${XVFB[@]}" python3 tests/web/test_web.py build-web build
 "${XVFB[@]}" python3 tests/web/test_music.py build-web build
+"${XVFB[@]}" python3 tests/web/test_firefox.py build-web build
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 scripts/setup.sh all build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOVNIK_SANITIZE=ON

@@ -1,19 +1,23 @@
-// plovnik (web page): the one program of the web build. The page turns its query into a command line
-// ("?noMenu&changePosition=0:47" becomes "--noMenu --changePosition 0:47") and this picks what runs:
-// "--bench" the benchmark, "--at TIME" one still frame drawn by the capture tool (with "--showcase"
-// a frame of the showcase), "--showcase" the effects showcase, anything else the show. The other
-// programs' entry points are compiled in under other names. The page follows every frame of the
-// show (Module.plovnikFrames) and hears when the program ends (Module.plovnikEnded).
+// plovnik (web page): the one program of the web build. The page checks its query and turns it into a
+// command line ("?noMenu&changePosition=0:47" becomes "--noMenu --changePosition 0:47"); this picks
+// what runs: "--bench" the benchmark, "--at TIME" one still frame drawn by the capture tool (with
+// "--showcase" a frame of the showcase), "--showcase" the effects showcase, anything else the show.
+// The other programs' entry points are compiled in under other names. The page follows every frame
+// of the show (Module.plovnikFrames), hears when the program ends (Module.plovnikEnded) and may run
+// it again in the same page (plovnikAgain).
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <string>
 #include <vector>
 
 #include "core/capture.h"
+#include "core/inputSdl.h"
 #include "core/main.h"
 #include "core/timer.h"
 #include "player/player.h"
 #include "sound/sound.h"
+#include "web/audioWeb.h"
 
 // The show's, the showcase's and the benchmark's main functions, renamed by the web build.
 int showMain(int argc, char** argv);
@@ -29,7 +33,10 @@ EM_JS(void, reportFrame, (double showTime, double songTime, const char* scenes),
         return;
     if (frames.length == 0)
         Module['plovnikFirstFrame'] = performance.now(); // ms from the page's start
-    frames.push([ showTime, songTime, UTF8ToString(scenes) ]);
+    // With the clock's reading of the music heard (Module.plovnikClockRead), for the tests.
+    frames.push([ showTime, songTime, UTF8ToString(scenes), Module['plovnikClockRead'] ]);
+    if (Module['plovnikFrame'])
+        Module['plovnikFrame']();
 });
 
 // Tells the page the program has ended with the exit status; still is 1 for a still frame.
@@ -37,6 +44,19 @@ EM_JS(void, reportEnd, (int status, int still), {
     if (Module['plovnikEnded'])
         Module['plovnikEnded'](status, still);
 });
+
+// Waits until the page lets the show start: a browser that plays sound only after a click gets one
+// first (the page asks for it). Returns at once when the page has nothing to wait for.
+EM_ASYNC_JS(void, waitForViewer, (), {
+    if (Module['plovnikWaitForViewer'])
+        await Module['plovnikWaitForViewer']();
+});
+
+// The last run, for plovnikAgain: its command line and program, and how many frames of the show it
+// drew (none: the viewer left at the dialog, or the command line was refused).
+static std::vector<std::string> lastWords;
+static int lastProgram = 0;
+static long framesDrawn = 0;
 
 // After each frame of the show or the showcase: its time, the music's position and the scenes that
 // drew in it.
@@ -49,6 +69,7 @@ static bool recordFrame(void*) {
         if (scene->run && now >= scene->start && now < scene->end && scene->time == now)
             scenes += (scenes.empty() ? "" : ",") + std::to_string(place);
     reportFrame(now, soundGetSongPosition(), scenes.c_str());
+    framesDrawn++;
     return true;
 }
 
@@ -93,28 +114,82 @@ static int runMain(Program program, std::vector<std::string> words) {
     return showMain(argc, argv.data());
 }
 
+// The show's or the showcase's options read as the program will read them, so a bad value is
+// refused before the page asks the viewer for a click; the program's own message, on standard error.
+static bool optionsPass(const std::vector<std::string>& words) {
+    std::vector<std::string> copy = words;
+    std::vector<char*> argv;
+    for (std::string& w : copy)
+        argv.push_back(&w[0]);
+    argv.push_back(nullptr);
+    const MainProgram program = {copy[0].c_str(), "", "", MAIN_OPTIONS_SHOW, nullptr, nullptr, nullptr};
+    MainSettings settings;
+    std::string error;
+    if (mainReadOptions((int)copy.size(), argv.data(), &program, &settings, &error) != MAIN_OPTIONS_BAD)
+        return true;
+    mainReportError(&program, error);
+    return false;
+}
+
+// Runs the program over the words and tells the page how it ended.
+static int runAndReport(Program program, const std::vector<std::string>& words) {
+    lastWords = words;
+    lastProgram = program;
+    framesDrawn = 0;
+    inputReset(); // a quit key of the last run must not end this one
+    int status = runMain(program, words);
+    reportEnd(status, program == PROGRAM_STILL ? 1 : 0);
+    return status;
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv, argv + argc);
-    int status;
-    bool still = hasWord(words, "--at");
+    timerSetTickSource(webAudioClock); // the show follows the music heard (without music, the system's time)
     if (hasWord(words, "--bench")) {
         words = without(words, "--bench");
         words[0] = "plovnik-bench";
-        status = runMain(PROGRAM_BENCH, words);
-    } else if (still) {
-        words[0] = "plovnik-capture";
-        words.insert(words.end(), {"--out", STILL_FOLDER});
-        status = runMain(PROGRAM_STILL, words);
-    } else {
-        bool showcase = hasWord(words, "--showcase");
-        words = without(words, "--showcase");
-        words[0] = showcase ? "plovnik-showcase" : "plovnik";
-        // A page may not take the screen before the viewer has clicked: it plays in the page unless
-        // the dialog's full-screen box or the query asks for more.
-        words.insert(words.begin() + 1, {"--fullscreen", "0"});
-        mainSetFrameHook(recordFrame, nullptr);
-        status = runMain(showcase ? PROGRAM_SHOWCASE : PROGRAM_SHOW, words);
+        return runAndReport(PROGRAM_BENCH, words);
     }
-    reportEnd(status, still ? 1 : 0);
-    return status;
+    if (hasWord(words, "--at")) {
+        // The page's own folder first, so no value of the query can be read as its name.
+        words[0] = "plovnik-capture";
+        words.insert(words.begin() + 1, {"--out", STILL_FOLDER});
+        return runAndReport(PROGRAM_STILL, words);
+    }
+    bool showcase = hasWord(words, "--showcase");
+    words = without(words, "--showcase");
+    words[0] = showcase ? "plovnik-showcase" : "plovnik";
+    // A page may not take the screen before the viewer has clicked: it plays in the page unless
+    // the dialog's full-screen box or the query asks for more.
+    words.insert(words.begin() + 1, {"--fullscreen", "0"});
+    mainSetFrameHook(recordFrame, nullptr);
+    if (!optionsPass(words)) {
+        reportEnd(1, 0);
+        return 1;
+    }
+    waitForViewer();
+    return runAndReport(showcase ? PROGRAM_SHOWCASE : PROGRAM_SHOW, words);
+}
+
+// Runs the last program again, for the page's "watch again" button. After a show that played, the
+// dialog's choices stand (no dialog, the same full screen, size and music); otherwise the same
+// command line runs again.
+extern "C" EMSCRIPTEN_KEEPALIVE void plovnikAgain(void) {
+    std::vector<std::string> words = lastWords;
+    Program program = (Program)lastProgram;
+    if (words.empty())
+        return;
+    // Keys and clicks while the end message was up are not for this run (an Escape would end it).
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+    }
+    if ((program == PROGRAM_SHOW || program == PROGRAM_SHOWCASE) && framesDrawn > 0) {
+        const MainSettings* chosen = mainGetSettings();
+        words = without(words, "--muteSound");
+        words.insert(words.end(), {"--noMenu", "--fullscreen", chosen->fullscreen ? "1" : "0", "--resolution",
+                                   std::to_string(chosen->width) + "x" + std::to_string(chosen->height)});
+        if (chosen->muted)
+            words.push_back("--muteSound");
+    }
+    runAndReport(program, words);
 }

@@ -24,9 +24,10 @@ PREFIX="$(pwd)/$DEPS/prefix"
 OBJ="$CACHE/obj-${OUT//\//_}"
 JOBS=2
 
-# dpkg-dev unpacks and patches the source packages; make and pkg-config drive the libraries'
-# configure scripts and the page's build; debian-archive-keyring checks the source lists.
-PACKAGES=(emscripten chromium dpkg-dev make pkg-config debian-archive-keyring)
+# chromium and firefox-esr: the browsers the page's tests drive. dpkg-dev unpacks and patches the
+# source packages; make and pkg-config drive the libraries' configure scripts and the page's build;
+# debian-archive-keyring checks the source lists.
+PACKAGES=(emscripten chromium firefox-esr dpkg-dev make pkg-config debian-archive-keyring)
 
 # Step lines go to standard error, like every other message here: some functions' standard output
 # is captured as their result.

@@ -173,6 +173,29 @@ TEST(Background, WhiteMaskRectangleAndCentredBlackComposite) {
     playerDeinit();
 }
 
+// The passes are drawn in a target of the scene's own (WebGL copies into RGBA textures only from an
+// RGBA framebuffer); the scene then returns to where the frame is drawn, here a target as when an
+// effect takes the frame, which gets the white mask and the black composite over it.
+TEST(Background, ReturnsToTheTargetTheFrameIsDrawnIn) {
+    if (!FULL_WINDOW)
+        GTEST_SKIP() << "laid out for a 1280 x 720 window";
+    playerSetPlaylist(backgroundOnly);
+    playerInit();
+    DrawTarget frame;
+    ASSERT_TRUE(drawTargetCreate(&frame, W, H, true));
+    drawTargetBind(&frame);
+    drainErrors();
+    std::vector<BenchPixel> px = benchFrameAt(5.0); // read from the bound framebuffer
+    EXPECT_EQ(drainErrors(), DRAW_NO_ERROR);
+    EXPECT_EQ(drawTargetCurrent().framebuffer, frame.framebuffer) << "the frame's target is bound again";
+    Region mask = {2, 2, 398, 398}, composite = {402, 182, 698, 398};
+    EXPECT_EQ(countIn(px, mask, isWhite), area(mask));
+    EXPECT_EQ(countIn(px, composite, isBlack), area(composite));
+    drawTargetDelete(&frame);
+    EXPECT_EQ(drawTargetCurrent().framebuffer, 0u) << "deleting the bound target binds the window";
+    playerDeinit();
+}
+
 // The drawing is fitted into the second pass and shown only through the composite: its strokes are
 // on screen inside the masked part of the quad and nowhere else.
 TEST(Background, LinesShowOnlyThroughTheMaskedComposite) {

@@ -351,6 +351,7 @@ static float modelviewProjection[16];             // projection * modelview, val
 static bool mvpDirty = true;
 static int viewport[4] = {0, 0, 0, 0};             // pixels, as set (and as the API has it)
 static uint32_t framebuffer = 0;                   // the bound render target's framebuffer, 0 for the window
+static DrawTarget boundTarget = {};                // the bound render target's record, zeroed for the window
 static float texcoords[TEXTURE_UNITS][2];          // current texture coordinates
 static bool inPrimitive = false;                   // between drawBegin and drawEnd
 static DrawPrimitive primitive = DRAW_POINTS;      // what drawBegin started
@@ -404,6 +405,7 @@ static void progResetRecord(void) {
     memset(texcoords, 0, sizeof texcoords);
     rasterValid = false;
     framebuffer = 0;
+    boundTarget = DrawTarget{};
     pendingError = DRAW_NO_ERROR;
     inPrimitive = false;
     batch.clear();
@@ -1870,9 +1872,12 @@ bool drawTargetCreate(DrawTarget* out, int width, int height, bool depth) {
     if (depth) {
         es.GenRenderbuffers(1, &t.depth);
         es.BindRenderbuffer(GL_RENDERBUFFER, t.depth);
-        // 16-bit depth is what OpenGL ES 2.0 promises; 24 bits where the API has them.
-        es.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-        if (es.GetError() != GL_NO_ERROR)
+        // 16-bit depth is what OpenGL ES 2.0 promises, and all WebGL gives a depth renderbuffer
+        // (it warns on a request for more); 24 bits on desktop OpenGL or with ES's extension.
+        bool deep = !progEs || strstr(drawGetExtensions(), "GL_OES_depth24") != nullptr;
+        if (deep)
+            es.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+        if (!deep || es.GetError() != GL_NO_ERROR)
             es.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
         es.BindRenderbuffer(GL_RENDERBUFFER, 0);
         es.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
@@ -1895,6 +1900,7 @@ void drawTargetBind(const DrawTarget* target) {
     if (!progEnsure())
         return;
     framebuffer = target->framebuffer;
+    boundTarget = *target;
     es.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
 }
 
@@ -1903,7 +1909,12 @@ void drawTargetUnbind(void) {
     if (!progEnsure())
         return;
     framebuffer = 0;
+    boundTarget = DrawTarget{};
     es.BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+DrawTarget drawTargetCurrent(void) {
+    return framebuffer ? boundTarget : DrawTarget{};
 }
 
 void drawTargetDelete(DrawTarget* target) {

@@ -362,6 +362,8 @@ bool drawTargetCreate(DrawTarget* out, int width, int height, bool depth);
 void drawTargetBind(const DrawTarget* target);
 // Draws into the window from now on.
 void drawTargetUnbind(void);
+// The target drawn into now, to bind again after drawing elsewhere (zeroed: the window).
+DrawTarget drawTargetCurrent(void);
 // The target's colour texture.
 uint32_t drawTargetTexture(const DrawTarget* target);
 // Deletes the target's objects (if its context is still the current one) and zeroes it.

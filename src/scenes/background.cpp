@@ -13,7 +13,8 @@
 #include <algorithm>
 
 #include "core/window.h"
-#include "effects/glow.h" // clearScreenRun
+#include "core/windowSdl.h" // windowGetContextGeneration: the passes' target belongs to one context
+#include "effects/glow.h"   // clearScreenRun
 #include "player/player.h"
 #include "render/draw.h"
 #include "render/font.h"
@@ -66,6 +67,7 @@ static Texture demo_layer2;                    // no picture: only the composite
 static PlayerScene* sceneLines = nullptr;      // always null: "lines" is looked up by name
 static PlayerScene* sceneOverlay = nullptr;    // always null: "noiseOverlay" is looked up by name
 static uint32_t starRandom = STAR_SEED;        // state of the stars' generator
+static DrawTarget passTarget = {};             // window-sized; the passes are drawn and copied here
 
 // ---- Helpers
 
@@ -142,6 +144,15 @@ static void drawScroller(float p) {
     setTextSize(1, 1);
 }
 
+// The white mask rectangle, in screen pixels from the lower-left corner.
+static void drawMask(int screenWidth, int screenHeight) {
+    perspective2dBegin(screenWidth, screenHeight);
+    drawColor4f(1, 1, 1, 1);
+    drawRectf(0, 0, MASK_WIDTH, MASK_HEIGHT);
+    perspective2dEnd();
+    drawColor4f(1, 1, 1, 1);
+}
+
 // The second pass through the mask, as one quad on two texture units that both modulate.
 static void drawComposite(int screenWidth, int screenHeight) {
     float qw = LINES_WIDTH * demo_layer2.scaleX, qh = LINES_HEIGHT * demo_layer2.scaleY;
@@ -184,6 +195,19 @@ static void drawComposite(int screenWidth, int screenHeight) {
     drawDisable(DRAW_TEXTURE_2D);
 }
 
+// Draws into the passes' target, made (again) for the window's size and context; false when no
+// target can be made, and the passes are then drawn in the frame itself.
+static bool bindPassTarget(void) {
+    int w = getWindowWidth(), h = getWindowHeight();
+    if (passTarget.framebuffer && (passTarget.width != w || passTarget.height != h ||
+                                   passTarget.generation != windowGetContextGeneration()))
+        drawTargetDelete(&passTarget);
+    if (!passTarget.framebuffer && (!drawHasRenderTargets() || !drawTargetCreate(&passTarget, w, h, true)))
+        return false;
+    drawTargetBind(&passTarget);
+    return true;
+}
+
 // ---- Scene
 
 void greetingsStaticInit(void) {}
@@ -214,6 +238,8 @@ void backgroundRun(PlayerScene* scene) {
         return;
     float p = self->progress;
     int W = getScreenWidth(), H = getScreenHeight();
+    const DrawTarget frame = drawTargetCurrent(); // where the frame is drawn: the window or a target
+    bool apart = bindPassTarget();
 
     // First pass: stars, glenz object and scroller.
     clearScreenRun(self);
@@ -237,19 +263,25 @@ void backgroundRun(PlayerScene* scene) {
     resetViewport();
 
     // Mask pass. The frame is not cleared afterwards: the white rectangle stays under the composite.
-    perspective2dBegin(W, H);
-    drawColor4f(1, 1, 1, 1);
-    drawRectf(0, 0, MASK_WIDTH, MASK_HEIGHT);
-    perspective2dEnd();
-    drawColor4f(1, 1, 1, 1);
+    drawMask(W, H);
     captureInto(lousyScreen2Rubber, LINES_WIDTH, LINES_HEIGHT);
     resetViewport();
 
+    // Back in the frame, which is left as the passes would leave it: cleared, with the white mask.
+    if (apart) {
+        if (frame.framebuffer)
+            drawTargetBind(&frame);
+        else
+            drawTargetUnbind();
+        clearScreenRun(self);
+        drawMask(W, H);
+    }
     drawComposite(W, H);
 }
 
 void backgroundDeinit(PlayerScene* scene) {
     (void)scene;
+    drawTargetDelete(&passTarget); // made again by the next run that needs it
     // Without init there is nothing to free, and the one deinit is kept for the drawing init loads later.
     if (!backgroundStaticInitialized || backgroundStaticDeinitialized)
         return;

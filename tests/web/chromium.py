@@ -35,20 +35,46 @@ FLAGS = [
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
-    """Serves files without logging every request."""
+    """Serves files without logging every request; files named in the server's `slow` table are sent
+    at that many bytes a second, and the time each file was asked for is kept in `asked`."""
 
     def log_message(self, *args):
         pass
 
+    def copyfile(self, source, outputfile):
+        name = self.path.split("?")[0].lstrip("/")
+        rate = self.server.slow.get(name)
+        if not rate:
+            return super().copyfile(source, outputfile)
+        chunk = max(1, rate // 20)
+        while True:
+            block = source.read(chunk)
+            if not block:
+                break
+            outputfile.write(block)
+            time.sleep(len(block) / rate)
+
+    def send_head(self):
+        self.server.asked.setdefault(self.path.split("?")[0].lstrip("/"), time.time())
+        return super().send_head()
+
 
 class Server:
-    """A static file server for a folder on 127.0.0.1, on a free port, in a thread."""
+    """A static file server for a folder on 127.0.0.1, on a free port, in a thread. slow: bytes a
+    second for some files ({"index.data": 500000}), to see the page while it loads."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, slow=None):
         handler = functools.partial(Quiet, directory=folder)
         self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd.slow = dict(slow or {})
+        self.httpd.asked = {}  # file name -> time.time() of its first request
+        self.httpd.daemon_threads = True
         self.port = self.httpd.server_address[1]
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def asked(self, name):
+        """When the file was first asked for (time.time()), or None."""
+        return self.httpd.asked.get(name)
 
     def url(self, path):
         return "http://127.0.0.1:%d/%s" % (self.port, path)

@@ -39,9 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (splineEditorGetPointCount(open) != 0)
         __builtin_trap();
     float sum = 0, x, y;
+    long points = 0;
     for (int slot = 0; slot < open; slot++) {
         int width = splineEditorGetSlotWidth(slot);
         if (splineEditorGetPointCount(slot) < 1 || width < (int)LINE_WIDTH_MIN || width > (int)LINE_WIDTH_MAX)
+            __builtin_trap();
+        // The editor never holds more points than it can draw in a frame.
+        points += splineEditorGetPointCount(slot);
+        if (points > SPLINE_EDITOR_POINTS)
             __builtin_trap();
         for (int i = 0; splineEditorGetPoint(slot, i, &x, &y); i++)
             sum += x + y;

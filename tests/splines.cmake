@@ -17,3 +17,10 @@ endif()
 plovnik_test(test_draw test_draw.cpp)
 target_compile_definitions(test_draw PRIVATE PLOVNIK_DRAW_BINARY="$<TARGET_FILE:plovnik-draw>")
 add_dependencies(test_draw plovnik-draw)
+# The largest drawing the program takes runs on its own, with time for a slow machine: its two runs
+# take as long as the rest of the program's tests together.
+set_tests_properties(test_draw PROPERTIES
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=x11;GTEST_FILTER=-DrawLarge.*")
+add_test(NAME test_draw_large COMMAND test_draw --gtest_filter=DrawLarge.*)
+set_tests_properties(test_draw_large PROPERTIES WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} TIMEOUT 600
+    ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=x11")

@@ -1,12 +1,20 @@
-// plovnik-draw as a person uses it, driven with xdotool: strokes drawn with the mouse, keys held as
-// long as people hold them (each acts once), saving with F1 and F2 (which never replace somebody
-// else's file), loading a drawing and saving it unchanged, and files that are not drawings; the
-// saved files checked byte by byte and loaded back by both readers of drawings.
+// plovnik-draw as a person uses it, driven with xdotool: strokes drawn with the mouse (also with a
+// move and a press or release arriving together, as from a pen), keys held as long as people hold
+// them (each acts once), saving with F1 and F2 (which never replace somebody else's file, nor leave
+// a half-written one on a full disk), loading a drawing and saving it unchanged, files that are not
+// drawings, and the largest drawing the program takes (its memory, and Escape within a few frames);
+// the saved files checked byte by byte and loaded back by both readers of drawings.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -198,6 +206,11 @@ TEST(DrawProgram, ALoadedDrawingSavesUnchangedAndOtherFilesStay) {
     Folder folder;
     std::string drawing =
         strokeRecord(9, {{100, 100}, {140, 130}, {180, 100}}) + strokeRecord(9, {{300, 200}, {320, 260}});
+    // And one no stroke drawn here gives: deltas of -0 and below a float's precision, width 0.
+    putInt(&drawing, 3);
+    putInt(&drawing, 0);
+    for (float v : {400.0f, 300.0f, -0.0f, 1e-30f, 1e-5f, -0.0f})
+        putFloat(&drawing, v);
     writeFile(folder / "draw5.dat", drawing);
     writeFile(folder / "draw1.dat", "notes");
     struct utimbuf old = {1000000000, 1000000000}; // 2001: a save shows as a newer time
@@ -239,6 +252,98 @@ TEST(DrawProgram, AFileThatIsNoDrawingIsNamedAndKept) {
     EXPECT_EQ(readFile(folder / "draw8.dat"), strokeRecord(3, {{100, 100}, {200, 200}}));
 }
 
+TEST(DrawProgram, StrokeEndsComeFromThePressAndRelease) {
+    // A move and the release in one step of xdotool, then a move and the next press: both arrive in
+    // one frame, as a pen's do at every stroke.
+    Folder folder;
+    Program p;
+    std::string id = startDraw(folder, {}, &p);
+    ASSERT_NE(id, "") << programWait(p, 1.0).output;
+    xdotool("mousemove --window " + id + " 100 100");
+    usleep(300000);
+    xdotool("mousedown 1");
+    usleep(300000);
+    xdotool("mousemove --window " + id + " 150 120");
+    usleep(300000);
+    xdotool("mousemove --window " + id + " 200 160 mouseup 1");
+    usleep(300000);
+    xdotool("mousemove --window " + id + " 300 300 mousedown 1");
+    usleep(300000);
+    xdotool("mousemove --window " + id + " 350 320 mouseup 1");
+    usleep(400000);
+    holdKey(id, "F1");
+    ProgramResult r = quit(id, p);
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    EXPECT_EQ(readFile(folder / "draw1.dat"), strokeRecord(3, {{100, 100}, {150, 120}, {200, 160}}) +
+                                                  strokeRecord(3, {{300, 300}, {350, 320}}));
+}
+
+TEST(DrawProgram, ASaveThatCannotBeWrittenKeepsTheLastOne) {
+    // The folder is a 512 kB disk filled up after the last save; where no disk can be mounted, the
+    // program may write files of 512 bytes at most (ulimit -f 1, the signal ignored), both of which
+    // make the save's writes fail.
+    Folder folder;
+    bool mounted = mount("tmpfs", folder.path.c_str(), "tmpfs", 0, "size=512k") == 0;
+    struct Unmount {
+        std::string path;
+        bool mounted;
+        ~Unmount() {
+            if (mounted)
+                umount2(path.c_str(), MNT_DETACH);
+        }
+    } unmount{folder.path, mounted};
+    // Five strokes of 20 points each, as a zigzag.
+    std::string drawing;
+    for (int i = 0; i < 5; i++) {
+        putInt(&drawing, 20);
+        putInt(&drawing, 3);
+        putFloat(&drawing, 100.0f + 40 * i);
+        putFloat(&drawing, 100);
+        for (int k = 1; k < 20; k++) {
+            putFloat(&drawing, k % 2 ? -10.0f : 10.0f);
+            putFloat(&drawing, -10);
+        }
+    }
+    writeFile(folder / "draw1.dat", drawing);
+    ASSERT_EQ(readFile(folder / "draw1.dat"), drawing);
+    ASSERT_GT(drawing.size(), 512u);
+    if (mounted) {
+        FILE* fill = fopen((folder / "fill").c_str(), "wb");
+        ASSERT_NE(fill, nullptr);
+        static const char block[4096] = {};
+        while (fwrite(block, 1, sizeof block, fill) == sizeof block) {
+        }
+        fclose(fill);
+    }
+
+    Program p;
+    std::string id;
+    if (mounted) {
+        id = startDraw(folder, {"draw1.dat"}, &p);
+    } else {
+        p = programStart("/bin/sh",
+                         {"-c", "ulimit -f 1 && trap '' XFSZ && exec \"$0\" \"$@\"", PLOVNIK_DRAW_BINARY,
+                          "--resolution", "640x480", "draw1.dat"},
+                         {}, folder.path);
+        id = programWaitForWindow("Plovnik drawing", TIMEOUT, &p);
+        usleep(1000000);
+    }
+    ASSERT_NE(id, "") << programWait(p, 1.0).output;
+    drawStroke(id, {{400, 100}, {450, 150}});
+    holdKey(id, "F1");
+    ProgramResult r = quit(id, p);
+    EXPECT_EQ(r.exitStatus, 0) << r.output;
+    const std::string reason = mounted ? "no space left on device" : "file too large";
+    EXPECT_NE(r.output.find("plovnik-draw: cannot write draw1.dat (" + reason + "); not saved\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(readFile(folder / "draw1.dat"), drawing);
+    std::vector<std::string> left = {"draw1.dat"};
+    if (mounted)
+        left.push_back("fill");
+    EXPECT_EQ(folder.files(), left) << "no temporary file is left";
+}
+
 TEST(DrawProgram, OddCommandLines) {
     // A second file or an unknown option is refused.
     for (const std::vector<std::string>& args :
@@ -265,4 +370,154 @@ TEST(DrawProgram, OddCommandLines) {
         EXPECT_EQ(r.exitStatus, 0) << file;
         EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
     }
+}
+
+namespace {
+
+// CPU seconds a running process has used so far, all its threads together (from /proc).
+double cpuSeconds(pid_t pid) {
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t end = stat.rfind(')'); // the name may hold spaces; the fields after it do not
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(stat.substr(end + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; i++) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return (double)(utime + stime) / (double)sysconf(_SC_CLK_TCK);
+}
+
+// Whether the window's pixel at (x, y), y from the top, is dark: a stroke or the mouse's dot on the sheet.
+bool darkAt(Display* display, const std::string& id, int x, int y) {
+    // Read from the screen: the window's drawing is in a child window of another visual, which an
+    // image of the window itself need not show.
+    Window root = DefaultRootWindow(display), child;
+    int screenX = 0, screenY = 0;
+    if (!XTranslateCoordinates(display, (Window)std::stoul(id), root, x, y, &screenX, &screenY, &child))
+        return false;
+    XImage* image = XGetImage(display, root, screenX, screenY, 1, 1, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return ((pixel >> 16) & 0xff) < 40 && ((pixel >> 8) & 0xff) < 40 && (pixel & 0xff) < 40;
+}
+
+// Waits until darkAt(x, y) is as dark says; false after TIMEOUT seconds or when the program has ended.
+bool waitForPixel(Display* display, const std::string& id, int x, int y, bool dark, pid_t pid) {
+    for (int i = 0; i < TIMEOUT * 50; i++) {
+        if (darkAt(display, id, x, y) == dark)
+            return true;
+        siginfo_t ended = {};
+        if (waitid(P_PID, (id_t)pid, &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid != 0)
+            return false; // ended, and left for the caller to collect
+        usleep(20000);
+    }
+    return false;
+}
+
+struct LargeRun {
+    long peakKilobytes = 0; // peak resident memory
+    double frameCpu = 0;    // CPU seconds from a mouse move until its dot was seen: one or two frames
+    double quitCpu = 0;     // CPU seconds from F1 and Escape to the end
+    int exitStatus = -1;
+    std::string saved; // draw1.dat afterwards
+    std::string output;
+};
+
+// Runs plovnik-draw on draw1.dat in folder: waits for the drawing's first frame (the sheet at window
+// pixel (500, 400), black before, and the stroke over (200, 240)), measures one frame by moving the mouse to
+// an empty spot and waiting for its dot, then types F1 and Escape at once, which a slow frame gets together.
+LargeRun runLarge(const Folder& folder, Display* display) {
+    LargeRun run;
+    xdotool("mousemove 600 450"); // away from where the frame is measured: the dot shows from the start
+    Program p;
+    std::string id = startDraw(folder, {"draw1.dat"}, &p);
+    EXPECT_NE(id, "");
+    bool drawn = id != "" && waitForPixel(display, id, 500, 400, false, p.pid) &&
+                 waitForPixel(display, id, 200, 240, true, p.pid);
+    EXPECT_TRUE(drawn) << "the drawing's first frame";
+    if (drawn) {
+        double before = cpuSeconds(p.pid);
+        xdotool("mousemove --window " + id + " 500 400");
+        EXPECT_TRUE(waitForPixel(display, id, 500, 400, true, p.pid)) << "the mouse's dot";
+        double seen = cpuSeconds(p.pid);
+        run.frameCpu = seen - before;
+        xdotool("key --window " + id + " F1 Escape");
+        run.quitCpu = -cpuSeconds(p.pid);
+    }
+    if (id == "")
+        return run;
+    int status = 0;
+    struct rusage usage = {};
+    pid_t done = 0;
+    for (int i = 0; i < TIMEOUT * 50 && (done = wait4(p.pid, &status, WNOHANG, &usage)) == 0; i++)
+        usleep(20000);
+    if (done == 0)
+        kill(p.pid, SIGKILL);
+    p.ended = done == p.pid;
+    p.waitStatus = status;
+    ProgramResult r = programWait(p, TIMEOUT);
+    run.output = r.output;
+    run.exitStatus = r.exitStatus;
+    run.peakKilobytes = usage.ru_maxrss;
+    run.quitCpu += (double)usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 +
+                   (double)usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    run.saved = readFile(folder / "draw1.dat");
+    return run;
+}
+
+// A drawing of one stroke of count points, back and forth along the middle row of a 640 x 480
+// window from x = 100 to 300 in pixel steps.
+std::string backAndForth(int count) {
+    std::string out;
+    putInt(&out, count);
+    putInt(&out, 3);
+    putFloat(&out, 100);
+    putFloat(&out, 240);
+    for (int i = 1; i < count; i++) {
+        putFloat(&out, (i - 1) % 400 < 200 ? -1.0f : 1.0f);
+        putFloat(&out, 0);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(DrawLarge, TheLargestDrawingKeepsMemoryAndFramesInProportion) {
+    // Drawings of a tenth of the editor's points and of all of them: memory grows in proportion to
+    // the points between the two (what any large drawing costs once is in both), and Escape ends the
+    // program within a few frames, counted as CPU time so a busy machine does not matter. F1 typed
+    // with the Escape saves the loaded drawing byte for byte before the end.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const int counts[2] = {SPLINE_EDITOR_POINTS / 10, SPLINE_EDITOR_POINTS};
+    LargeRun runs[2];
+    for (int i = 0; i < 2; i++) {
+        Folder folder;
+        std::string drawing = backAndForth(counts[i]);
+        writeFile(folder / "draw1.dat", drawing);
+        runs[i] = runLarge(folder, display);
+        const LargeRun& run = runs[i];
+        EXPECT_EQ(run.exitStatus, 0) << counts[i] << " points: " << run.output;
+        EXPECT_TRUE(run.saved == drawing) << counts[i] << " points: F1 before Escape saved it unchanged";
+        printf("%d points: peak %ld kB, a frame %.2f s of CPU, F1 and Escape %.2f s\n", counts[i],
+               run.peakKilobytes, run.frameCpu, run.quitCpu);
+        EXPECT_GT(run.frameCpu, 0.0) << counts[i] << " points";
+        EXPECT_LT(run.quitCpu, 10 * run.frameCpu + 1.0)
+            << counts[i] << " points: Escape took " << run.quitCpu << " s of CPU, a frame " << run.frameCpu;
+    }
+    XCloseDisplay(display);
+    // The editor keeps about 40 bytes a point and about 64 more for the stroke being drawn; a stroke
+    // drawn as one primitive took 20 000.
+    const long perPointBytes = 500;
+    long grown = runs[1].peakKilobytes - runs[0].peakKilobytes;
+    EXPECT_LT(grown * 1024, (long)(counts[1] - counts[0]) * perPointBytes)
+        << "peak " << runs[0].peakKilobytes << " kB with " << counts[0] << " points, "
+        << runs[1].peakKilobytes << " kB with " << counts[1];
 }

@@ -1,6 +1,7 @@
 // Input polling with real SDL events queued into the show's window: quit requests, debounced
 // one-frame flags that only a press sets, held keys, the editor's number keys and page keys (with
-// the width's range), and the mouse position.
+// the width's range), the mouse position, the frame's presses and releases where they happened, and
+// a key that still acts when a quit follows it in one poll.
 #include <gtest/gtest.h>
 
 #include "core/inputSdl.h"
@@ -175,4 +176,75 @@ TEST_F(InputTest, QuitRequestsAreSticky) {
         SDL_PumpEvents();
         EXPECT_EQ(SDL_PeepEvents(pending, 8, SDL_PEEKEVENT, SDL_KEYDOWNMASK), 2) << c.what;
     }
+}
+
+TEST_F(InputTest, AKeyPressedBeforeAQuitInOnePollStillActs) {
+    // F1 then Escape in one slow frame: the frame is drawn with F1 (a save), the next poll quits.
+    // A key's release, or a held key, before the quit does not hold it up.
+    struct Case {
+        SDLKey key;
+        bool down;
+        int first; // what the poll with the quit answers
+    };
+    const Case cases[] = {{SDLK_F1, true, 0},
+                          {SDLK_F2, true, 0},
+                          {SDLK_z, true, 0},
+                          {SDLK_F1, false, 1},
+                          {SDLK_LCTRL, true, 1}};
+    for (const Case& c : cases) {
+        SetUp();
+        benchSetTime(2.0f);
+        benchPushKey(c.key, c.down);
+        benchPushKey(SDLK_ESCAPE, true);
+        EXPECT_EQ(isUserExit(), c.first) << SDL_GetKeyName(c.key) << (c.down ? " pressed" : " released");
+        EXPECT_EQ(isUserExit(), 1) << SDL_GetKeyName(c.key);
+    }
+}
+
+TEST_F(InputTest, PressesAndReleasesAreListedWhereTheyHappened) {
+    // Moves and button events queued as the window system delivers them in one slow frame.
+    auto motion = [](int x, int y) {
+        SDL_Event e = {};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = (Uint16)x;
+        e.motion.y = (Uint16)y;
+        SDL_PushEvent(&e);
+    };
+    auto buttonAt = [](int x, int y, bool down) {
+        SDL_Event e = {};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = (Uint16)x;
+        e.button.y = (Uint16)y;
+        SDL_PushEvent(&e);
+    };
+    benchSetTime(3.0f);
+    motion(10, 20);
+    buttonAt(10, 20, true);
+    motion(30, 40);
+    buttonAt(50, 60, false);
+    buttonAt(70, 80, true); // within the press's debounce time: not a press
+    motion(90, 100);
+    isUserExit();
+    EXPECT_EQ(mouseX, 90);
+    EXPECT_EQ(mouseY, 620);
+    ASSERT_EQ(mouseButtonEventCount, 2);
+    EXPECT_EQ(mouseButtonEvents[0].pressed, 1);
+    EXPECT_EQ(mouseButtonEvents[0].x, 10);
+    EXPECT_EQ(mouseButtonEvents[0].y, 700);
+    EXPECT_EQ(mouseButtonEvents[1].pressed, 0);
+    EXPECT_EQ(mouseButtonEvents[1].x, 50);
+    EXPECT_EQ(mouseButtonEvents[1].y, 660);
+    // The list lasts one poll; a flood keeps the button's last state in the last entry.
+    benchSetTime(4.0f);
+    for (int i = 0; i < MOUSE_BUTTON_EVENTS_MAX + 5; i++)
+        buttonAt(i, 0, false);
+    buttonAt(1, 2, true);
+    isUserExit();
+    ASSERT_EQ(mouseButtonEventCount, MOUSE_BUTTON_EVENTS_MAX);
+    EXPECT_EQ(mouseButtonEvents[MOUSE_BUTTON_EVENTS_MAX - 1].pressed, 1);
+    EXPECT_EQ(buttonPressed, 1);
+    benchSetTime(5.0f);
+    isUserExit();
+    EXPECT_EQ(mouseButtonEventCount, 0);
 }

@@ -1,11 +1,16 @@
 // The spline editor driven through real SDL events in the show's window: freehand point spacing,
-// one-point strokes, undo and stroke widths, the drag pick box, saving with F1 and F2 (and which
-// files F1 may replace), loading saved, damaged and unreadable files, the last slot, and running
-// again after deinit. Files are written in a temporary folder.
+// strokes that start and end where the button went (also when moves and button events share a
+// frame), a save typed just before a quit, one-point strokes, undo and stroke widths, the drag pick
+// box, saving with F1 and F2 (which files F1 may replace, loaded strokes written as the bytes they
+// were read from, a failed save that leaves the last one whole), loading saved, damaged and
+// unreadable files, the last slot and the bound on points, and running again after deinit. Files
+// are written in a temporary folder.
 #include <gtest/gtest.h>
 
 #include <limits.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +104,22 @@ class EditorTest : public ::testing::Test {
         benchPushKey(k, false);
     }
     static void button(bool down) { benchPushMouseButton(SDL_BUTTON_LEFT, down); }
+    // Queues a move to (x, y) and a press or release there as events only, as they come from the
+    // window system: SDL's own idea of where the pointer is stays where it was until the poll.
+    static void moveAndButton(float x, float y, bool down) {
+        SDL_Event e = {};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = (Uint16)x;
+        e.motion.y = (Uint16)(H - (int)y);
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+        e = {};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = (Uint16)x;
+        e.button.y = (Uint16)(H - (int)y);
+        ASSERT_EQ(SDL_PushEvent(&e), 0);
+    }
 
     // One frame a third of a second after the last, so every debounced press counts: poll the
     // queued events, clear, run the editor.
@@ -146,10 +167,11 @@ TEST_F(EditorTest, FreehandPointsKeepTheirSpacing) {
     };
     const Move moves[] = {{100, 100, true}, {103, 100, false}, {106, 100, true}, {109, 100, false},
                           {112, 100, true}, {116, 96, false},  {116, 95, true},  {121, 95, true}};
-    button(true);
     std::vector<Pt> kept;
     for (const Move& m : moves) {
         mouseAt(m.x, m.y);
+        if (&m == moves)
+            button(true);
         frame();
         if (m.kept)
             kept.push_back({m.x, m.y});
@@ -171,6 +193,60 @@ TEST_F(EditorTest, FreehandPointsKeepTheirSpacing) {
         frame();
     EXPECT_EQ(splineEditorGetPointCount(1), 1);
     EXPECT_EQ(splineEditorGetStrokeCount(), 2);
+}
+
+TEST_F(EditorTest, StrokesStartAndEndWhereTheButtonWent) {
+    // Each frame's moves, presses and releases arrive together, as from a pen or a busy machine:
+    // the stroke's ends are the press and release positions, not where the last frame left the mouse.
+    stroke({{100, 100}, {150, 120}});
+    // Moves on, presses again and releases in one frame: the tap is a stroke of one point.
+    moveAndButton(400, 400, true);
+    moveAndButton(400, 400, false);
+    frame();
+    // A press and a move in one frame, then a move and the release in one frame.
+    moveAndButton(200, 300, true);
+    mouseAt(260, 330);
+    frame();
+    moveAndButton(320, 300, false);
+    mouseAt(600, 600); // gone on after the release
+    frame();
+    // The release of one stroke and the press of the next in one frame.
+    mouseAt(500, 100);
+    button(true);
+    frame();
+    moveAndButton(540, 140, false);
+    moveAndButton(560, 200, true);
+    frame();
+    moveAndButton(600, 200, false);
+    frame();
+
+    const std::vector<std::vector<Pt>> expected = {{{100, 100}, {150, 120}},
+                                                   {{400, 400}},
+                                                   {{200, 300}, {260, 330}, {320, 300}},
+                                                   {{500, 100}, {540, 140}},
+                                                   {{560, 200}, {600, 200}}};
+    ASSERT_EQ(splineEditorGetStrokeCount(), (int)expected.size());
+    for (size_t slot = 0; slot < expected.size(); slot++) {
+        std::vector<Pt> got = slotPoints((int)slot);
+        ASSERT_EQ(got.size(), expected[slot].size()) << "stroke " << slot;
+        for (size_t i = 0; i < got.size(); i++) {
+            EXPECT_EQ(got[i].x, expected[slot][i].x) << "stroke " << slot << " point " << i;
+            EXPECT_EQ(got[i].y, expected[slot][i].y) << "stroke " << slot << " point " << i;
+        }
+    }
+    EXPECT_EQ(splineEditorGetPointCount(5), 0) << "no stroke is open";
+}
+
+TEST_F(EditorTest, ASaveBeforeAQuitInOneFrameIsMade) {
+    stroke({{100, 100}, {150, 120}});
+    strike(SDLK_F1);
+    benchPushKey(SDLK_ESCAPE, true);
+    now += 0.3;
+    benchSetTime(now);
+    EXPECT_EQ(isUserExit(), 0) << "the frame with the F1 is still drawn";
+    splineEditorRun();
+    EXPECT_EQ(benchReadFile("draw1.dat").size(), 24u);
+    EXPECT_EQ(isUserExit(), 1);
 }
 
 TEST_F(EditorTest, OnePointStrokeShowsOnlyItsPoint) {
@@ -419,6 +495,131 @@ TEST_F(EditorTest, SavedStrokesLoadBackAsFinishedStrokes) {
     EXPECT_EQ(splineEditorGetCurrentSlot(), 2);
     EXPECT_EQ(splineEditorGetPointCount(1), 2);
     EXPECT_EQ(splineEditorGetPointCount(2), 1);
+}
+
+TEST_F(EditorTest, LoadedStrokesSaveAsTheBytesTheyWereReadFrom) {
+    // Records whose points a rewrite from the points would store differently: a delta of -0 (the
+    // point minus itself gives +0), deltas below a float's precision at the point's size (the point
+    // does not move), a delta that does not come back exactly from far out, and a stored width
+    // outside the range the editor draws with.
+    const float tiny = 1e-30f;
+    const std::vector<unsigned char> drawing = DrawingBytes()
+                                                   .record(3, 5)
+                                                   .pair(100, 200)
+                                                   .pair(-0.0f, 0)
+                                                   .pair(0, -0.0f)
+                                                   .record(3, 3)
+                                                   .pair(300, 300)
+                                                   .pair(tiny, -tiny)
+                                                   .pair(1e-6f, 2e-6f)
+                                                   .record(2, 0)
+                                                   .pair(1e7f, 100)
+                                                   .pair(0.3f, -0.7f)
+                                                   .record(2, 1000)
+                                                   .pair(500, 500)
+                                                   .pair(-20, -20)
+                                                   .bytes;
+    writeFile("draw4.dat", drawing);
+    splineEditorLoad("draw4.dat");
+    EXPECT_STREQ(splineEditorGetMessage(), "");
+    ASSERT_EQ(splineEditorGetStrokeCount(), 4);
+    strike(SDLK_F1);
+    frame();
+    EXPECT_EQ(benchReadFile("draw4.dat"), drawing);
+
+    // A stroke with a dragged point is written from its points, with the width it is drawn with;
+    // the others stay as they were read, and a stroke drawn here follows them.
+    key(SDLK_LCTRL, true);
+    mouseAt(500, 500);
+    button(true);
+    frame();
+    mouseAt(510, 505);
+    frame();
+    button(false);
+    key(SDLK_LCTRL, false);
+    frame();
+    stroke({{50, 50}});
+    strike(SDLK_F1);
+    frame();
+    std::vector<unsigned char> expected(drawing.begin(), drawing.end() - 24);
+    std::vector<unsigned char> rest =
+        DrawingBytes().record(2, 64).pair(510, 505).pair(-10, -15).record(1, 3).pair(50, 50).bytes;
+    expected.insert(expected.end(), rest.begin(), rest.end());
+    EXPECT_EQ(benchReadFile("draw4.dat"), expected);
+}
+
+TEST_F(EditorTest, AFailedSaveLeavesTheLastOneWhole) {
+    // Writes past 100 bytes fail (EFBIG, with the signal that would end the process ignored), as on
+    // a full disk: the save is reported as not made, and the last save and the folder are as they were.
+    stroke({{100, 100}, {150, 120}, {200, 100}});
+    strike(SDLK_F1);
+    frame();
+    const std::vector<unsigned char> first = benchReadFile("draw1.dat");
+    ASSERT_EQ(first.size(), 32u);
+    for (int i = 0; i < 10; i++)
+        stroke({{300.0f + 10 * i, 300}, {320.0f + 10 * i, 330}});
+
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    strike(SDLK_F1);
+    frame();
+    std::string f1Report = splineEditorGetMessage();
+    strike(SDLK_F2);
+    frame();
+    std::string f2Report = splineEditorGetMessage();
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(f1Report, "cannot write draw1.dat (file too large); not saved");
+    EXPECT_EQ(f2Report, "cannot write draw2.dat (file too large); not saved");
+    EXPECT_EQ(benchReadFile("draw1.dat"), first);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"draw1.dat"});
+
+    // With room again, F1 replaces the last save with the whole drawing: the failed F2 took no number.
+    strike(SDLK_F1);
+    frame();
+    EXPECT_STREQ(splineEditorGetMessage(), "");
+    EXPECT_EQ(benchReadFile("draw1.dat").size(), 32u + 10 * 24u);
+}
+
+TEST_F(EditorTest, PointsAreHeldToTheEditorsBound) {
+    // One stroke of exactly the bound loads whole; a stroke more ends the drawing before it.
+    const int most = SPLINE_EDITOR_POINTS;
+    DrawingBytes d;
+    d.record(most, 3).pair(100, 100);
+    for (int i = 1; i < most; i++)
+        d.pair(i % 200 < 100 ? -1.0f : 1.0f, 0);
+    writeFile("most.dat", d.bytes);
+    d.record(1, 3).pair(5, 5);
+    writeFile("more.dat", d.bytes);
+
+    splineEditorLoad("most.dat");
+    EXPECT_STREQ(splineEditorGetMessage(), "");
+    EXPECT_EQ(splineEditorGetPointCount(0), most);
+    // Drawing asks for an undo first (one frame: each draws every point).
+    moveAndButton(600, 500, true);
+    frame();
+    EXPECT_EQ(splineEditorGetPointCount(1), 0);
+    EXPECT_EQ(splineEditorGetMessage(),
+              "the drawing is full (" + std::to_string(most) + " points); undo a stroke to draw more");
+
+    splineEditorInit();
+    splineEditorLoad("more.dat");
+    EXPECT_EQ(splineEditorGetMessage(),
+              "more.dat: stroke 2 passes the editor's " + std::to_string(most) + " points; 1 stroke loaded");
+    EXPECT_EQ(splineEditorGetStrokeCount(), 1);
+    // Not loaded whole, so F1 leaves it and saves beside it.
+    strike(SDLK_F1);
+    frame();
+    EXPECT_EQ(benchReadFile("more.dat"), d.bytes);
+    EXPECT_STREQ(splineEditorGetFileName(), "draw1.dat");
 }
 
 TEST_F(EditorTest, StoredWidthsAreHeldToTheirRange) {

@@ -30,6 +30,8 @@ unsigned char buttonPressed = 0;
 unsigned char buttonReleased = 0;
 signed char lineRedraw = LINE_REDRAW_START;
 uint32_t lineWidth = LINE_WIDTH_START;
+MouseButtonEvent mouseButtonEvents[MOUSE_BUTTON_EVENTS_MAX];
+int mouseButtonEventCount = 0;
 
 static int exitPending = 0; // sticky: once set, polling stops for good
 static SDL_Event event;     // the event being examined
@@ -44,15 +46,30 @@ void inputReset(void) {
     lineRedraw = LINE_REDRAW_START;
     lineWidth = LINE_WIDTH_START;
     exitPending = 0;
+    mouseButtonEventCount = 0;
     zWait = deleteWait = f1Wait = f2Wait = enterWait = shiftWait = ctrlWait = buttonWait = 0;
 }
 
-// Sets a one-frame flag when the press comes later than its debounce time after the last one.
-static void debounce(unsigned char* flag, float* wait, float now, float delay) {
+// Sets a one-frame flag when the press comes later than its debounce time after the last one; true
+// when it did.
+static bool debounce(unsigned char* flag, float* wait, float now, float delay) {
     if (now > *wait + delay) {
         *flag = 1;
         *wait = now;
+        return true;
     }
+    return false;
+}
+
+// Lists a press or release at (x, y) SDL window pixels for this poll; when the list is full the
+// newest takes the last entry, so the button's final state is always the last one listed.
+static void listMouseButton(unsigned char pressed, int x, int y) {
+    if (mouseButtonEventCount < MOUSE_BUTTON_EVENTS_MAX)
+        mouseButtonEventCount++;
+    MouseButtonEvent& e = mouseButtonEvents[mouseButtonEventCount - 1];
+    e.pressed = pressed;
+    e.x = x;
+    e.y = getWindowHeight() - y;
 }
 
 // The number keys of the main row choose the editor's redraw value; 6 repeats 5's value.
@@ -71,6 +88,7 @@ int isUserExit(void) {
     mouseX = x;
     mouseY = getWindowHeight() - y;
     enterPressed = buttonReleased = deletePressed = f2Pressed = f1Pressed = zPressed = 0;
+    mouseButtonEventCount = 0;
 
     while (SDL_PollEvent(&event)) {
         // Escape quits on its press or its release; every other key acts on its press alone.
@@ -78,13 +96,25 @@ int isUserExit(void) {
         SDLKey key = isKey ? event.key.keysym.sym : SDLK_UNKNOWN;
         if (event.type == SDL_QUIT || key == SDLK_ESCAPE) {
             exitPending = 1;
-            return 1;
+            // A key pressed before the quit in a slow frame still acts: this frame is drawn first.
+            return enterPressed || deletePressed || f1Pressed || f2Pressed || zPressed ? 0 : 1;
+        }
+        // The mouse is where the frame's events put it, each in turn: the state read at the start
+        // of the poll is the previous frame's, a move late.
+        if (event.type == SDL_MOUSEMOTION) {
+            mouseX = event.motion.x;
+            mouseY = getWindowHeight() - event.motion.y;
+        } else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) {
+            mouseX = event.button.x;
+            mouseY = getWindowHeight() - event.button.y;
         }
         if (event.type == SDL_MOUSEBUTTONDOWN) {
-            debounce(&buttonPressed, &buttonWait, now, BUTTON_DEBOUNCE);
+            if (debounce(&buttonPressed, &buttonWait, now, BUTTON_DEBOUNCE))
+                listMouseButton(1, event.button.x, event.button.y);
         } else if (event.type == SDL_MOUSEBUTTONUP) {
             buttonPressed = 0;
             buttonReleased = 1;
+            listMouseButton(0, event.button.x, event.button.y);
         }
         if (!isKey)
             continue;

@@ -7,11 +7,11 @@
 #include "splines/splineEditor.h"
 
 #include <errno.h>
-#include <fcntl.h> // open with O_EXCL: a save never replaces a file it did not mean to
+#include <fcntl.h> // open with O_EXCL, AT_FDCWD: a save never replaces a file it did not mean to
 #include <limits.h>
 #include <math.h>
 #include <stdarg.h>
-#include <stdio.h>
+#include <stdio.h> // renameat2 with RENAME_NOREPLACE: a finished save takes a free name atomically
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -30,7 +30,16 @@ static const int CURVE_STEPS = 12;           // line-strip vertices per segment
 static const float PICK_DISTANCE = 10.0f;    // half side (pixels) of the box a dragged point is picked in
 static const float SHOWN_POINT_SIZE = 10.0f; // size (pixels) of control points shown with Ctrl or Shift
 static const char* const SAVE_NAME = "draw%d.dat";
-static const int SAVE_NAME_SIZE = 32;              // holds "draw%d.dat" for every int
+static const int SAVE_NAME_SIZE = 32;   // holds "draw%d.dat" for every int
+static const int TEMP_NAME_SIZE = 64;   // holds ".draw%d.dat.%d.%d" for every int
+static const int TEMP_ATTEMPTS = 100;   // temporary names tried before a save gives up
+static const int STRIP_VERTICES = 4096; // most vertices handed to the drawing layer at once
+// Vertices after which drawing waits until the renderer has drawn them: a renderer on the processor
+// keeps what it was given until then, and on a large drawing that would grow with every point.
+static const int FINISH_VERTICES = 1 << 17;
+// Every frame draws each point as CURVE_STEPS curve vertices: a drawing of more points than this
+// would take more memory and time than a frame can have.
+static const int32_t POINTS_MAX = SPLINE_EDITOR_POINTS;
 static const size_t LOAD_LIMIT = 64 * 1024 * 1024; // bytes: a longer file is not a drawing to read
 static const int MESSAGE_SIZE = 512;               // longest report kept for the help line
 static const int PATH_SIZE = PATH_MAX;             // longest file name kept, with its terminator
@@ -49,11 +58,18 @@ static int32_t bezierPointNum[SPLINE_EDITOR_SLOTS]; // number of points in the s
 static int32_t splineWidth[SPLINE_EDITOR_SLOTS];    // line width of the slot's curve (pixels)
 static int32_t splinesNum = 0;                      // the current slot, which new points extend
 static int32_t splinesMax = 1;                      // slots in use: always splinesNum + 1
-static EditorPoint* dragSpline = NULL;              // the point being dragged, or none
-static int32_t saveCount = 1;                       // number in the next F1 save's file name
-static char lastSaved[PATH_SIZE] = "";              // full path of the file last written
-static char fileName[PATH_SIZE] = "";               // the drawing's file: loaded or last saved
-static char message[MESSAGE_SIZE] = "";             // the last report about a file, for the help line
+// The slot's record as it was read from a file (head and points), written back as it was so that
+// a loaded drawing saves byte for byte; null for a stroke drawn here or one whose point was moved.
+static unsigned char* slotRecord[SPLINE_EDITOR_SLOTS];
+static int32_t pointTotal = 0;          // points in all slots, at most POINTS_MAX
+static EditorPoint* dragSpline = NULL;  // the point being dragged, or none
+static int dragSlot = 0;                // the slot of dragSpline
+static int tempSerial = 0;              // tells this run's temporary save names apart
+static int queuedVertices = 0;          // vertices drawn since the last wait for the renderer
+static int32_t saveCount = 1;           // number in the next F1 save's file name
+static char lastSaved[PATH_SIZE] = "";  // full path of the file last written
+static char fileName[PATH_SIZE] = "";   // the drawing's file: loaded or last saved
+static char message[MESSAGE_SIZE] = ""; // the last report about a file, for the help line
 // The one file F1 may replace when it finds it in place: the drawing loaded whole or last written in
 // this run, known by device and inode so that a file of the same name from elsewhere is not it.
 static bool ownedValid = false;
@@ -72,6 +88,9 @@ static void freeSlot(int slot) {
         free(p);
         p = next;
     }
+    free(slotRecord[slot]);
+    slotRecord[slot] = NULL;
+    pointTotal -= bezierPointNum[slot];
     bSHead[slot] = bSTail[slot] = NULL;
     bezierPointNum[slot] = 0;
 }
@@ -103,8 +122,10 @@ static bool startSlot(int32_t width) {
     return true;
 }
 
-// Appends a point to the slot; false when memory runs out.
+// Appends a point to the slot; false when memory runs out or the editor holds POINTS_MAX points.
 static bool appendPoint(int slot, float x, float y) {
+    if (pointTotal >= POINTS_MAX)
+        return false;
     EditorPoint* p = (EditorPoint*)malloc(sizeof(EditorPoint));
     if (!p)
         return false;
@@ -117,6 +138,7 @@ static bool appendPoint(int slot, float x, float y) {
         bSHead[slot] = p;
     bSTail[slot] = p;
     bezierPointNum[slot]++;
+    pointTotal++;
     return true;
 }
 
@@ -130,6 +152,7 @@ static void resetEditor(void) {
     splinesNum = 0;
     splinesMax = 1;
     dragSpline = NULL;
+    dragSlot = 0;
     saveCount = 1;
     lastSaved[0] = fileName[0] = message[0] = '\0';
     ownedValid = false;
@@ -153,14 +176,27 @@ static const char* strokes(int n) {
 
 // ---- Editing
 
-// The first point, in slot order, whose box of PICK_DISTANCE about it holds (x, y); or none.
-static EditorPoint* pickPoint(float x, float y) {
+// Starts dragging the first point, in slot order, whose box of PICK_DISTANCE about it holds (x, y),
+// if there is one.
+static void pickPoint(float x, float y) {
     for (int slot = 0; slot < splinesMax; slot++)
         for (EditorPoint* p = bSHead[slot]; p; p = p->next)
             if (p->x - PICK_DISTANCE <= x && x <= p->x + PICK_DISTANCE && p->y - PICK_DISTANCE <= y &&
-                y <= p->y + PICK_DISTANCE)
-                return p;
-    return NULL;
+                y <= p->y + PICK_DISTANCE) {
+                dragSpline = p;
+                dragSlot = slot;
+                return;
+            }
+}
+
+// Moves the dragged point to (x, y); its stroke is then no longer the record it was loaded from.
+static void dragTo(float x, float y) {
+    if (dragSpline->x == x && dragSpline->y == y)
+        return;
+    dragSpline->x = x;
+    dragSpline->y = y;
+    free(slotRecord[dragSlot]);
+    slotRecord[dragSlot] = NULL;
 }
 
 // Adds a freehand point to the current stroke unless it lies within lineRedraw of the last one on both axes.
@@ -172,10 +208,50 @@ static void addFreehandPoint(float x, float y) {
     EditorPoint* last = bSTail[splinesNum];
     if (last && fabsf(last->x - x) <= (float)lineRedraw && fabsf(last->y - y) <= (float)lineRedraw)
         return;
+    if (pointTotal >= POINTS_MAX) {
+        report("the drawing is full (%d points); undo a stroke to draw more", POINTS_MAX);
+        return;
+    }
     appendPoint(splinesNum, x, y);
 }
 
 // ---- Drawing
+
+// A line strip or a run of points handed to the drawing layer in pieces of at most STRIP_VERTICES
+// vertices, so that the layer's working memory for one primitive stays small however long a stroke
+// is. Each piece of a strip starts on the vertex the last one ended on: the lines are the same.
+struct Pieces {
+    DrawPrimitive primitive;
+    int count;          // vertices in the open piece
+    float lastX, lastY; // the last vertex, in window pixels
+};
+
+static void piecesBegin(Pieces* pieces, DrawPrimitive primitive) {
+    pieces->primitive = primitive;
+    pieces->count = 0;
+    drawBegin(primitive);
+}
+
+static void piecesVertex(Pieces* pieces, float x, float y) {
+    if (pieces->count == STRIP_VERTICES) {
+        drawEnd();
+        queuedVertices += STRIP_VERTICES;
+        if (queuedVertices >= FINISH_VERTICES) {
+            drawFinish();
+            queuedVertices = 0;
+        }
+        drawBegin(pieces->primitive);
+        pieces->count = 0;
+        if (pieces->primitive == DRAW_LINE_STRIP) {
+            drawVertex2f(pieces->lastX, pieces->lastY);
+            pieces->count = 1;
+        }
+    }
+    drawVertex2f(x, y);
+    pieces->lastX = x;
+    pieces->lastY = y;
+    pieces->count++;
+}
 
 // Draws the slot's curve, and with Ctrl its control polygon, with Ctrl or Shift its points.
 static void drawSlot(int slot) {
@@ -197,13 +273,14 @@ static void drawSlot(int slot) {
     // One point makes no segment: its strip is empty.
     int32_t n = calcNaturalCubic(segments, count - 1, points) ? count - 1 : 0;
 
+    Pieces pieces;
     drawLineWidth((float)splineWidth[slot]);
-    drawBegin(DRAW_LINE_STRIP);
+    piecesBegin(&pieces, DRAW_LINE_STRIP);
     for (int32_t k = 0; k < n; k++) {
         const CubicSegment& s = segments[k];
         for (int step = 0; step < CURVE_STEPS; step++) {
             float u = (float)step / (float)CURVE_STEPS;
-            drawVertex2f(((s.dx * u + s.cx) * u + s.bx) * u + s.ax,
+            piecesVertex(&pieces, ((s.dx * u + s.cx) * u + s.bx) * u + s.ax,
                          ((s.dy * u + s.cy) * u + s.by) * u + s.ay);
         }
     }
@@ -212,17 +289,17 @@ static void drawSlot(int slot) {
     if (ctrlPressed) {
         drawLineWidth(1.0f);
         drawColor3f(0.0f, 0.0f, 1.0f);
-        drawBegin(DRAW_LINE_STRIP);
+        piecesBegin(&pieces, DRAW_LINE_STRIP);
         for (EditorPoint* p = bSHead[slot]; p; p = p->next)
-            drawVertex2f(p->x, p->y);
+            piecesVertex(&pieces, p->x, p->y);
         drawEnd();
         drawColor3f(1.0f, 0.0f, 0.0f);
     }
     if (ctrlPressed || shiftPressed) {
         drawPointSize(SHOWN_POINT_SIZE);
-        drawBegin(DRAW_POINTS);
+        piecesBegin(&pieces, DRAW_POINTS);
         for (EditorPoint* p = bSHead[slot]; p; p = p->next)
-            drawVertex2f(p->x, p->y);
+            piecesVertex(&pieces, p->x, p->y);
         drawEnd();
         drawColor3f(1.0f, 1.0f, 1.0f);
     }
@@ -232,23 +309,34 @@ static void drawSlot(int slot) {
 
 // ---- Files
 
-// Writes every slot that has points as a record of the drawing format to f.
-static void writeRecords(FILE* f) {
+// Writes every slot that has points as a record of the drawing format to f: a loaded stroke as the
+// bytes it was read from, any other from its points. False when a write failed.
+static bool writeRecords(FILE* f) {
     unsigned char bytes[SPLINE_RECORD_HEAD_SIZE];
     for (int slot = 0; slot < splinesMax; slot++) {
-        if (bezierPointNum[slot] == 0)
+        size_t count = (size_t)bezierPointNum[slot];
+        if (count == 0)
             continue;
+        if (slotRecord[slot]) {
+            size_t size = SPLINE_RECORD_HEAD_SIZE + count * SPLINE_RECORD_POINT_SIZE;
+            if (fwrite(slotRecord[slot], 1, size, f) != size)
+                return false;
+            continue;
+        }
         splineFormatWriteInt(bytes, bezierPointNum[slot]);
         splineFormatWriteInt(bytes + 4, splineWidth[slot]);
-        fwrite(bytes, 1, SPLINE_RECORD_HEAD_SIZE, f);
+        if (fwrite(bytes, 1, SPLINE_RECORD_HEAD_SIZE, f) != SPLINE_RECORD_HEAD_SIZE)
+            return false;
         // The first point is absolute, each later one the previous point minus itself.
         const EditorPoint* previous = NULL;
         for (const EditorPoint* p = bSHead[slot]; p; previous = p, p = p->next) {
             splineFormatWriteFloat(bytes, previous ? previous->x - p->x : p->x);
             splineFormatWriteFloat(bytes + 4, previous ? previous->y - p->y : p->y);
-            fwrite(bytes, 1, SPLINE_RECORD_POINT_SIZE, f);
+            if (fwrite(bytes, 1, SPLINE_RECORD_POINT_SIZE, f) != SPLINE_RECORD_POINT_SIZE)
+                return false;
         }
     }
+    return true;
 }
 
 static void reportWriteError(const char* name, int error) {
@@ -257,40 +345,68 @@ static void reportWriteError(const char* name, int error) {
     report("cannot write %s (%s); not saved", name, reason);
 }
 
-// Writes the drawing into the open, empty file fd named name, and closes it. On success the file
-// becomes the drawing's file, the one F1 may replace. A file this call created is removed again
-// when the write fails, so no half drawing is left behind.
-static bool writeDrawing(int fd, const char* name, bool created) {
-    struct stat st;
-    FILE* f = fstat(fd, &st) == 0 ? fdopen(fd, "wb") : NULL;
-    if (!f) {
-        int error = errno;
-        close(fd);
-        if (created)
-            unlink(name);
-        reportWriteError(name, error);
+// Writes the whole drawing into a new temporary file in the working folder, named after name (its
+// name into tmp, its identity into st); with replacing, the file takes the mode of the one it is
+// to replace. Every write, the flush to the disk and the close are checked: on any failure the
+// temporary is removed again and the failure reported as one to write name.
+static bool writeTemporary(const char* name, const struct stat* replacing, char* tmp, struct stat* st) {
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < TEMP_ATTEMPTS; attempt++) {
+        snprintf(tmp, TEMP_NAME_SIZE, ".%s.%d.%d", name, (int)getpid(), tempSerial++);
+        fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        reportWriteError(name, errno);
         return false;
     }
-    writeRecords(f);
-    bool ok = !ferror(f);
+    // The mode is the old file's rather than one from the umask; where it cannot be set, the save
+    // goes on with the default, which loses nothing of the drawing.
+    if (replacing)
+        (void)fchmod(fd, replacing->st_mode & 07777);
+    FILE* f = fdopen(fd, "wb");
+    bool ok = f && fstat(fd, st) == 0 && writeRecords(f) && fflush(f) == 0 && fsync(fd) == 0;
     int error = errno;
-    if (fclose(f) != 0 && ok) {
+    if (f ? fclose(f) != 0 : close(fd) != 0) {
+        if (ok)
+            error = errno;
         ok = false;
-        error = errno;
     }
     if (!ok) {
-        if (created)
-            unlink(name);
+        unlink(tmp);
         reportWriteError(name, error);
-        return false;
     }
+    return ok;
+}
+
+// Moves the written temporary to name: over the file there with replace, else only when no file
+// has the name (EEXIST otherwise). 0 when moved, else the error; the temporary stays on an error.
+static int placeTemporary(const char* tmp, const char* name, bool replace) {
+    if (replace)
+        return rename(tmp, name) == 0 ? 0 : errno;
+#ifdef RENAME_NOREPLACE // glibc's; the page's C library has no renameat2
+    if (renameat2(AT_FDCWD, tmp, AT_FDCWD, name, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return errno;
+#endif
+    // A file system that cannot move without replacing still refuses a link to a name in use.
+    if (link(tmp, name) != 0)
+        return errno;
+    unlink(tmp);
+    return 0;
+}
+
+// The save under name, whose file st describes, is done: it is now the drawing's file, the one F1
+// may replace.
+static void savedAs(const char* name, const struct stat& st) {
     ownedValid = true;
     ownedDev = st.st_dev;
     ownedIno = st.st_ino;
     snprintf(fileName, sizeof fileName, "%s", name);
     char full[PATH_MAX];
     snprintf(lastSaved, sizeof lastSaved, "%s", realpath(name, full) ? full : name);
-    return true;
 }
 
 // The save file name of a number.
@@ -298,63 +414,81 @@ static void saveName(char* out, int number) {
     snprintf(out, SAVE_NAME_SIZE, SAVE_NAME, number);
 }
 
-// Saves under the first number after saveCount that names no file yet, and leaves saveCount there.
-// The file is created exclusively, so a file that appears meanwhile is skipped, never replaced.
-// The name written, or "" when nothing was.
+// F2: saves under the first number after saveCount that has no file yet, and leaves saveCount there
+// (a save that fails leaves it as it was). The drawing is written whole first and then given the
+// name only if it is still free, so a file that appears meanwhile is skipped, never replaced. The
+// name written, or "" when nothing was.
 static const char* saveToFreeNumber(void) {
     static char name[SAVE_NAME_SIZE];
+    char tmp[TEMP_NAME_SIZE];
+    struct stat st, there;
+    bool written = false;
+    const int32_t before = saveCount;
     while (saveCount < INT_MAX) {
         saveCount++;
         saveName(name, saveCount);
-        int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            return writeDrawing(fd, name, true) ? name : "";
-        if (errno != EEXIST) {
-            reportWriteError(name, errno);
-            return "";
+        if (lstat(name, &there) == 0)
+            continue;
+        if (!written && !writeTemporary(name, NULL, tmp, &st))
+            break;
+        written = true;
+        int error = placeTemporary(tmp, name, false);
+        if (error == 0) {
+            savedAs(name, st);
+            return name;
+        }
+        if (error != EEXIST) {
+            reportWriteError(name, error);
+            break;
         }
     }
-    report("no free drawing file number is left; not saved");
+    if (saveCount == INT_MAX)
+        report("no free drawing file number is left; not saved");
+    if (written)
+        unlink(tmp);
+    saveCount = before;
     return "";
 }
 
+// True when st is the drawing's own file: a regular file loaded whole or written in this run.
 static bool isOwned(const struct stat& st) {
-    return ownedValid && st.st_dev == ownedDev && st.st_ino == ownedIno;
+    return ownedValid && S_ISREG(st.st_mode) && st.st_dev == ownedDev && st.st_ino == ownedIno;
 }
 
 // F1: saves under saveCount. The file there is replaced only when it is the drawing's own (loaded
-// whole or written in this run); a file that was there before goes on existing, and the drawing is
-// saved under the next free number instead, with a report saying so.
+// whole or written in this run), and only by a whole drawing: it is written beside it first and
+// moved over it once every byte is on the disk, so a failed save leaves the last one as it was. A
+// file that was there before goes on existing, and the drawing is saved under the next free number
+// instead, with a report saying so.
 static void saveInPlace(void) {
     char name[SAVE_NAME_SIZE];
+    char tmp[TEMP_NAME_SIZE];
     saveName(name, saveCount);
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        writeDrawing(fd, name, true);
-        return;
-    }
-    if (errno != EEXIST) {
+    struct stat st, there;
+    bool exists = lstat(name, &there) == 0;
+    if (!exists && errno != ENOENT) {
         reportWriteError(name, errno);
         return;
     }
-    struct stat st;
-    if (stat(name, &st) == 0 && isOwned(st)) {
-        fd = open(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            reportWriteError(name, errno);
+    bool own = exists && isOwned(there);
+    if (!exists || own) {
+        if (!writeTemporary(name, own ? &there : NULL, tmp, &st))
+            return;
+        int error = EEXIST;
+        // Looked at again just before the move: a file put there meanwhile is not the drawing's.
+        if (!own)
+            error = placeTemporary(tmp, name, false);
+        else if (lstat(name, &there) == 0 && isOwned(there))
+            error = placeTemporary(tmp, name, true);
+        if (error == 0) {
+            savedAs(name, st);
             return;
         }
-        // The open file's own identity decides, so a file swapped in after the check is not truncated.
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && isOwned(st)) {
-            if (ftruncate(fd, 0) == 0) {
-                writeDrawing(fd, name, false);
-            } else {
-                reportWriteError(name, errno);
-                close(fd);
-            }
+        unlink(tmp);
+        if (error != EEXIST) {
+            reportWriteError(name, error);
             return;
         }
-        close(fd);
     }
     const char* saved = saveToFreeNumber();
     if (saved[0])
@@ -488,19 +622,34 @@ static bool loadRecords(const char* path, const unsigned char* data, size_t size
                    loaded, strokes(loaded));
             return false;
         }
+        if (record.count > POINTS_MAX - pointTotal && loaded == 0) {
+            report("%s: stroke 1 passes the editor's %d points; nothing loaded", path, POINTS_MAX);
+            return false;
+        }
+        if (record.count > POINTS_MAX - pointTotal) {
+            report("%s: stroke %d passes the editor's %d points; %d %s loaded", path, stroke, POINTS_MAX,
+                   loaded, strokes(loaded));
+            return false;
+        }
         // A stored width out of range is held to it, as the width keys hold the width.
         int32_t width = record.width < (int32_t)LINE_WIDTH_MIN   ? (int32_t)LINE_WIDTH_MIN
                         : record.width > (int32_t)LINE_WIDTH_MAX ? (int32_t)LINE_WIDTH_MAX
                                                                  : record.width;
         splineWidth[splinesNum] = width;
+        size_t recordSize = SPLINE_RECORD_HEAD_SIZE + (size_t)record.count * SPLINE_RECORD_POINT_SIZE;
+        slotRecord[splinesNum] = (unsigned char*)malloc(recordSize);
+        bool whole = slotRecord[splinesNum] != NULL;
+        if (whole)
+            memcpy(slotRecord[splinesNum], record.points - SPLINE_RECORD_HEAD_SIZE, recordSize);
         float x = 0, y = 0;
-        for (int32_t k = 0; k < record.count; k++) {
+        for (int32_t k = 0; whole && k < record.count; k++) {
             splineRecordPoint(&record, k, &x, &y);
-            if (!appendPoint(splinesNum, x, y)) {
-                freeSlot(splinesNum);
-                report("%s: out of memory in stroke %d; %d %s loaded", path, stroke, loaded, strokes(loaded));
-                return false;
-            }
+            whole = appendPoint(splinesNum, x, y);
+        }
+        if (!whole) {
+            freeSlot(splinesNum);
+            report("%s: out of memory in stroke %d; %d %s loaded", path, stroke, loaded, strokes(loaded));
+            return false;
         }
         startSlot(currentWidth());
         loaded++;
@@ -526,17 +675,30 @@ void splineEditorRun(void) {
     perspective2dBegin(getWindowWidth(), getWindowHeight());
 
     // A drag lasts as long as Ctrl stays down, also after the button is let go.
-    if (ctrlPressed && dragSpline) {
-        dragSpline->x = (float)mouseX;
-        dragSpline->y = (float)mouseY;
-    }
+    if (ctrlPressed && dragSpline)
+        dragTo((float)mouseX, (float)mouseY);
     if (!ctrlPressed)
         dragSpline = NULL;
 
     // The open stroke follows the width keys; a finished one keeps the width it was drawn with.
     splineWidth[splinesNum] = currentWidth();
-    if (buttonReleased && bezierPointNum[splinesNum] > 0)
-        startSlot(currentWidth());
+
+    // The frame's presses and releases in the order they came, each where it happened: a stroke
+    // starts at its press and ends at its release (with the spacing test), even when the mouse
+    // moved on in the same frame, and a tap makes a one-point stroke.
+    for (int i = 0; i < mouseButtonEventCount; i++) {
+        const MouseButtonEvent& e = mouseButtonEvents[i];
+        if (e.pressed && ctrlPressed) {
+            if (!dragSpline)
+                pickPoint((float)e.x, (float)e.y);
+        } else if (e.pressed) {
+            addFreehandPoint((float)e.x, (float)e.y);
+        } else if (bezierPointNum[splinesNum] > 0) {
+            if (!ctrlPressed)
+                addFreehandPoint((float)e.x, (float)e.y);
+            startSlot(currentWidth());
+        }
+    }
 
     // Undo removes the stroke being drawn, or else the last finished one, whose slot becomes the
     // open one: the next freehand point starts a new stroke rather than extending the one before.
@@ -549,10 +711,11 @@ void splineEditorRun(void) {
         splineWidth[splinesNum] = currentWidth();
     }
 
+    // A held button goes on with the stroke, or with Ctrl picks a point it comes over.
     if (buttonPressed) {
         if (ctrlPressed) {
             if (!dragSpline)
-                dragSpline = pickPoint((float)mouseX, (float)mouseY);
+                pickPoint((float)mouseX, (float)mouseY);
         } else {
             addFreehandPoint((float)mouseX, (float)mouseY);
         }

@@ -1,7 +1,7 @@
 // Interactive spline editor drawn over the frame: a held mouse button draws a freehand stroke
 // whose sampled points become a natural cubic spline, Ctrl with the button drags control points,
 // Ctrl+Z removes the last stroke, F1 and F2 save the drawing as "draw%d.dat" (never replacing a file
-// the editor did not load or write). Also offers a
+// the editor did not load or write, and never leaving a half-written one). Also offers a
 // two-dimensional natural cubic solver and a cubic Bezier evaluator.
 #pragma once
 
@@ -9,6 +9,9 @@
 
 // Number of stroke slots the editor holds.
 constexpr int SPLINE_EDITOR_SLOTS = 2048;
+// Points the editor holds in all its strokes together; a drawing with more loads the strokes before
+// the one that would pass it, and drawing more asks for an undo first.
+constexpr int SPLINE_EDITOR_POINTS = 100000;
 
 // One segment of a two-dimensional cubic, x(u) = ax + bx u + cx u^2 + dx u^3 and likewise y, u in 0..1.
 // As an input point of calcNaturalCubic it carries x in ax and y in ay.

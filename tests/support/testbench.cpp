@@ -149,6 +149,11 @@ void benchPushMouseButton(int button, bool down) {
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
     e.button.button = (Uint8)button;
     e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    // Where the pointer is, as a real press or release carries it.
+    int x = 0, y = 0;
+    SDL_GetMouseState(&x, &y);
+    e.button.x = (Uint16)x;
+    e.button.y = (Uint16)y;
     push(&e);
 }
 

@@ -58,7 +58,7 @@ std::vector<BenchPixel> benchReadRegion(int x, int y, int width, int height);
 std::vector<BenchPixel> benchReadWindow(int x, int y, int width, int height);
 // Queues a key press (down) or release.
 void benchPushKey(SDLKey key, bool down);
-// Queues a mouse button press (down) or release.
+// Queues a mouse button press (down) or release where the pointer is.
 void benchPushMouseButton(int button, bool down);
 // Queues a window-close request.
 void benchPushQuit(void);

@@ -84,7 +84,24 @@ class Server:
         self.httpd.server_close()
 
 
-class Chromium:
+class Polling:
+    """What both browsers' drivers share: waiting for the page, through the driver's evaluate()."""
+
+    def wait_for(self, expression, timeout, poll=0.1):
+        """Polls until the expression is true; its value, or None on timeout."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                value = self.evaluate(expression)
+            except RuntimeError:
+                value = None  # the page is between documents
+            if value:
+                return value
+            time.sleep(poll)
+        return None
+
+
+class Chromium(Polling):
     """One headless Chromium with one page; commands go to the page's session."""
 
     def __init__(self, binary="chromium", autoplay=True):
@@ -184,19 +201,6 @@ class Chromium:
         with self.lock:
             self.events = []
         self.send("Page.navigate", url=url)
-
-    def wait_for(self, expression, timeout, poll=0.1):
-        """Polls until the expression is true; its value, or None on timeout."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                value = self.evaluate(expression)
-            except RuntimeError:
-                value = None  # the page is between documents
-            if value:
-                return value
-            time.sleep(poll)
-        return None
 
     def screenshot(self, path):
         """Saves what the page shows as a PNG file, after two more animation frames."""

@@ -15,6 +15,8 @@ import tempfile
 import threading
 import time
 
+from chromium import Polling
+
 BINARY = "/usr/bin/firefox-esr"
 
 # Preferences of the test profile: sound may start without a click (the tests cannot click before
@@ -134,7 +136,7 @@ class WebSocket:
             pass
 
 
-class Firefox:
+class Firefox(Polling):
     """One headless Firefox with one page (browsing context); BiDi commands go to it."""
 
     def __init__(self, binary=BINARY):
@@ -232,19 +234,6 @@ class Firefox:
         with self.lock:
             self.events = []
         self.call("browsingContext.navigate", context=self.context, url=url, wait="none")
-
-    def wait_for(self, expression, timeout, poll=0.1):
-        """Polls until the expression is true; its value, or None on timeout."""
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            try:
-                value = self.evaluate(expression)
-            except RuntimeError:
-                value = None  # the page is between documents
-            if value:
-                return value
-            time.sleep(poll)
-        return None
 
     def screenshot(self, path):
         """Saves what the page shows as a PNG file, after two more animation frames."""

@@ -16,6 +16,8 @@
 #include "core/main.h"
 #include "core/timer.h"
 #include "player/player.h"
+#include "player/playlist.h"
+#include "player/showcase.h"
 #include "sound/sound.h"
 #include "web/audioWeb.h"
 
@@ -114,9 +116,10 @@ static int runMain(Program program, std::vector<std::string> words) {
     return showMain(argc, argv.data());
 }
 
-// The show's or the showcase's options read as the program will read them, so a bad value is
-// refused before the page asks the viewer for a click; the program's own message, on standard error.
-static bool optionsPass(const std::vector<std::string>& words) {
+// The show's or the showcase's options read as the program will read them, so a bad value (a start
+// past the end too) is refused before the page asks the viewer for a click; the program's own
+// message, on standard error.
+static bool optionsPass(const std::vector<std::string>& words, const Timeline* timeline) {
     std::vector<std::string> copy = words;
     std::vector<char*> argv;
     for (std::string& w : copy)
@@ -125,10 +128,16 @@ static bool optionsPass(const std::vector<std::string>& words) {
     const MainProgram program = {copy[0].c_str(), "", "", MAIN_OPTIONS_SHOW, nullptr, nullptr, nullptr};
     MainSettings settings;
     std::string error;
-    if (mainReadOptions((int)copy.size(), argv.data(), &program, &settings, &error) != MAIN_OPTIONS_BAD)
-        return true;
-    mainReportError(&program, error);
-    return false;
+    switch (mainReadOptions((int)copy.size(), argv.data(), &program, &settings, &error)) {
+    case MAIN_OPTIONS_BAD:
+        mainReportError(&program, error);
+        return false;
+    case MAIN_OPTIONS_OK:
+        return !mainStartsPastEnd(program.name, &settings, timeline);
+    case MAIN_OPTIONS_HELP:
+        break; // the program prints it
+    }
+    return true;
 }
 
 // Runs the program over the words and tells the page how it ended.
@@ -163,7 +172,7 @@ int main(int argc, char** argv) {
     // the dialog's full-screen box or the query asks for more.
     words.insert(words.begin() + 1, {"--fullscreen", "0"});
     mainSetFrameHook(recordFrame, nullptr);
-    if (!optionsPass(words)) {
+    if (!optionsPass(words, showcase ? getShowcaseTimeline() : getShowTimeline())) {
         reportEnd(1, 0);
         return 1;
     }

@@ -273,15 +273,19 @@ static bool dataFound(const char* programName) {
 
 // A start at or past the end of the time line would end the run before its first frame: true, with
 // one line saying so. A length below zero plays until the viewer quits.
-static bool startsPastEnd(const char* programName, float length) {
-    if (!settings.positionGiven || length < 0 || settings.position < length)
+static bool startsPastEnd(const char* programName, const MainSettings* given, float length) {
+    if (!given->positionGiven || length < 0 || given->position < length)
         return false;
     // The start is quoted as typed: a time too large for the clock would read back as another.
     char end[TIME_TEXT_SIZE];
     convertSecondsToTime(length, end);
     fprintf(stderr, "%s: --changePosition %s is at or past the end of the time line (%s); nothing to play\n",
-            programName, settings.positionText ? settings.positionText : "", end);
+            programName, given->positionText ? given->positionText : "", end);
     return true;
+}
+
+bool mainStartsPastEnd(const char* programName, const MainSettings* given, const Timeline* timeline) {
+    return timeline->length() > 0 && startsPastEnd(programName, given, timeline->length());
 }
 
 bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName) {
@@ -362,7 +366,7 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
     }
     // A time line whose length is known before its scenes are registered (the show's and the
     // showcase's) is checked before anything opens; any other once they are registered.
-    if ((timeline->length() > 0 && startsPastEnd(programName, timeline->length())) || !dataFound(programName))
+    if (mainStartsPastEnd(programName, &settings, timeline) || !dataFound(programName))
         return 1;
     if (!mainCheckDisplay(programName))
         return 1;
@@ -379,7 +383,7 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
     }
     if (!mainOpen(timeline, &settings, programName))
         return 1;
-    if (startsPastEnd(programName, timeline->length())) {
+    if (startsPastEnd(programName, &settings, timeline->length())) {
         mainClose();
         return 1;
     }

@@ -91,6 +91,9 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
 void mainSetFrameHook(MainFrameHook hook, void* data);
 // The settings the running program was started with, for its scenes to read.
 const MainSettings* mainGetSettings(void);
+// True, with one line on standard error, when the settings start at or past the end of a time line
+// whose length is known before its scenes are registered; checks nothing for any other.
+bool mainStartsPastEnd(const char* programName, const MainSettings* given, const Timeline* timeline);
 // True when there is a display to open a window on; otherwise one line on standard error says so
 // and how to run the program without one (xvfb-run). Opens no window.
 bool mainCheckDisplay(const char* programName);

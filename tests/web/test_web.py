@@ -320,13 +320,22 @@ class WebPage(unittest.TestCase):
                     self.assertNotIn(words, page)
 
     def test_bad_value_is_shown_before_the_click_is_asked_for(self):
+        # A value the option reader refuses, and a start past the end of the show or the showcase.
+        cases = [
+            ("noMenu&resolution=big", 'plovnik: --resolution takes WxH, each side from 16 to 8192, not "big"'),
+            ("noMenu&changePosition=9:00", "plovnik: --changePosition 9:00 is at or past the end"),
+            ("showcase&noMenu&changePosition=1:10", "plovnik-showcase: --changePosition 1:10 is at or past the end"),
+        ]
         browser = Chromium(autoplay=False)
         try:
-            browser.open(self.server.url("index.html?noMenu&resolution=big"))
-            self.assertTrue(browser.wait_for("document.title == 'Plovnik (failed)'", 30), "no click-free refusal")
-            message = browser.evaluate("document.getElementById('message').textContent")
-            self.assertIn('plovnik: --resolution takes WxH, each side from 16 to 8192, not "big"', message)
-            self.assertNotIn("Click", message)
+            for query, expected in cases:
+                with self.subTest(query=query):
+                    browser.open(self.server.url("index.html?" + query))
+                    self.assertTrue(browser.wait_for("document.title == 'Plovnik (failed)'", 30),
+                                    "no click-free refusal")
+                    message = browser.evaluate("document.getElementById('message').textContent")
+                    self.assertIn(expected, message)
+                    self.assertNotIn("Click", message)
         finally:
             browser.close()
 

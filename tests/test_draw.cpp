@@ -514,8 +514,13 @@ TEST(DrawLarge, TheLargestDrawingKeepsMemoryAndFramesInProportion) {
     }
     XCloseDisplay(display);
     // The editor keeps about 40 bytes a point and about 64 more for the stroke being drawn; a stroke
-    // drawn as one primitive took 20 000.
+    // drawn as one primitive took 20 000. AddressSanitizer's redzones and shadow memory add to every
+    // allocation (565 bytes a point measured under it).
+#ifdef __SANITIZE_ADDRESS__
+    const long perPointBytes = 1500;
+#else
     const long perPointBytes = 500;
+#endif
     long grown = runs[1].peakKilobytes - runs[0].peakKilobytes;
     EXPECT_LT(grown * 1024, (long)(counts[1] - counts[0]) * perPointBytes)
         << "peak " << runs[0].peakKilobytes << " kB with " << counts[0] << " points, "

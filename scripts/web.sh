@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the show as a web page in build-web/: index.html, index.js, index.wasm, index.data (the
 # data folder) and LICENSES.txt, static files any web server can host, and nothing else. Installs
-# Debian's emscripten (and chromium, which the browser tests use), builds the libraries Debian ships
-# no emscripten build of (zlib, libpng, libopenmpt, FreeType) from their Debian source packages into
-# a cache folder that later runs reuse, builds the desktop data folder, then compiles the engine and
-# the page with em++; a second run recompiles only what changed.
+# Debian's emscripten (and chromium and firefox-esr, which the browser tests drive), builds the
+# libraries Debian ships no emscripten build of (zlib, libpng, libopenmpt, FreeType) from their
+# Debian source packages into a cache folder that later runs reuse, builds the desktop data folder,
+# then compiles the engine and the page with em++; a second run recompiles only what changed.
 # Usage: scripts/web.sh   (as root, or with sudo for the package step)
 # Layout: build-web-cache/deps/ holds apt's own source lists (apt/), the unpacked sources (src/) and
 # the installed static libraries and headers (prefix/); build-web-cache/obj-build-web/ the page's

@@ -14,8 +14,7 @@
 #include <string>
 
 #include "core/window.h"
-#include "core/windowSdl.h" // windowGetContextGeneration: targets of an ended context are remade
-#include "effects/glow.h"   // glowCaptureArea: the part of the window that holds the picture
+#include "effects/glow.h" // glowCaptureArea: the part of the window that holds the picture
 #include "render/draw.h"
 #include "render/graphics.h"
 #include "render/image.h"
@@ -156,15 +155,6 @@ static int layoutAxis(int size, int screenSize, float stepScreen, BlurSpan spans
     return 2 * band + samples;
 }
 
-// (Re)makes a target unless one of that size exists in this context; false when none can be made.
-static bool prepareTarget(DrawTarget* t, int width, int height) {
-    if (t->framebuffer && t->generation == windowGetContextGeneration() && t->width == width &&
-        t->height == height)
-        return true;
-    drawTargetDelete(t);
-    return drawTargetCreate(t, width, height, false);
-}
-
 // Lays out a picture of vw x vh window pixels (again when it or the screen changed) and makes the
 // targets for it; false when the layer cannot make them.
 static bool prepareTargets(int vw, int vh) {
@@ -180,8 +170,8 @@ static bool prepareTargets(int vw, int vh) {
         lx = spansX[spanCountX - 1].texel + spansX[spanCountX - 1].count;
         ly = spansY[spanCountY - 1].texel + spansY[spanCountY - 1].count;
     }
-    return prepareTarget(&smallTarget, BLUR_PADDED_SIZE, BLUR_PADDED_SIZE) &&
-           prepareTarget(&sumTarget, lx, ly);
+    return drawTargetPrepare(&smallTarget, BLUR_PADDED_SIZE, BLUR_PADDED_SIZE, false) &&
+           drawTargetPrepare(&sumTarget, lx, ly, false);
 }
 
 // Adds one quad from (x0, y0) to (x1, y1) with texture coordinates (s0, t0) to (s1, t1); inside

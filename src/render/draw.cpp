@@ -350,7 +350,6 @@ static int matrixDepth[2] = {0, 0};               // index of each stack's top
 static float modelviewProjection[16];             // projection * modelview, valid unless mvpDirty
 static bool mvpDirty = true;
 static int viewport[4] = {0, 0, 0, 0};             // pixels, as set (and as the API has it)
-static uint32_t framebuffer = 0;                   // the bound render target's framebuffer, 0 for the window
 static DrawTarget boundTarget = {};                // the bound render target's record, zeroed for the window
 static float texcoords[TEXTURE_UNITS][2];          // current texture coordinates
 static bool inPrimitive = false;                   // between drawBegin and drawEnd
@@ -404,7 +403,6 @@ static void progResetRecord(void) {
     mvpDirty = true;
     memset(texcoords, 0, sizeof texcoords);
     rasterValid = false;
-    framebuffer = 0;
     boundTarget = DrawTarget{};
     pendingError = DRAW_NO_ERROR;
     inPrimitive = false;
@@ -1883,13 +1881,22 @@ bool drawTargetCreate(DrawTarget* out, int width, int height, bool depth) {
         es.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     }
     bool complete = es.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    es.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    es.BindFramebuffer(GL_FRAMEBUFFER, boundTarget.framebuffer);
     if (!complete) {
         drawTargetDelete(&t);
         return false;
     }
     *out = t;
     return true;
+}
+
+bool drawTargetPrepare(DrawTarget* target, int width, int height, bool depth) {
+    assert(target);
+    if (target->framebuffer && target->generation == windowGetContextGeneration() && target->width == width &&
+        target->height == height && (target->depth != 0) == depth)
+        return true;
+    drawTargetDelete(target);
+    return drawTargetCreate(target, width, height, depth);
 }
 
 void drawTargetBind(const DrawTarget* target) {
@@ -1899,29 +1906,27 @@ void drawTargetBind(const DrawTarget* target) {
     drawFlush();
     if (!progEnsure())
         return;
-    framebuffer = target->framebuffer;
     boundTarget = *target;
-    es.BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    es.BindFramebuffer(GL_FRAMEBUFFER, boundTarget.framebuffer);
 }
 
 void drawTargetUnbind(void) {
     drawFlush();
     if (!progEnsure())
         return;
-    framebuffer = 0;
     boundTarget = DrawTarget{};
     es.BindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 DrawTarget drawTargetCurrent(void) {
-    return framebuffer ? boundTarget : DrawTarget{};
+    return boundTarget;
 }
 
 void drawTargetDelete(DrawTarget* target) {
     assert(target);
     if (target->generation == windowGetContextGeneration() && progEnsure()) {
         drawFlush();
-        if (target->framebuffer != 0 && framebuffer == target->framebuffer)
+        if (target->framebuffer != 0 && boundTarget.framebuffer == target->framebuffer)
             drawTargetUnbind();
         if (target->framebuffer != 0)
             es.DeleteFramebuffers(1, &target->framebuffer);
@@ -2038,7 +2043,7 @@ bool drawFrameTake(int x, int y, int width, int height, uint32_t copyTexture, in
         return false;
     frameWanted = true;
     frameTaken = true;
-    if (frameInTarget && framebuffer == frameTarget.framebuffer && x >= 0 && y >= 0 &&
+    if (frameInTarget && boundTarget.framebuffer == frameTarget.framebuffer && x >= 0 && y >= 0 &&
         x + width <= frameTarget.width && y + height <= frameTarget.height) {
         drawTargetUnbind();
         frameInTarget = false;

@@ -358,6 +358,9 @@ void drawReadPixels(int x, int y, int width, int height, DrawFormat format, void
 bool drawHasRenderTargets(void);
 // Makes a width x height target, with a depth buffer when depth is set; false, *out zeroed, on failure.
 bool drawTargetCreate(DrawTarget* out, int width, int height, bool depth);
+// Keeps *target when it is a width x height target (with a depth buffer when depth is set) of this
+// context, else makes it anew; false, *target zeroed, when it cannot be made.
+bool drawTargetPrepare(DrawTarget* target, int width, int height, bool depth);
 // Draws into the target from now on (the viewport is left as it is).
 void drawTargetBind(const DrawTarget* target);
 // Draws into the window from now on.

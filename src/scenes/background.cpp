@@ -13,8 +13,7 @@
 #include <algorithm>
 
 #include "core/window.h"
-#include "core/windowSdl.h" // windowGetContextGeneration: the passes' target belongs to one context
-#include "effects/glow.h"   // clearScreenRun
+#include "effects/glow.h" // clearScreenRun
 #include "player/player.h"
 #include "render/draw.h"
 #include "render/font.h"
@@ -198,11 +197,7 @@ static void drawComposite(int screenWidth, int screenHeight) {
 // Draws into the passes' target, made (again) for the window's size and context; false when no
 // target can be made, and the passes are then drawn in the frame itself.
 static bool bindPassTarget(void) {
-    int w = getWindowWidth(), h = getWindowHeight();
-    if (passTarget.framebuffer && (passTarget.width != w || passTarget.height != h ||
-                                   passTarget.generation != windowGetContextGeneration()))
-        drawTargetDelete(&passTarget);
-    if (!passTarget.framebuffer && (!drawHasRenderTargets() || !drawTargetCreate(&passTarget, w, h, true)))
+    if (!drawHasRenderTargets() || !drawTargetPrepare(&passTarget, getWindowWidth(), getWindowHeight(), true))
         return false;
     drawTargetBind(&passTarget);
     return true;

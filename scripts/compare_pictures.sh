@@ -17,6 +17,8 @@
 #                  into .pictures/pairs-BUILD/ (default 6; 0 for none)
 #   JOBS=N         parallel compile jobs (default: every processor)
 #   RECORD=1       rewrite tests/pictures/before.sha256 from the base frames (after moving the base)
+#   EXACT=1        zero tolerance: every pixel of every frame must be the same (for a change that
+#                  must not touch the pictures, such as moving code between modules)
 # Frames that may break the rule because the change improves them are named, with the reason, in
 # tests/pictures/excepted.txt. Without an X display the captures run under xvfb-run with Mesa's
 # software renderer, which is what the stored checksums were taken with.
@@ -157,7 +159,9 @@ rm -rf "$pairs_dir"
 for timeline in "${TIMELINES[@]}"; do
     echo "== $timeline"
     options=()
-    if [ -f "$EXCEPTED" ]; then
+    if [ "${EXACT:-}" = 1 ]; then
+        options+=(--mean 0 --share 0 --pixel 0) # and no frame excepted
+    elif [ -f "$EXCEPTED" ]; then
         while read -r which frame _; do
             if [ "$which" = "$timeline" ]; then
                 options+=(--except "$frame")

@@ -53,6 +53,7 @@ static double nowMs(void) {
 
 static void drawFrame(double t) {
     showClock = t;
+    mainReadClock();
     mainDrawFrame();
     drawFinish();
 }
@@ -239,7 +240,7 @@ int main(int argc, char** argv) {
     // Without a display, one line says so, not one per attempt to open a window.
     if (!mainCheckDisplay(PROGRAM.name))
         return 1;
-    timerSetTickSource(clockSource);
+    mainSetClock(clockSource);
     // Each size in a window of its own: the figures in pictures' worth (a scene's or an effect's
     // time over one full-screen picture's, drawn in the same window) hold from machine to machine.
     const int SIZES[][2] = {{1280, 720}, {1920, 1080}};

@@ -153,7 +153,7 @@ static int runAndReport(Program program, const std::vector<std::string>& words) 
 
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv, argv + argc);
-    timerSetTickSource(webAudioClock); // the show follows the music heard (without music, the system's time)
+    mainSetClock(webAudioClock); // the show follows the music heard (without music, the system's time)
     if (hasWord(words, "--bench")) {
         words = without(words, "--bench");
         words[0] = "plovnik-bench";

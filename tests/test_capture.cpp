@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "core/capture.h"
+#include "core/main.h"
 #include "support/program.h"
 
 namespace {
@@ -458,5 +459,51 @@ TEST(Capture, AVideoFfmpegCouldNotFinishIsRemoved) {
         << r.output;
     EXPECT_NE(r.output.find("v.mp4: No space left on device"), std::string::npos) << r.output;
     EXPECT_EQ(filesUnder(dir), std::vector<std::string>{"ffmpeg"});
+    std::filesystem::remove_all(dir);
+}
+
+// ---- The capture tool in this process, under a host that chose its own clock
+
+namespace {
+
+// A host's clock that never moves: a capture that read it would draw every frame at one time.
+int hostReads = 0;
+double hostClock(void) {
+    hostReads++;
+    return 7.0;
+}
+
+} // namespace
+
+TEST(Capture, RunsOnItsOwnStepAndGivesTheHostsClockBack) {
+    std::string dir = tempDir();
+    struct Case {
+        const char* out; // the frames' folder, under dir unless absolute
+        int status;
+        const char* frame; // the still written, or null
+    };
+    // A folder under /proc cannot be made: the run ends after the window opened.
+    const Case cases[] = {{"still", 0, "still/frame_02820.png"}, {"/proc/plovnik-still", 1, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.out);
+        std::string out = c.out[0] == '/' ? c.out : dir + "/" + c.out;
+        std::vector<std::string> words = {"plovnik-capture", "--at",  "0:47", "--size",
+                                          "160x90",          "--out", out};
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(&w[0]);
+        argv.push_back(nullptr);
+        mainSetClock(hostClock);
+        hostReads = 0;
+        testing::internal::CaptureStderr();
+        int status = captureRun((int)words.size(), argv.data());
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << said;
+        EXPECT_EQ(hostReads, 0) << "the capture read the host's clock";
+        EXPECT_EQ(mainSetClock(nullptr), &hostClock) << "the host's clock was not given back";
+        if (c.frame) {
+            EXPECT_EQ(pngSize(dir + "/" + c.frame), std::make_pair(160u, 90u));
+        }
+    }
     std::filesystem::remove_all(dir);
 }

@@ -7,7 +7,6 @@
 
 #include "core/debugOpenGl.h"
 #include "core/debugPrint.h"
-#include "core/timer.h"
 #include "support/testbench.h"
 
 TEST(DebugPrint, LineFormatsByStyle) {
@@ -34,16 +33,10 @@ TEST(DebugPrint, LineFormatsByStyle) {
 }
 
 TEST(DebugPrint, TimeString) {
-    benchUseManualClock();
     const std::pair<float, const char*> cases[] = {
         {83.5f, "1:23.500"}, {12.3456f, "0:12.346"}, {0.0f, "0:00.000"}};
     for (auto& c : cases) {
-        timerReset();
-        // The manual clock counts whole milliseconds; move the start reference for the fraction.
-        benchSetTicks(0.0f);
-        timerInit(-1.0f);
-        timerAddTime(c.first);
-        timerUpdate();
+        debugSetTime(c.first); // as the frame loop hands it in
         char text[32];
         __debugTimeString(text);
         EXPECT_STREQ(text, c.second);

@@ -13,7 +13,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/debugPrint.h"
+#include "core/main.h"
+#include "core/timer.h"
+#include "player/player.h"
 #include "support/program.h"
+#include "support/testbench.h"
 
 namespace {
 
@@ -429,4 +434,97 @@ TEST(Program, BadDataIsNamedOnceAndTheShowPlaysOn) {
     }
     // Each file once, and nothing else (libpng's own messages included).
     EXPECT_EQ(rest, "");
+}
+
+// ---- The frame loop in this process, on a tick source the test hands in
+
+namespace {
+
+// The loop's tick source: a hand-set time that counts its readings.
+double loopTicks = 0.0;
+int loopReads = 0;
+double loopSource(void) {
+    loopReads++;
+    return loopTicks;
+}
+
+// What each frame saw: the show time the scene drew at, the time after the frame, the log's time
+// string and the tick source's readings during the frame.
+struct LoopRecord {
+    double step = 0.0; // tick time (s) the clock moves between frames
+    int stopAfter = 0; // frames the hook lets through
+    int readsBefore = 0;
+    std::vector<float> sceneTimes, frameTimes;
+    std::vector<std::string> logTimes;
+    std::vector<int> reads;
+};
+LoopRecord loop;
+
+void loopScene(PlayerScene*) {
+    loop.sceneTimes.push_back(timerGetTime());
+}
+
+void registerLoopScene(void) {
+    addPlayerScene("PROBE", "0:00", "#999:00", nullptr, loopScene, nullptr);
+}
+
+bool loopFrame(void*) {
+    loop.frameTimes.push_back(timerGetTime());
+    char text[32];
+    __debugTimeString(text);
+    loop.logTimes.push_back(text);
+    loop.reads.push_back(loopReads - loop.readsBefore);
+    loop.readsBefore = loopReads;
+    loopTicks += loop.step; // real time passes; the show time moves only at the next frame's reading
+    return (int)loop.frameTimes.size() < loop.stopAfter;
+}
+
+} // namespace
+
+TEST(FrameLoop, EachFrameReadsTheClockOnceAndNoFrameIsDrawnPastTheEnd) {
+    ASSERT_TRUE(benchOpenTimeline(registerLoopScene, 320, 200));
+    struct Case {
+        float length;
+        double step;
+        int stopAfter;
+        std::vector<float> times; // show time of each frame drawn
+        std::vector<std::string> logTimes;
+        MainLoopEnd end;
+    };
+    const Case cases[] = {
+        {1.0f,
+         0.3,
+         100,
+         {0.0f, 0.3f, 0.6f, 0.9f},
+         {"0:00.000", "0:00.300", "0:00.600", "0:00.900"},
+         MAIN_LOOP_END_OF_SHOW},
+        {1.0f, 0.25, 2, {0.0f, 0.25f}, {"0:00.000", "0:00.250"}, MAIN_LOOP_STOPPED},
+        {-1.0f,
+         1000.0,
+         3,
+         {0.0f, 1000.0f, 2000.0f},
+         {"0:00.000", "16:40.000", "33:20.000"},
+         MAIN_LOOP_STOPPED},
+    };
+    timerSetTickSource(loopSource);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        loop = LoopRecord();
+        loop.step = c.step;
+        loop.stopAfter = c.stopAfter;
+        timerReset();
+        loopTicks = 500.0;
+        timerInit(c.length);
+        loop.readsBefore = loopReads;
+        EXPECT_EQ(mainLoop(loopFrame, nullptr, false), c.end);
+        EXPECT_EQ(loop.sceneTimes.size(), c.times.size());
+        for (size_t i = 0; i < c.times.size() && i < loop.sceneTimes.size(); i++) {
+            EXPECT_NEAR(loop.sceneTimes[i], c.times[i], 1e-4) << "frame " << i;
+            EXPECT_EQ(loop.frameTimes[i], loop.sceneTimes[i]) << "frame " << i;
+            EXPECT_EQ(loop.logTimes[i], c.logTimes[i]) << "frame " << i;
+            EXPECT_EQ(loop.reads[i], 1) << "frame " << i;
+        }
+    }
+    benchUseManualClock();
+    benchCloseTimeline();
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/main.h"
 #include "core/timer.h"
-#include "core/windowSdl.h"
 #include "sound/sound.h"
 #include "sound/tracker.h"
 #include "support/testbench.h"
@@ -120,7 +120,6 @@ class SoundTest : public ::testing::Test {
     std::string dir;
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        benchUseManualClock();
         dir = makeTempDir();
     }
     void TearDown() override {
@@ -204,9 +203,39 @@ TEST_F(SoundTest, SeekReportsOrderAndRowOfThatTime) {
     EXPECT_EQ(sound_getRow(), 2);
 }
 
+TEST_F(SoundTest, TheShowsSeekMovesTheClockAndTheMusicTogether) {
+    std::string module = writeModule("song.mod");
+    benchUseManualClock();
+    timerReset();
+    benchSetTime(100.0);
+    timerInit(-1.0f);
+    soundInit();
+    soundAddSongToPlaylist(module.c_str(), "", 61);
+    soundPlaySong(0);
+    soundPause(); // the music stays where the seek puts it
+    struct Case {
+        double ticksBefore; // tick time (s) of the frame before the seek
+        float to;           // show time sought (s)
+        int order, row;     // where the music then stands: 0.12 s a row, 64 rows an order
+    };
+    const Case cases[] = {
+        {100.0, 47.0f, 6, 7}, {100.0, 8.0f, 1, 2}, {103.5, 30.5f, 3, 62}, {110.0, 0.0f, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        benchSetTime(c.ticksBefore);
+        mainSeek(c.to);
+        // The next reading shows the time sought plus the time since the frame before.
+        benchSetTime(c.ticksBefore + 0.25);
+        EXPECT_NEAR(timerGetTime(), c.to + 0.25f, 1e-3f);
+        EXPECT_NEAR(soundGetSongPosition(), c.to, 0.01f);
+        EXPECT_EQ(sound_getOrder(), c.order);
+        EXPECT_EQ(sound_getRow(), c.row);
+    }
+}
+
 TEST_F(SoundTest, NothingOpensAudioBeforeAPlay) {
-    // The show clock seeks during preparation, also when the music is muted.
-    timerAddTime(0.0f);
+    // A seek of the show also reaches the music, muted or not yet started.
+    mainSeek(0.0f);
     soundSetPosition(12.0f);
     soundPause();
     soundStop();
@@ -238,7 +267,7 @@ TEST_F(SoundTest, MissingOrNonMusicFileRunsOnSilently) {
         soundAddSongToPlaylist(file.c_str(), "x", 5);
         soundPlaySong(0);
         EXPECT_EQ(soundIsPlaying(), 1);
-        EXPECT_STREQ(windowGetTitle(), "01/01. x (00:05)");
+        EXPECT_STREQ(soundGetCaption(), "01/01. x (00:05)");
         soundSetPosition(2.0f);
         sound_isSync(0);
         soundPause();
@@ -264,6 +293,7 @@ TEST_F(SoundTest, CaptionShowsTrackTitleAndLength) {
         {"Neg", -1, 1, 0, "01/01. Neg (00:-1)", 0},    {"Wrap", 30, 3, 5, "03/03. Wrap (00:30)", 2},
         {"Back", 30, 3, -1, "03/03. Back (00:30)", 2},
     };
+    EXPECT_STREQ(soundGetCaption(), ""); // no song started yet
     std::string missing = dir + "/none.mod";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -271,7 +301,7 @@ TEST_F(SoundTest, CaptionShowsTrackTitleAndLength) {
         for (int i = 0; i < c.songs; i++)
             soundAddSongToPlaylist(missing.c_str(), c.title, c.length);
         soundPlaySong(c.play);
-        EXPECT_STREQ(windowGetTitle(), c.caption);
+        EXPECT_STREQ(soundGetCaption(), c.caption);
         EXPECT_EQ(soundGetCurrentSong(), c.current);
     }
 }
@@ -289,16 +319,16 @@ TEST_F(SoundTest, NextAndPreviousWrap) {
     EXPECT_EQ(soundGetCurrentSong(), 0);
     soundPreviousTrack();
     EXPECT_EQ(soundGetCurrentSong(), 2);
-    EXPECT_STREQ(windowGetTitle(), "03/03. t (00:10)");
+    EXPECT_STREQ(soundGetCaption(), "03/03. t (00:10)");
     EXPECT_EQ(soundIsPlaying(), 0);
     // Playing: the new song starts.
     soundPlaySong(0);
     soundPreviousTrack();
     EXPECT_EQ(soundGetCurrentSong(), 2);
-    EXPECT_STREQ(windowGetTitle(), "03/03. t (00:10)");
+    EXPECT_STREQ(soundGetCaption(), "03/03. t (00:10)");
     soundNextTrack();
     EXPECT_EQ(soundGetCurrentSong(), 0);
-    EXPECT_STREQ(windowGetTitle(), "01/03. t (00:10)");
+    EXPECT_STREQ(soundGetCaption(), "01/03. t (00:10)");
     EXPECT_EQ(soundIsPlaying(), 1);
 }
 
@@ -321,30 +351,31 @@ TEST_F(SoundTest, CheckPlayerAdvancesAfterTheSongsLength) {
     soundAddSongToPlaylist(missing.c_str(), "ten", 10);
     soundAddSongToPlaylist(missing.c_str(), "endless", 0);
     soundAddSongToPlaylist(missing.c_str(), "negative", -1);
-    benchSetTime(100.0f);
+    // The music measures on the show time handed in; it reads no clock.
+    soundUpdate(100.0f);
     soundPlaySong(0);
-    benchSetTime(110.3f);
+    soundUpdate(110.3f);
     soundCheckPlayer();
     EXPECT_EQ(soundGetCurrentSong(), 0);
     EXPECT_NEAR(soundGetSongCurrentPlayTime(), 10.3f, 0.01f);
-    benchSetTime(110.5f);
+    soundUpdate(110.5f);
     soundCheckPlayer();
     EXPECT_EQ(soundGetCurrentSong(), 1);
     EXPECT_EQ(soundIsPlaying(), 1);
     // Lengths of 0 or less never advance.
-    benchSetTime(5000.0f);
+    soundUpdate(5000.0f);
     soundCheckPlayer();
     EXPECT_EQ(soundGetCurrentSong(), 1);
     soundPlaySong(2);
-    benchSetTime(9000.0f);
+    soundUpdate(9000.0f);
     soundCheckPlayer();
     EXPECT_EQ(soundGetCurrentSong(), 2);
     // Time spent paused is not play time.
     soundPlaySong(0);
     soundPause();
-    benchSetTime(9100.0f);
+    soundUpdate(9100.0f);
     soundPause();
-    benchSetTime(9105.0f);
+    soundUpdate(9105.0f);
     soundCheckPlayer();
     EXPECT_EQ(soundGetCurrentSong(), 0);
     EXPECT_NEAR(soundGetSongCurrentPlayTime(), 5.0f, 0.01f);

@@ -1,4 +1,4 @@
-// Show clock: offsets, end test and frame pacing, with a clock the test sets by hand.
+// Show clock: offsets, end test and frame pacing, on a tick source the test hands in.
 #include <gtest/gtest.h>
 
 #include "core/timer.h"
@@ -10,11 +10,11 @@ class TimerTest : public ::testing::Test {
         benchUseManualClock();
         timerReset();
     }
+    void TearDown() override { benchUseManualClock(); }
 };
 
 TEST_F(TimerTest, StartsAtZeroAndEndsAtLength) {
     benchSetTime(1000.0f);
-    timerAddTime(0.0f); // what the show script does before the clock starts
     timerInit(82.0f);
     benchSetTime(1000.0f);
     EXPECT_FLOAT_EQ(timerGetTime(), 0.0f);
@@ -38,7 +38,7 @@ TEST_F(TimerTest, AddTimeJumpsForwardAndMinusOneNeverEnds) {
     EXPECT_EQ(timerIsEnd(), 0);
 }
 
-TEST_F(TimerTest, PacingStretchesFramesToTwelveMilliseconds) {
+TEST_F(TimerTest, PacingStretchesFramesToTwelveMillisecondsAndLeavesTheTime) {
     struct Case {
         float frameSeconds; // time between the frame's refresh and the pacing call
         uint32_t sleepMs;
@@ -51,5 +51,48 @@ TEST_F(TimerTest, PacingStretchesFramesToTwelveMilliseconds) {
         benchTakeLastDelay();
         timerAdjustFramerate();
         EXPECT_EQ(benchTakeLastDelay(), c.sleepMs) << c.frameSeconds << " s frame";
+        // Only the frame loop's reading moves the show time; pacing measures and sleeps.
+        EXPECT_FLOAT_EQ(timerGetTime(), 0.0f) << c.frameSeconds << " s frame";
     }
+}
+
+// A tick source that counts how often the clock reads it.
+static double fakeTicks = 0.0;
+static int fakeReads = 0;
+static double fakeSource(void) {
+    fakeReads++;
+    return fakeTicks;
+}
+
+TEST_F(TimerTest, TheClockReadsOnlyTheSourceHandedIn) {
+    timerSetTickSource(fakeSource);
+    fakeTicks = 250000.0; // far from anything the system's counter could show in a test run
+    timerInit(10.0f);
+    struct Step {
+        double ticks;
+        float showTime;
+        int end;
+    };
+    const Step steps[] = {
+        {250000.0, 0.0f, 0}, {250003.25, 3.25f, 0}, {250010.0, 10.0f, 1}, {249999.0, -1.0f, 0}};
+    for (const Step& s : steps) {
+        fakeTicks = s.ticks;
+        timerUpdate();
+        // Asking for the time or the end between refreshes reads nothing.
+        int reads = fakeReads;
+        EXPECT_FLOAT_EQ(timerGetTime(), s.showTime) << s.ticks;
+        EXPECT_EQ(timerIsEnd(), s.end) << s.ticks;
+        EXPECT_EQ(fakeReads, reads) << s.ticks;
+    }
+    // Without a source the counter stands at 0: only offsets move the clock, whatever real time passes.
+    timerSetTickSource(nullptr);
+    timerReset();
+    timerInit(-1.0f);
+    timerAddTime(2.5f);
+    SDL_Delay(20);
+    timerUpdate();
+    EXPECT_FLOAT_EQ(timerGetTime(), 2.5f);
+    SDL_Delay(20);
+    timerUpdate();
+    EXPECT_FLOAT_EQ(timerGetTime(), 2.5f);
 }

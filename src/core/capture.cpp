@@ -716,9 +716,10 @@ int captureRun(int argc, char** argv) {
     window.height = o.height;
     window.fullscreen = 0;
     captureClock = 0.0;
-    timerSetTickSource(captureTickSource);
+    // The frames run on the fixed step; whatever clock the host chose is put back afterwards.
+    TimerTickSource hostClock = mainSetClock(captureTickSource);
     if (!mainOpen(o.timeline, &window, "plovnik-capture")) {
-        timerSetTickSource(nullptr);
+        mainSetClock(hostClock);
         return 1;
     }
     // Folders are made as "mkdir -p" would, for the frames and for the files.
@@ -743,11 +744,11 @@ int captureRun(int argc, char** argv) {
     }
     if (!ok) {
         mainClose();
-        timerSetTickSource(nullptr);
+        mainSetClock(hostClock);
         return 1;
     }
     timerInit(length);
-    timerAddTime(o.from);
+    mainSeek(o.from);
 
     // A dead ffmpeg is a write error, not a signal; so is a file larger than the process may write.
     void (*oldPipeHandler)(int) = signal(SIGPIPE, SIG_IGN);
@@ -790,7 +791,7 @@ int captureRun(int argc, char** argv) {
         lastStats.seconds = secondsNow() - run.progress.start;
     }
     mainClose();
-    timerSetTickSource(nullptr);
+    mainSetClock(hostClock);
 
     bool madeVideo = writer.video && finishFfmpeg(writer.video, ffmpeg);
     if (writer.video && !madeVideo && ok)

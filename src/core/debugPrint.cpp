@@ -1,7 +1,7 @@
 // The engine's log: messages formatted into a growing buffer and written to standard output with a
 // prefix by style. Also the reports about data files that cannot be used, which a viewer must see
 // whatever the log style: on standard error, named by the program, once per file.
-// Depends on the show clock for the time string.
+// The time string shows the show time the frame loop hands in; the log reads no clock itself.
 #include "core/debugPrint.h"
 
 #include <ctype.h>
@@ -13,8 +13,6 @@
 #include <set>
 #include <string>
 
-#include "core/timer.h"
-
 static const int FIRST_BUFFER_SIZE = 128; // most messages fit the first try
 static const int TIME_STRING_SIZE = 32;   // caller's buffer for __debugTimeString
 
@@ -23,6 +21,7 @@ static const int REPORT_SIZE = 1024;     // longest data file report, longer one
 
 static int debugStyle = 0;                              // line format, see setDebugStyle
 static char programName[PROGRAM_NAME_SIZE] = "plovnik"; // prefix of the data file reports
+static float showTime = 0.0f;                           // show time (s) last handed in, for the time string
 
 // Paths already reported; several scenes load the same picture and each file is named once.
 static std::set<std::string>& reportedPaths(void) {
@@ -63,8 +62,12 @@ void __debugPrintf(const char* format, ...) {
     free(buffer);
 }
 
+void debugSetTime(float seconds) {
+    showTime = seconds;
+}
+
 void __debugTimeString(char* out) {
-    float t = timerGetTime();
+    float t = showTime;
     int whole = (int)t;
     char fraction[TIME_STRING_SIZE];
     snprintf(fraction, sizeof fraction, "%.3f", t);

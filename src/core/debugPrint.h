@@ -9,7 +9,10 @@
 void setDebugStyle(int style);
 // Formats a message of any length as printf does and writes it as one line.
 void __debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Writes the current show time as minutes, seconds and milliseconds ("1:23.500"); out holds 32 bytes.
+// Hands in the show time (s) the time string shows; the frame loop calls it once per frame.
+void debugSetTime(float seconds);
+// Writes the show time last handed in as minutes, seconds and milliseconds ("1:23.500"); out holds 32
+// bytes.
 void __debugTimeString(char* out);
 // Names the program in the data file reports ("plovnik" until set); the text is copied.
 void debugSetProgramName(const char* name);

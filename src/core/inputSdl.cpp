@@ -2,12 +2,12 @@
 // request; the flags, the two editor settings and the mouse position serve the spline editor.
 // Keys that do something act on their press only: a key held longer than its debounce time must not
 // act a second time when it is let go (one undo, one save, one width step per press).
-// Depends on SDL's event queue, the show clock (debounce) and the window height (mouse y).
+// Depends on SDL's event queue, the show time the frame loop hands in (debounce) and the window
+// height (mouse y).
 #include "core/inputSdl.h"
 
 #include <SDL.h>
 
-#include "core/timer.h"
 #include "core/window.h"
 
 // Debounce times in seconds of show time: a press counts only this long after the last accepted one.
@@ -35,9 +35,14 @@ int mouseButtonEventCount = 0;
 
 static int exitPending = 0; // sticky: once set, polling stops for good
 static SDL_Event event;     // the event being examined
+static float showTime = 0;  // show time (s) last handed in by inputSetTime, the debounce's clock
 // Show time (s) of the last accepted press of each debounced input.
 static float zWait = 0, deleteWait = 0, f1Wait = 0, f2Wait = 0, enterWait = 0;
 static float shiftWait = 0, ctrlWait = 0, buttonWait = 0;
+
+void inputSetTime(float now) {
+    showTime = now;
+}
 
 void inputReset(void) {
     mouseX = mouseY = 0;
@@ -82,7 +87,7 @@ static void setLineRedraw(SDLKey key) {
 int isUserExit(void) {
     if (exitPending)
         return 1;
-    float now = timerGetTime();
+    float now = showTime;
     int x = 0, y = 0;
     SDL_GetMouseState(&x, &y);
     mouseX = x;

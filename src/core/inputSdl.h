@@ -38,5 +38,7 @@ constexpr uint32_t LINE_WIDTH_MAX = 64;
 // A quit that follows a debounced key press in the same poll answers 0 once, so that the frame acts
 // on the key (a save before the quit), and 1 from the next poll on.
 int isUserExit(void);
+// Hands in the show time (s) the debounce measures presses on; the frame loop calls it once per frame.
+void inputSetTime(float now);
 // Puts every flag, setting and the quit request back to their start values; for tests and tools.
 void inputReset(void);

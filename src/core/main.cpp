@@ -2,7 +2,9 @@
 // program run whole through mainRun; the capture tool and the benchmark open a time line with
 // mainOpen and draw its frames with mainDrawFrame or mainLoop, so every program draws a frame the
 // same way. The value readers and the --help printer are shared the same way, so every program
-// refuses a bad value with the same words and tells where it reads its data.
+// refuses a bad value with the same words and tells where it reads its data. The frame loop owns
+// the show clock: it chooses the clock's source, reads it once a frame and hands the time to the
+// modules that keep it, and moves the clock and the music together when the show is moved.
 #include "core/main.h"
 
 #include <SDL.h>
@@ -47,9 +49,50 @@ static const SharedOption options[OPTION_COUNT] = {
     {"--noMenu", MAIN_OPTION_NO_MENU, nullptr, "start at once, without the start-up dialog"},
 };
 
-static MainSettings settings;             // what the running program was asked for
-static MainFrameHook frameHook = nullptr; // called after each frame of mainRun's loop, or null
-static void* frameHookData = nullptr;     // handed to frameHook
+static MainSettings settings;               // what the running program was asked for
+static MainFrameHook frameHook = nullptr;   // called after each frame of mainRun's loop, or null
+static void* frameHookData = nullptr;       // handed to frameHook
+static TimerTickSource hostClock = nullptr; // the show clock's source for later runs; null: system ticks
+
+// ---- Show clock
+
+// The system's millisecond counter, in seconds: the show clock's source unless another is handed in.
+static double systemTicks(void) {
+    return SDL_GetTicks() / 1000.0;
+}
+
+// Frame pacing's sleep.
+static void systemDelay(uint32_t ms) {
+    SDL_Delay(ms);
+}
+
+// Hands the show time to the modules that keep it between readings: input debounce, the log's time
+// string and the music's play time.
+static void shareTime(float now) {
+    inputSetTime(now);
+    debugSetTime(now);
+    soundUpdate(now);
+}
+
+TimerTickSource mainSetClock(TimerTickSource source) {
+    TimerTickSource before = hostClock;
+    hostClock = source;
+    return before;
+}
+
+float mainReadClock(void) {
+    timerUpdate();
+    float now = timerGetTime();
+    shareTime(now);
+    return now;
+}
+
+void mainSeek(float seconds) {
+    // The clock is moved from its last reading, so that reading would have been `seconds`; the music,
+    // which runs with the show time, is put at the same place.
+    timerAddTime(seconds - timerGetTime());
+    soundSetPosition(seconds);
+}
 
 // ---- Value readers
 
@@ -291,7 +334,10 @@ bool mainStartsPastEnd(const char* programName, const MainSettings* given, const
 bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName) {
     if (!dataFound(programName))
         return false;
-    timerReset();                     // a program may play a second time line after the first
+    timerReset(); // a program may play a second time line after the first
+    timerSetTickSource(hostClock ? hostClock : systemTicks);
+    timerSetDelayFunction(systemDelay);
+    shareTime(timerGetTime());
     debugSetProgramName(programName); // the scenes' data file reports name the program
     windowInit(settings->width, settings->height, settings->fullscreen);
     if (windowShow() == -1) {
@@ -310,13 +356,13 @@ void mainDrawFrame(void) {
     drawFrameBegin(getWindowWidth(), getWindowHeight());
     drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
-    timerUpdate();
     playerRun();
     drawFrameEnd();
 }
 
 MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
     for (;;) {
+        mainReadClock(); // the frame's one reading: the end test, the input and the scenes share it
         if (timerIsEnd())
             return MAIN_LOOP_END_OF_SHOW;
         if (isUserExit())
@@ -392,12 +438,12 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
     if (music) {
         soundInit();
         soundAddSongToPlaylist(timeline->music(), "", (int)timeline->length());
-        soundPlaySong(0); // shows the song's caption
+        soundPlaySong(0);
+        windowSetTitle(soundGetCaption()); // the song's caption replaces the time line's
     }
     timerInit(timeline->length());
     if (settings.positionGiven)
-        timerAddTime(settings.position);
-    timerUpdate();
+        mainSeek(settings.position);
     drawClearColor(0, 0, 0, 1);
     mainLoop(frameHook, frameHookData, true);
     playerDeinit();

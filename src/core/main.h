@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "core/timer.h"
+
 struct Timeline;
 
 // Window and frame sizes every program accepts, pixels per side.
@@ -97,12 +99,26 @@ bool mainStartsPastEnd(const char* programName, const MainSettings* given, const
 // True when there is a display to open a window on; otherwise one line on standard error says so
 // and how to run the program without one (xvfb-run). Opens no window.
 bool mainCheckDisplay(const char* programName);
-// Opens the window, registers and prepares the time line's scenes and starts the clock (no music);
-// false, with the reason on standard error, when there is no data folder or no window.
+// Opens the window, puts the show clock back to time 0 on the source mainSetClock chose, registers
+// and prepares the time line's scenes (no music; timerInit then starts the clock); false, with the
+// reason on standard error, when there is no data folder or no window.
 bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName);
-// Draws one frame at the clock's current time into the back buffer (clear, view, clock, scenes).
+// Draws one frame at the show time of the clock's last reading into the back buffer (clear, view,
+// scenes); reads no clock.
 void mainDrawFrame(void);
-// Draws and shows frames until the time line ends, the viewer quits or the hook says stop.
+// Draws and shows frames until the time line ends, the viewer quits or the hook says stop; each
+// frame first reads the clock, once (mainReadClock).
 MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced);
 // Shuts the scenes, the window and the font down (the music is the caller's).
 void mainClose(void);
+
+// ---- Show clock
+
+// Chooses the show clock's source for the runs that open after it (null: the system's ticks) and
+// returns the one it replaces; the web page hands in its audio clock, the capture tool its fixed step.
+TimerTickSource mainSetClock(TimerTickSource source);
+// Reads the show clock (a frame's one reading) and hands the time to input, the log and the music;
+// returns it in seconds.
+float mainReadClock(void);
+// Moves the show to the given seconds of show time: the clock and the music together.
+void mainSeek(float seconds);

@@ -1,49 +1,49 @@
-// Show clock and frame pacing. Every scene, sync and the music player read the one show time
-// kept here, refreshed once per frame. Depends on SDL for ticks and sleeping, and on the music
-// player, which is told when the clock is moved forward.
+// Show clock and frame pacing. Every scene and sync reads the one show time kept here, refreshed
+// once per frame by the frame loop. Depends on nothing but the tick source and the sleep the frame
+// loop hands in: the clock neither reads the system's time nor moves the music on its own.
 #include "core/timer.h"
-
-#include <SDL.h>
-
-#include "sound/sound.h"
 
 // Frames shorter than this many milliseconds are stretched by sleeping.
 static const int MIN_FRAME_MS = 12;
 
-static float stime = 0.0f;                        // tick time (s) that counts as show time 0
-static float ctime_ = 0.0f;                       // show time (s) of the last refresh
-static float endTime = 0.0f;                      // show time (s) at which the show ends; -1 means never
-static float fpsCorrection = 1.0f;                // handed to scenes, never changed
-static TimerTickSource tickSource = nullptr;      // null: SDL_GetTicks
-static void (*delayFunction)(uint32_t) = nullptr; // null: SDL_Delay
+static struct {
+    float start = 0.0f;              // tick time (s) that counts as show time 0
+    float now = 0.0f;                // show time (s) of the last refresh
+    float end = 0.0f;                // show time (s) at which the show ends; -1 means never
+    float fpsCorrection = 1.0f;      // handed to scenes, never changed
+    TimerTickSource ticks = nullptr; // where tick time is read; null: none, the counter stands at 0
+    TimerDelay delay = nullptr;      // pacing's sleep; null: pacing never sleeps
+} s;
 
+// The tick time now. Without a source the counter stands at 0, so the show time stays where the
+// offsets put it.
 static double readTicks(void) {
-    return tickSource ? tickSource() : SDL_GetTicks() / 1000.0;
+    return s.ticks ? s.ticks() : 0.0;
 }
 
 void timerReset(void) {
-    stime = 0.0f;
-    ctime_ = 0.0f;
-    endTime = 0.0f;
+    s.start = 0.0f;
+    s.now = 0.0f;
+    s.end = 0.0f;
 }
 
 void timerSetTickSource(TimerTickSource source) {
-    tickSource = source;
+    s.ticks = source;
 }
 
-void timerSetDelayFunction(void (*delay)(uint32_t ms)) {
-    delayFunction = delay;
+void timerSetDelayFunction(TimerDelay delay) {
+    s.delay = delay;
 }
 
 void timerInit(float length) {
-    endTime = length;
+    s.end = length;
     // Added, not assigned, so an offset given earlier by timerAddTime stays in force.
-    stime = (float)(stime + readTicks());
+    s.start = (float)(s.start + readTicks());
 }
 
 void timerSetCurrentTime(void) {
     // Subtract in double before rounding, so a large tick count costs an offset, not jitter.
-    ctime_ = (float)(readTicks() - stime);
+    s.now = (float)(readTicks() - s.start);
 }
 
 void timerUpdate(void) {
@@ -51,31 +51,26 @@ void timerUpdate(void) {
 }
 
 void timerAddTime(float offset) {
-    stime = stime - offset;
-    soundSetPosition(offset);
+    s.start = s.start - offset;
 }
 
 float timerGetTime(void) {
-    return ctime_;
+    return s.now;
 }
 
 int timerIsEnd(void) {
-    return (endTime != -1.0f && ctime_ >= endTime) ? 1 : 0;
+    return (s.end != -1.0f && s.now >= s.end) ? 1 : 0;
 }
 
 void timerAdjustFramerate(void) {
-    float before = ctime_;
-    timerSetCurrentTime();
-    int elapsed = (int)((ctime_ - before) * 1000.0f);
-    if (elapsed < MIN_FRAME_MS) {
-        uint32_t wait = (uint32_t)(MIN_FRAME_MS - elapsed);
-        if (delayFunction)
-            delayFunction(wait);
-        else
-            SDL_Delay(wait);
-    }
+    // The frame's length on the tick source, rounded as the show time would be; the show time itself
+    // stays the frame's reading, so nothing but the frame loop moves it.
+    float after = (float)(readTicks() - s.start);
+    int elapsed = (int)((after - s.now) * 1000.0f);
+    if (elapsed < MIN_FRAME_MS && s.delay)
+        s.delay((uint32_t)(MIN_FRAME_MS - elapsed));
 }
 
 float timerGetFpsCorrection(void) {
-    return fpsCorrection;
+    return s.fpsCorrection;
 }

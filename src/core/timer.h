@@ -4,29 +4,33 @@
 
 #include <stdint.h>
 
-// Source of tick time in seconds: SDL's millisecond counter unless a test or an offline renderer
-// injects its own.
+// Source of tick time in seconds: a steadily running counter the frame loop hands in (the system's
+// ticks, the capture tool's fixed step, the page's audio clock, a test's hand-set clock).
 typedef double (*TimerTickSource)(void);
+// Sleep of frame pacing, in milliseconds, handed in with the tick source.
+typedef void (*TimerDelay)(uint32_t ms);
 
-// Sets the show length and starts the clock at the current tick time (keeps earlier offsets).
+// Sets the show length and starts the clock at the tick source's reading (keeps earlier offsets).
 void timerInit(float length);
-// Refreshes the show time from the tick source.
+// Refreshes the show time from the tick source; the frame loop's one reading of a frame.
 void timerSetCurrentTime(void);
-// Refreshes the show time; the name the frame loop and the music player use.
+// Refreshes the show time; the name the frame loop uses.
 void timerUpdate(void);
-// Moves the show time forward by offset seconds and seeks the music to offset seconds.
+// Moves the show time forward by offset seconds (the clock alone; the frame loop moves the music).
 void timerAddTime(float offset);
 // Show time of the last refresh, in seconds.
 float timerGetTime(void);
 // 1 when the show has reached its end time (never when the end time is -1), else 0.
 int timerIsEnd(void);
-// Sleeps so that a frame takes at least 12 ms; call right after presenting the frame.
+// Sleeps so that a frame takes at least 12 ms since the show time was last refreshed; call right
+// after presenting the frame. Measures on the tick source and leaves the show time as it is.
 void timerAdjustFramerate(void);
 // Frame-rate correction factor handed to scenes (always 1).
 float timerGetFpsCorrection(void);
-// Puts the clock back to its start state (no offset, time 0, end time 0); for tests and replays.
+// Puts the clock back to its start state (no offset, time 0, end time 0); keeps the tick source and
+// the sleep. For replays and tests.
 void timerReset(void);
-// Replaces the tick source (null restores SDL's counter); for tests and offline rendering.
+// Hands in the tick source the clock reads (null: none; the clock then moves only by offsets).
 void timerSetTickSource(TimerTickSource source);
-// Replaces the sleep used by frame pacing (null restores SDL_Delay); for tests.
-void timerSetDelayFunction(void (*delay)(uint32_t ms));
+// Hands in the sleep frame pacing uses; null: pacing never sleeps.
+void timerSetDelayFunction(TimerDelay delay);

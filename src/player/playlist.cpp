@@ -2,7 +2,6 @@
 // windows). Called by the player at the start of preparation.
 #include "player/playlist.h"
 
-#include "core/timer.h"
 #include "player/player.h"
 #include "scenes/amiga.h"
 #include "scenes/credit.h"
@@ -14,8 +13,6 @@ static const char* const MUSIC_FILE = "data/music/TRUMBLEX.mod";
 static const char* const SHOW_LENGTH = "1:22";
 
 void playlistInit(void) {
-    // Zero: the clock stays put, and the music player's start position is set before any music loads.
-    timerAddTime(convertTimeToSeconds("0:00"));
     // Registration order is drawing order: GLOBALS first on every frame, then one of the four
     // sections, which follow one another without gap or overlap.
     addPlayerScene("GLOBALS", "0:00", "#999:00", sceneGlobalsInit, sceneGlobalsRun, sceneGlobalsDeinit);

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 
-#include "core/timer.h"
 #include "core/window.h"
 #include "effects/blur.h"
 #include "effects/glow.h"
@@ -407,7 +406,6 @@ static void captionsRun(PlayerScene* scene) {
 // Time line ---------------------------------------------------------------------------------------
 
 void showcaseInit(void) {
-    timerAddTime(convertTimeToSeconds("0:00"));
     const Section* s = SECTIONS;
     // The show's scenes pace their text effects by the GLOBALS scene.
     addPlayerScene("GLOBALS", "0:00", "#999:00", sceneGlobalsInit, sceneGlobalsRun, sceneGlobalsDeinit);

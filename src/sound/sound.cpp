@@ -1,7 +1,8 @@
 // Music player: a list of up to 256 songs played one at a time on one channel of the tracker
 // playback layer, with seeking, pausing, track stepping, automatic advance and the song caption;
 // the module order and row sync; and the song list file reader. Play time is measured on the
-// show clock; the caption goes to the window.
+// show time the frame loop hands in, and the caption is kept for the frame loop to show: the music
+// reads no clock and sets no window caption of its own.
 #include "sound/sound.h"
 
 #include <assert.h>
@@ -13,8 +14,6 @@
 
 #include "core/debugPrint.h"
 #include "render/io.h" // data files are found wherever the program starts
-#include "core/timer.h"
-#include "core/windowSdl.h"
 #include "sound/tracker.h"
 
 static const int MAX_SONGS = 256;        // capacity of the song list
@@ -38,6 +37,8 @@ static float timePosition = 0.0f;               // last position given to soundS
 static float song_play_time_start = 0.0f;       // show time at which the current song was started (s)
 static float song_play_time = 0.0f;             // time the current song has played (s), per soundCheckPlayer
 static float song_pause_time = 0.0f;            // show time at which the song was paused (s)
+static float show_time = 0.0f;                  // show time last handed in by soundUpdate (s)
+static char caption[CAPTION_SIZE] = "";         // caption of the song last started, empty before
 
 // Module position sync: rows at which each instrument is struck, per order, for the show's music.
 // soundSync holds row lists, each ended by -1, the table by -2.
@@ -67,12 +68,6 @@ static char* copyText(const char* text) {
     if (copy)
         memcpy(copy, text, n + 1);
     return copy;
-}
-
-// The show clock, refreshed, in seconds.
-static float showTimeNow(void) {
-    timerUpdate();
-    return timerGetTime();
 }
 
 // ---- lifetime
@@ -110,6 +105,7 @@ void soundDeinit(void) {
     song_playing = 0;
     song_paused = 0;
     song_current = 0;
+    caption[0] = '\0';
 }
 
 // ---- song list
@@ -172,14 +168,12 @@ void soundPlaySong(int index) {
 
     char timeText[32];
     snprintf(timeText, sizeof timeText, "%02d:%02d", songs[i].length / 60, songs[i].length % 60);
-    char caption[CAPTION_SIZE] = {0};
     snprintf(caption, sizeof caption, "%02d/%02d. %s (%s)", i + 1, song_i,
              songs[i].title ? songs[i].title : "", timeText);
-    windowSetTitle(caption);
 
     trackerSystemPlaySound(tracker_system, songs[i].sound, 0, &channel);
     soundSetPosition(timePosition);
-    song_play_time_start = showTimeNow();
+    song_play_time_start = show_time;
 }
 
 void soundStop(void) {
@@ -197,13 +191,13 @@ void soundPause(void) {
     if (song_playing) {
         song_playing = 0;
         song_paused = 1;
-        song_pause_time = timerGetTime();
+        song_pause_time = show_time;
         trackerChannelSetPaused(channel, 1);
     } else if (song_paused) {
         // Resuming: the time spent paused does not count as play time.
         song_paused = 0;
         song_playing = 1;
-        song_play_time_start += timerGetTime() - song_pause_time;
+        song_play_time_start += show_time - song_pause_time;
         trackerChannelSetPaused(channel, 0);
     }
 }
@@ -244,12 +238,20 @@ void soundCheckPlayer(void) {
     int length = songs[song_current].length;
     if (length <= 0)
         return;
-    song_play_time = timerGetTime() - song_play_time_start;
+    song_play_time = show_time - song_play_time_start;
     if (song_play_time > length + ADVANCE_GRACE)
         soundNextTrack();
 }
 
+void soundUpdate(float now) {
+    show_time = now;
+}
+
 // ---- queries
+
+const char* soundGetCaption(void) {
+    return caption;
+}
 
 int soundGetCurrentSong(void) {
     return song_current;

@@ -17,7 +17,7 @@ struct Song {
 void soundInit(void);
 // Closes and releases the playback system with every sound it holds.
 void soundFree(void);
-// soundFree, then empties the song list.
+// soundFree, then empties the song list and the caption.
 void soundDeinit(void);
 // Appends a song (the texts are copied); a full list of 256 drops it.
 void soundAddSongToPlaylist(const char* filename, const char* title, int length);
@@ -30,12 +30,14 @@ void soundLoadSong(int index);
 // Tells the listener once, on standard error, why the module at path did not load (naming what is
 // missing) or what its decoder warned about; nothing for a clean load or a failure that is not the file's.
 void soundReportLoad(const char* path, TrackerResult result, const char* missing);
-// Plays the song at index modulo the list size from its beginning and shows its caption (nothing on an empty
-// list).
+// Plays the song at index modulo the list size from its beginning and makes its caption the one
+// soundGetCaption returns; its play time counts from the show time last handed in. Nothing on an
+// empty list.
 void soundPlaySong(int index);
 // Stops and rewinds the current song.
 void soundStop(void);
-// Flips the pause toggle: pauses a playing song, resumes a paused one.
+// Flips the pause toggle: pauses a playing song, resumes a paused one; the show time last handed in
+// between the two does not count as play time.
 void soundPause(void);
 // Seeks the current song to the given seconds from its beginning (negative: the beginning; no song: nothing).
 void soundSetPosition(float seconds);
@@ -43,8 +45,13 @@ void soundSetPosition(float seconds);
 void soundNextTrack(void);
 // Steps to the previous song, wrapping; restarts playback when a song was playing.
 void soundPreviousTrack(void);
-// Measures the play time and advances to the next song at the end of the current one.
+// Hands in the show time now (s); play and pause bookkeeping measure on it until the next call.
+void soundUpdate(float now);
+// Measures the play time at the show time last handed in and advances to the next song at the end
+// of the current one.
 void soundCheckPlayer(void);
+// Caption of the song last started, "NN/NN. title (mm:ss)" ("" before any); for the window.
+const char* soundGetCaption(void);
 // Index of the current song.
 int soundGetCurrentSong(void);
 // Number of songs in the list.

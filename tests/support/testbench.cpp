@@ -54,7 +54,7 @@ void benchSetTicks(double seconds) {
 
 void benchSetTime(double seconds) {
     benchSetTicks(seconds);
-    timerUpdate();
+    mainReadClock(); // as the frame loop reads it, handing the time to input, the log and the music
 }
 
 uint32_t benchTakeLastDelay(void) {
@@ -82,7 +82,7 @@ void benchCloseTimeline(void) {
 }
 
 void benchDrawFrame(double t) {
-    benchSetTicks(t);
+    benchSetTime(t);
     mainDrawFrame();
     drawFinish();
 }

@@ -21,7 +21,8 @@ void benchCloseWindow(void);
 void benchUseManualClock(void);
 // Sets the manual clock to the given seconds of tick time without refreshing the show time.
 void benchSetTicks(double seconds);
-// Sets the manual clock to the given seconds of tick time and refreshes the show time.
+// Sets the manual clock to the given seconds of tick time and reads the show clock as the frame loop
+// does (the time reaches input, the log and the music).
 void benchSetTime(double seconds);
 // Milliseconds asked of the last frame-pacing sleep (0 when none was asked since the last call).
 uint32_t benchTakeLastDelay(void);

@@ -83,7 +83,7 @@ bool mainReadPath(const char* option, const char* value, std::string* out, std::
 // ---- Running a program
 
 // A whole program over the time line: options, dialog, window, music, frame loop, shut-down; the
-// exit status. defaults (null: the show's) are the settings the options then change.
+// exit status. defaults (null: MainSettings as constructed) are the settings the options then change.
 int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
             const MainSettings* defaults);
 // Sets the function mainRun's frame loop calls after each frame (null: none), so a host such as the
@@ -100,6 +100,10 @@ bool mainCheckDisplay(const char* programName);
 // Opens the window, registers and prepares the time line's scenes and starts the clock (no music);
 // false, with the reason on standard error, when there is no data folder or no window.
 bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName);
+// In the open window: registers a time line's scenes with the player, sets up the drawing state,
+// and runs each scene's init behind the loading bar, then opens the font; a quit request (Escape,
+// closing the window) cuts it short. Every scene callback's graphics errors are drained after it.
+void mainStartTimeline(void (*registerScenes)(void));
 // Draws one frame at the clock's current time into the back buffer (clear, view, clock, scenes).
 void mainDrawFrame(void);
 // Draws and shows frames until the time line ends, the viewer quits or the hook says stop.

@@ -55,6 +55,7 @@ void benchSetTicks(double seconds) {
 void benchSetTime(double seconds) {
     benchSetTicks(seconds);
     timerUpdate();
+    playerSetTime(timerGetTime()); // as the frame loop hands each frame's time to the player
 }
 
 uint32_t benchTakeLastDelay(void) {
@@ -69,14 +70,14 @@ bool benchOpenTimeline(void (*registerScenes)(void), int width, int height) {
     benchUseManualClock();
     timerReset();
     benchSetTime(0);
-    playerSetPlaylist(registerScenes);
-    playerInit();
+    mainStartTimeline(registerScenes);
     return true;
 }
 
 void benchCloseTimeline(void) {
     playerDeinit();
     playerSetPlaylist(nullptr);
+    playerSetCallbackCheck(nullptr);
     fontDeinit();
     benchCloseWindow();
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "core/capture.h"
+#include "shows/playlist.h"
 #include "support/program.h"
 
 namespace {
@@ -180,6 +181,28 @@ TEST(Capture, OneFrameOrASpanNeverBoth) {
         EXPECT_EQ(o.to, c.to);
         EXPECT_EQ(o.single, c.single);
     }
+}
+
+TEST(Capture, ShowcaseChoosesAmongTheTimeLinesHandedIn) {
+    // The option only asks for the second time line; which one that is, the program says.
+    std::vector<char*> argv = {(char*)"plovnik-capture",
+                               (char*)"--showcase",
+                               (char*)"--at",
+                               (char*)"0:10",
+                               (char*)"--out",
+                               (char*)"/tmp/plovnik-test-no-second-time-line"};
+    CaptureOptions o;
+    std::string error;
+    ASSERT_EQ(captureReadOptions((int)argv.size(), argv.data(), &o, &error), CAPTURE_OPTIONS_OK);
+    EXPECT_TRUE(o.showcase);
+    EXPECT_EQ(o.timeline, nullptr);
+    // A program that hands in one time line refuses it before anything opens or is made.
+    const CaptureTimelines one = {getShowTimeline(), nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(captureRun((int)argv.size(), argv.data(), &one), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plovnik-capture: unknown option \"--showcase\"; try --help\n");
+    EXPECT_FALSE(std::filesystem::exists("/tmp/plovnik-test-no-second-time-line"));
 }
 
 TEST(Capture, NothingToCapturePastTheEnd) {

@@ -374,16 +374,17 @@ void mainStartTimeline(void (*registerScenes)(void)) {
     drainOpenGlErrors();
     // One bar frame before each scene's init and one, faded out, before the font opens; input is
     // polled before each, so Escape stops the preparation at once.
-    int n = getPlayerSceneSize();
+    int n = getPlayerSceneSize(); // the bar's steps; a scene an init registers is prepared too
+    int prepared = 0;
     for (int k = 1;; k++) {
         if (isUserExit())
             return;
         drawLoadingBar((float)k / (float)(n + 1));
-        if (k > n) {
+        if (prepared >= getPlayerSceneSize()) {
             fontInit();
             return;
         }
-        playerPrepareNextScene();
+        prepared = playerPrepareNextScene();
     }
 }
 

@@ -157,7 +157,7 @@ void setTriggerSync(Sync* sync, const char* period);
 int isSync(Sync* sync);
 // Tests an ad-hoc window on a caller-owned record, recomputed from the texts on every call.
 int checkSync(PlayerScene* scene, Sync* sync, const char* start, const char* end);
-// Refreshes a sync's time, timeLeft and progress from the show time.
+// Refreshes a sync's time, timeLeft and progress from the player's time.
 void populateSyncTime(Sync* sync);
 // Advances every sync's state, then writes every variable's stored value to its target; once a
 // frame: a second call for the same scene in the same frame does nothing.

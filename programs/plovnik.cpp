@@ -1,6 +1,6 @@
 // plovnik: the show, from the start-up dialog to the end of its time line.
 #include "core/main.h"
-#include "player/playlist.h"
+#include "shows/playlist.h"
 
 static const MainProgram PROGRAM = {
     "plovnik",

@@ -25,16 +25,15 @@
 #include "core/capture.h"
 #include "core/main.h"
 #include "core/timer.h"
-#include "core/window.h"
 #include "effects/blur.h"
 #include "effects/glow.h"
 #include "effects/postprocessText.h"
 #include "player/player.h"
-#include "player/playlist.h"
 #include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "render/image.h"
+#include "shows/playlist.h"
 
 static const int DEFAULT_FRAMES = 200; // frames per row
 static const int MAX_FRAMES = 100000;
@@ -89,7 +88,7 @@ static void pictureInit(PlayerScene* scene) {
 }
 
 static void pictureRun(PlayerScene* scene) {
-    updateSceneVariables(scene);
+    (void)scene;
     drawColor4f(1, 1, 1, 1);
     showImage(picture);
 }
@@ -114,15 +113,6 @@ static void scatterRun(PlayerScene* scene) {
     postprocessTextEndRun();
 }
 
-// Effects leave blending and the viewport as their last step needed them.
-static void restoreRun(PlayerScene* scene) {
-    (void)scene;
-    drawDisable(DRAW_BLEND);
-    drawEnable(DRAW_DEPTH_TEST);
-    drawColor4f(1, 1, 1, 1);
-    resetViewport();
-}
-
 static void registerEffects(void) {
     addPlayerScene("PICTURE", "0:00", "#0:06", pictureInit, pictureRun, nullptr);
     addPlayerScene("GLOW", "0:01", "#0:02", glowInit, glowRun, glowDeinit);
@@ -130,7 +120,6 @@ static void registerEffects(void) {
     addPlayerScene("DISTORTION", "0:03", "#0:04", distortionInit, distortionRun, nullptr);
     addPlayerScene("BLUR", "0:04", "#0:05", blurInit, blurRun, blurDeinit);
     addPlayerScene("TEXT", "0:05", "#0:06", scatterInit, scatterRun, nullptr);
-    addPlayerScene("RESTORE", "0:00", "#0:06", nullptr, restoreRun, nullptr);
 }
 
 // Removes a folder of capture output (files only, no subfolders).
@@ -164,11 +153,12 @@ static void captureRow(const char* name, int frames, bool video) {
     argv.push_back(nullptr);
     // A display server that resets when its last client leaves (Xvfb without -noreset) may refuse
     // the capture's window for a moment after the benchmark's closed: try again after a pause.
+    const CaptureTimelines timelines = {getShowTimeline(), nullptr};
     int status = 1;
     for (int attempt = 0; attempt < 3 && status != 0; attempt++) {
         if (attempt > 0)
             usleep(500000);
-        status = captureRun((int)args.size(), argv.data());
+        status = captureRun((int)args.size(), argv.data(), &timelines);
     }
     CaptureStats stats = captureGetLastStats();
     removeFolder(out);
@@ -270,8 +260,7 @@ int main(int argc, char** argv) {
         // The effects' time line in the same window.
         playerDeinit();
         fontDeinit();
-        playerSetPlaylist(registerEffects);
-        playerInit();
+        mainStartTimeline(registerEffects);
         timerReset();
         showClock = 0.0;
         timerInit(EFFECTS_LENGTH);

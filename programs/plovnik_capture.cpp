@@ -1,6 +1,9 @@
 // plovnik-capture: renders the show or the showcase offline to PNG frames, WAV and MP4.
 #include "core/capture.h"
+#include "shows/playlist.h"
+#include "shows/showcase.h"
 
 int main(int argc, char** argv) {
-    return captureRun(argc, argv);
+    const CaptureTimelines timelines = {getShowTimeline(), getShowcaseTimeline()};
+    return captureRun(argc, argv, &timelines);
 }

@@ -1,7 +1,7 @@
 // plovnik-draw: draw spline drawings with the mouse and save them as draw1.dat, draw2.dat, ...
 // Takes "--resolution WxH" and the drawing file to start from; opens a window, without dialog or music.
 #include "core/main.h"
-#include "player/drawing.h"
+#include "shows/drawing.h"
 
 static const MainProgram PROGRAM = {
     "plovnik-draw",

@@ -1,6 +1,6 @@
 // plovnik-showcase: the engine's post-processing effects, one section each, with the show's options.
 #include "core/main.h"
-#include "player/showcase.h"
+#include "shows/showcase.h"
 
 static const MainProgram PROGRAM = {
     "plovnik-showcase",

@@ -16,8 +16,8 @@
 #include "core/main.h"
 #include "core/timer.h"
 #include "player/player.h"
-#include "player/playlist.h"
-#include "player/showcase.h"
+#include "shows/playlist.h"
+#include "shows/showcase.h"
 #include "sound/sound.h"
 #include "web/audioWeb.h"
 
@@ -98,6 +98,7 @@ enum Program { PROGRAM_SHOW, PROGRAM_SHOWCASE, PROGRAM_STILL, PROGRAM_BENCH };
 // through a pointer: the build lets the program wait for the page's next frame only along direct
 // calls (asyncify's ignore-indirect mode, which keeps the code small and fast).
 static int runMain(Program program, std::vector<std::string> words) {
+    static const CaptureTimelines stillTimelines = {getShowTimeline(), getShowcaseTimeline()};
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(&w[0]);
@@ -107,7 +108,7 @@ static int runMain(Program program, std::vector<std::string> words) {
     case PROGRAM_SHOWCASE:
         return showcaseMain(argc, argv.data());
     case PROGRAM_STILL:
-        return captureRun(argc, argv.data());
+        return captureRun(argc, argv.data(), &stillTimelines);
     case PROGRAM_BENCH:
         return benchMain(argc, argv.data());
     case PROGRAM_SHOW:

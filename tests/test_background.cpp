@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "core/main.h"
 #include "core/timer.h"
 #include "player/player.h"
 #include "render/draw.h"
@@ -115,8 +116,7 @@ DrawError drainErrors(void) {
 // drawing init loads.
 TEST(Background, DeinitWithoutInitKeepsTheLaterFree) {
     backgroundDeinit(nullptr);
-    playerSetPlaylist(backgroundOnly);
-    playerInit();
+    mainStartTimeline(backgroundOnly);
     EXPECT_NE(splineContainerListHead(), nullptr) << "init loads its drawing";
     PlayerScene* scene = getPlayerScene("BACKGROUND");
     GLuint textures[3] = {backgroundPassTexture(0), backgroundPassTexture(1), backgroundPassTexture(2)};
@@ -148,8 +148,7 @@ TEST(Background, DeinitWithoutInitKeepsTheLaterFree) {
 TEST(Background, WhiteMaskRectangleAndCentredBlackComposite) {
     if (!FULL_WINDOW)
         GTEST_SKIP() << "laid out for a 1280 x 720 window";
-    playerSetPlaylist(backgroundOnly);
-    playerInit();
+    mainStartTimeline(backgroundOnly);
     drainErrors();
     std::vector<BenchPixel> px = benchFrameAt(5.0);
     EXPECT_EQ(drainErrors(), DRAW_NO_ERROR);
@@ -179,8 +178,7 @@ TEST(Background, WhiteMaskRectangleAndCentredBlackComposite) {
 TEST(Background, ReturnsToTheTargetTheFrameIsDrawnIn) {
     if (!FULL_WINDOW)
         GTEST_SKIP() << "laid out for a 1280 x 720 window";
-    playerSetPlaylist(backgroundOnly);
-    playerInit();
+    mainStartTimeline(backgroundOnly);
     DrawTarget frame;
     ASSERT_TRUE(drawTargetCreate(&frame, W, H, true));
     drawTargetBind(&frame);
@@ -201,8 +199,7 @@ TEST(Background, ReturnsToTheTargetTheFrameIsDrawnIn) {
 TEST(Background, LinesShowOnlyThroughTheMaskedComposite) {
     if (!FULL_WINDOW)
         GTEST_SKIP() << "laid out for a 1280 x 720 window";
-    playerSetPlaylist(backgroundWithLines);
-    playerInit();
+    mainStartTimeline(backgroundWithLines);
     drainErrors();
     std::vector<BenchPixel> px = benchFrameAt(5.0);
     EXPECT_EQ(drainErrors(), DRAW_NO_ERROR);
@@ -222,8 +219,7 @@ TEST(Background, LinesShowOnlyThroughTheMaskedComposite) {
 TEST(Background, SmallWindowCopiesStayInsideIt) {
     if (FULL_WINDOW)
         GTEST_SKIP() << "needs a window smaller than 800 x 600";
-    playerSetPlaylist(backgroundWithLines);
-    playerInit();
+    mainStartTimeline(backgroundWithLines);
     drainErrors();
     std::vector<BenchPixel> first = benchFrameAt(5.0);
     EXPECT_EQ(drainErrors(), DRAW_NO_ERROR);

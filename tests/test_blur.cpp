@@ -185,17 +185,27 @@ TEST(Blur, ShadersCompileInBothDialects) {
     EXPECT_EQ(drawCheckPrograms(true, log, sizeof log), 0) << "GLSL ES 1.00: " << log;
 }
 
-TEST(Blur, LeavesAdditiveBlendingAndTheScreenViewport) {
+TEST(Blur, LeavesTheScreenViewportAndItsBlendingEndsWithItsRun) {
+    // The viewport is not part of the state the player restores after a scene, so the blur itself
+    // leaves the screen's; its additive blending is the player's to undo.
     frameGrey = 0.5f;
     benchDrawFrame(1.0);
     int viewport[4];
-    DrawBlendFactor src = DRAW_ZERO, dst = DRAW_ZERO;
     drawGetViewport(viewport);
-    drawGetBlendFunc(&src, &dst);
     EXPECT_EQ(viewport[0], 0);
     EXPECT_EQ(viewport[2], W);
     EXPECT_EQ(viewport[3], H);
+    EXPECT_FALSE(drawIsEnabled(DRAW_BLEND));
+    // Run alone, outside the player, it leaves additive blending as its last step needed it.
+    PlayerScene* blur = getPlayerScene("blur");
+    ASSERT_NE(blur, nullptr);
+    drawPushState();
+    blurRun(blur);
+    DrawBlendFactor src = DRAW_ZERO, dst = DRAW_ZERO;
+    drawGetBlendFunc(&src, &dst);
     EXPECT_EQ(src, DRAW_SRC_COLOR);
     EXPECT_EQ(dst, DRAW_ONE);
     EXPECT_TRUE(drawIsEnabled(DRAW_BLEND));
+    drawPopState();
+    EXPECT_FALSE(drawIsEnabled(DRAW_BLEND));
 }

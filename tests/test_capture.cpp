@@ -15,6 +15,7 @@
 
 #include "core/capture.h"
 #include "core/main.h"
+#include "shows/playlist.h"
 #include "support/program.h"
 
 namespace {
@@ -181,6 +182,28 @@ TEST(Capture, OneFrameOrASpanNeverBoth) {
         EXPECT_EQ(o.to, c.to);
         EXPECT_EQ(o.single, c.single);
     }
+}
+
+TEST(Capture, ShowcaseChoosesAmongTheTimeLinesHandedIn) {
+    // The option only asks for the second time line; which one that is, the program says.
+    std::vector<char*> argv = {(char*)"plovnik-capture",
+                               (char*)"--showcase",
+                               (char*)"--at",
+                               (char*)"0:10",
+                               (char*)"--out",
+                               (char*)"/tmp/plovnik-test-no-second-time-line"};
+    CaptureOptions o;
+    std::string error;
+    ASSERT_EQ(captureReadOptions((int)argv.size(), argv.data(), &o, &error), CAPTURE_OPTIONS_OK);
+    EXPECT_TRUE(o.showcase);
+    EXPECT_EQ(o.timeline, nullptr);
+    // A program that hands in one time line refuses it before anything opens or is made.
+    const CaptureTimelines one = {getShowTimeline(), nullptr};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(captureRun((int)argv.size(), argv.data(), &one), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plovnik-capture: unknown option \"--showcase\"; try --help\n");
+    EXPECT_FALSE(std::filesystem::exists("/tmp/plovnik-test-no-second-time-line"));
 }
 
 TEST(Capture, NothingToCapturePastTheEnd) {
@@ -484,6 +507,7 @@ TEST(Capture, RunsOnItsOwnStepAndGivesTheHostsClockBack) {
     };
     // A folder under /proc cannot be made: the run ends after the window opened.
     const Case cases[] = {{"still", 0, "still/frame_02820.png"}, {"/proc/plovnik-still", 1, nullptr}};
+    const CaptureTimelines SHOW_ONLY = {getShowTimeline(), nullptr};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
         std::string out = c.out[0] == '/' ? c.out : dir + "/" + c.out;
@@ -496,7 +520,7 @@ TEST(Capture, RunsOnItsOwnStepAndGivesTheHostsClockBack) {
         mainSetClock(hostClock);
         hostReads = 0;
         testing::internal::CaptureStderr();
-        int status = captureRun((int)words.size(), argv.data());
+        int status = captureRun((int)words.size(), argv.data(), &SHOW_ONLY);
         std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, c.status) << said;
         EXPECT_EQ(hostReads, 0) << "the capture read the host's clock";

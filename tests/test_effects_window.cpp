@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/main.h"
 #include "core/timer.h"
 #include "core/window.h"
 #include "effects/blur.h"
@@ -34,11 +35,10 @@ class SmallWindowEnvironment : public ::testing::Environment {
         benchUseManualClock();
         timerReset();
         benchSetTime(1);
-        playerSetPlaylist([] {
+        mainStartTimeline([] {
             addPlayerScene("glow", "0:00", "0:10", glowInit, nullptr, glowDeinit);
             addPlayerScene("blur", "0:00", "0:10", blurInit, nullptr, blurDeinit);
         });
-        playerInit();
         playerSetPlaylist(nullptr);
     }
     void TearDown() override {

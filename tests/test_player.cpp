@@ -1,5 +1,6 @@
-// Timeline player: the time notation, scene windows and run order, the loading bar read back from
-// the frame, quitting during preparation, syncs in both modes and scene variables.
+// Timeline player: the time notation, scene windows and run order, each scene updated before its
+// run and started from the same drawing state, the loading bar read back from the frame, quitting
+// during preparation, syncs in both modes and scene variables.
 #include <gtest/gtest.h>
 
 #include <math.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/inputSdl.h"
+#include "core/main.h"
 #include "core/timer.h"
 #include "player/player.h"
 #include "render/draw.h"
@@ -120,10 +122,10 @@ void recordDeinit(PlayerScene* s) {
     calls.push_back(std::string(s->name) + ":deinit");
 }
 
-// Runs the player for one frame at show time t and returns the callbacks that ran.
+// Runs the player for one frame at time t and returns the callbacks that ran.
 std::vector<std::string> frameAt(float t) {
     calls.clear();
-    benchSetTime(t);
+    playerSetTime(t);
     playerRun();
     return calls;
 }
@@ -167,11 +169,11 @@ TEST_F(PlayerTest, WindowsAndRunOrder) {
 
     // Timing fields at the middle and the end of a window.
     PlayerScene* a = getPlayerScene("A");
-    benchSetTime(11.5f);
+    playerSetTime(11.5f);
     populateSceneTime(a);
     EXPECT_FLOAT_EQ(a->progress, 0.5f);
     EXPECT_FLOAT_EQ(a->time, 11.5f);
-    benchSetTime(23.0f);
+    playerSetTime(23.0f);
     populateSceneTime(a);
     EXPECT_FLOAT_EQ(a->timeLeft, 0.0f);
 
@@ -192,7 +194,7 @@ TEST_F(PlayerTest, LookupAndPlayScene) {
     EXPECT_EQ(getPlayerScene(nullptr), nullptr);
 
     // Played on demand whatever the window; the record given wins over the name.
-    benchSetTime(5.0f);
+    playerSetTime(5.0f);
     playScene("SOLO", second);
     playScene("missing", nullptr);
     playScene("quiet", nullptr);
@@ -201,18 +203,178 @@ TEST_F(PlayerTest, LookupAndPlayScene) {
     EXPECT_LT(second->progress, 0.0f);
 }
 
-// Syncs --------------------------------------------------------------------------------------
-
 namespace {
 
-// Refreshes the scene at show time t as the player does, then advances its syncs.
+// Refreshes the scene at time t (a new frame) as the player does, then advances its syncs.
 void update(PlayerScene* scene, float t) {
-    benchSetTime(t);
+    playerSetTime(t);
     populateSceneTime(scene);
     updateSceneVariables(scene);
 }
 
 } // namespace
+
+TEST_F(PlayerTest, NoTimeLineMeansNoScenes) {
+    // Without a registering function the time line is empty (never some built-in one), and a frame
+    // runs nothing.
+    playerSetPlaylist(nullptr);
+    playerInit();
+    EXPECT_EQ(getPlayerSceneSize(), 0);
+    EXPECT_EQ(getPlayerSceneHead(), nullptr);
+    EXPECT_EQ(playerPrepareNextScene(), 0);
+    EXPECT_TRUE(frameAt(1.0f).empty());
+}
+
+TEST_F(PlayerTest, ScenesArePreparedOneStepAtATime) {
+    playerSetPlaylist([] {
+        addPlayerScene("A", "0:00", "0:01", recordInit, nullptr, nullptr);
+        addPlayerScene("NOINIT", "0:00", "0:01", nullptr, nullptr, nullptr);
+        addPlayerScene("C", "0:00", "0:01", recordInit, nullptr, nullptr);
+    });
+    playerLoadScenes();
+    playerSetPlaylist(nullptr);
+    EXPECT_TRUE(calls.empty()); // registering runs no init
+    const struct {
+        int prepared;
+        Calls calls;
+    } steps[] = {{1, {"A:init"}}, {2, {"A:init"}}, {3, {"A:init", "C:init"}}, {3, {"A:init", "C:init"}}};
+    for (const auto& step : steps) {
+        EXPECT_EQ(playerPrepareNextScene(), step.prepared);
+        EXPECT_EQ(calls, step.calls);
+    }
+}
+
+namespace {
+
+// What a scene's run saw of its own record when it was called.
+struct Seen {
+    float time = -1;
+    int state = -99;
+    int fired = -1;
+    float speed = -1;
+};
+Seen seen;
+Sync* seenSync = nullptr;
+float seenSpeed = 0; // bound to the scene's variable "speed"
+
+// Reads the scene's sync and variable and calls nothing of the player's but isSync.
+void recordWhatRunSees(PlayerScene* scene) {
+    seen.time = scene->time;
+    seen.state = seenSync->state;
+    seen.fired = isSync(seenSync);
+    seen.speed = seenSpeed;
+}
+
+} // namespace
+
+TEST_F(PlayerTest, ARunSeesItsSyncsAndVariablesCurrent) {
+    PlayerScene* scene = addPlayerScene("S", "0:10", "#1:00", nullptr, recordWhatRunSees, nullptr);
+    seenSync = addSync(scene, "0:02", "0:01"); // [12, 13)
+    seenSpeed = 1.5f;
+    addVariableDecimal(scene, "speed", &seenSpeed);
+    // Each frame the program changes the bound value; the player writes the stored one back first.
+    const struct {
+        float t;
+        SyncState state;
+        int fired;
+    } frames[] = {
+        {11.0f, SYNC_WAITING, 0}, {12.5f, SYNC_ACTIVE, 1}, {12.996f, SYNC_ENDED, 1}, {13.5f, SYNC_DONE, 0}};
+    for (const auto& f : frames) {
+        seen = Seen{};
+        seenSpeed = 9.0f;
+        playerSetTime(f.t);
+        playerRun();
+        EXPECT_FLOAT_EQ(seen.time, f.t) << "t=" << f.t;
+        EXPECT_EQ(seen.state, f.state) << "t=" << f.t;
+        EXPECT_EQ(seen.fired, f.fired) << "t=" << f.t;
+        EXPECT_FLOAT_EQ(seen.speed, 1.5f) << "t=" << f.t;
+    }
+    // playScene updates the scene it draws the same way, whatever its window.
+    seen = Seen{};
+    seenSpeed = 9.0f;
+    playerSetTime(70.0f);
+    playScene(nullptr, scene);
+    EXPECT_FLOAT_EQ(seen.time, 70.0f);
+    EXPECT_FLOAT_EQ(seen.speed, 1.5f);
+}
+
+TEST_F(PlayerTest, ASecondUpdateInTheSameFrameChangesNothing) {
+    // A run may still call updateSceneVariables after the player did: the window's one-update
+    // ending must survive it, and a value the scene set since must not be written over.
+    PlayerScene* scene = addPlayerScene("S", "0:10", "#1:00", nullptr, nullptr, nullptr);
+    Sync* window = addSync(scene, "0:02", "0:01");
+    Sync* trigger = addSync(scene, "0:00", "0:30");
+    setTriggerSync(trigger, "0:01");
+    float speed = 1.5f;
+    addVariableDecimal(scene, "speed", &speed);
+    update(scene, 12.5f);
+    update(scene, 12.996f);
+    ASSERT_EQ(window->state, SYNC_ENDED);
+    ASSERT_EQ(trigger->state, SYNC_ACTIVE);
+    speed = 3.0f;
+    for (int again = 0; again < 2; again++) {
+        updateSceneVariables(scene);
+        EXPECT_EQ(window->state, SYNC_ENDED);
+        EXPECT_FLOAT_EQ(window->progress, 1.0f);
+        EXPECT_EQ(trigger->state, SYNC_ACTIVE);
+        EXPECT_FLOAT_EQ(speed, 3.0f);
+    }
+    EXPECT_EQ(isSync(window), 1);
+    // The next frame goes on as usual.
+    update(scene, 13.0f);
+    EXPECT_EQ(window->state, SYNC_DONE);
+    EXPECT_FLOAT_EQ(speed, 1.5f);
+}
+
+namespace {
+
+// The drawing state a scene starts from.
+struct StartState {
+    bool blend, depthTest, texture;
+    DrawBlendFactor source, destination;
+};
+std::vector<StartState> starts;
+
+void recordStartState(PlayerScene*) {
+    StartState s = {drawIsEnabled(DRAW_BLEND), drawIsEnabled(DRAW_DEPTH_TEST), drawIsEnabled(DRAW_TEXTURE_2D),
+                    DRAW_ZERO, DRAW_ZERO};
+    drawGetBlendFunc(&s.source, &s.destination);
+    starts.push_back(s);
+}
+
+// A scene that leaves blending on, additive, the depth test off and texturing on.
+void leaveStateBehind(PlayerScene* scene) {
+    recordStartState(scene);
+    drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_ONE, DRAW_ONE);
+    drawDisable(DRAW_DEPTH_TEST);
+    drawEnable(DRAW_TEXTURE_2D);
+}
+
+} // namespace
+
+TEST_F(PlayerTest, ASceneDoesNotChangeTheNextScenesState) {
+    drawDisable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawEnable(DRAW_DEPTH_TEST);
+    drawDisable(DRAW_TEXTURE_2D);
+    addPlayerScene("MESSY", "0:00", "#1:00", nullptr, leaveStateBehind, nullptr);
+    addPlayerScene("NEXT", "0:00", "#1:00", nullptr, recordStartState, nullptr);
+    starts.clear();
+    frameAt(1.0f);
+    frameAt(2.0f); // the messy scene itself starts its next frame from the same state
+    ASSERT_EQ(starts.size(), 4u);
+    for (const StartState& s : starts) {
+        EXPECT_FALSE(s.blend);
+        EXPECT_TRUE(s.depthTest);
+        EXPECT_FALSE(s.texture);
+        EXPECT_EQ(s.source, DRAW_SRC_ALPHA);
+        EXPECT_EQ(s.destination, DRAW_ONE_MINUS_SRC_ALPHA);
+    }
+    EXPECT_FALSE(drawIsEnabled(DRAW_BLEND)); // and the frame loop gets it back after the last
+}
+
+// Syncs --------------------------------------------------------------------------------------
 
 TEST_F(PlayerTest, WindowSyncStates) {
     PlayerScene* scene = addPlayerScene("S", "0:10", "#1:00", nullptr, nullptr, nullptr);
@@ -311,7 +473,7 @@ TEST_F(PlayerTest, CheckSyncRecomputesItsWindow) {
     // A relative end counts from the scene's start plus the start value: [10, 35), not [10, 15).
     const Case cases[] = {{9.0f, 0, 0}, {10.0f, 1, 1}, {20.0f, 1, 1}, {34.9f, 1, 1}, {34.996f, 0, -1}};
     for (const Case& c : cases) {
-        benchSetTime(c.t);
+        playerSetTime(c.t);
         populateSceneTime(scene);
         EXPECT_EQ(checkSync(scene, &mine, "#0:10", "0:05"), c.result) << "t=" << c.t;
         EXPECT_EQ(mine.state, c.state) << "t=" << c.t;
@@ -392,17 +554,20 @@ class LoadingBarTest : public ::testing::Test {
         initsRun = 0;
         calls.clear();
     }
-    void TearDown() override { playerDeinit(); }
+    void TearDown() override {
+        playerDeinit();
+        playerSetCallbackCheck(nullptr);
+    }
 };
 
 } // namespace
 
 TEST_F(LoadingBarTest, BarGrowsAndTheLastFrameIsBlack) {
-    playerSetPlaylist([] {
+    auto registerScenes = [] {
         for (int i = 0; i < 5; i++)
             addPlayerScene("S", "0:00", "0:01", captureBar, nullptr, nullptr);
-    });
-    playerInit();
+    };
+    mainStartTimeline(registerScenes);
     playerSetPlaylist(nullptr);
     ASSERT_EQ(initsRun, 5);
     const int ends[] = {333, 366, 400, 433, 466};
@@ -434,21 +599,21 @@ TEST_F(LoadingBarTest, BarGrowsAndTheLastFrameIsBlack) {
 }
 
 TEST_F(LoadingBarTest, OneSceneGivesTwoFrames) {
-    playerSetPlaylist([] { addPlayerScene("S", "0:00", "0:01", captureBar, nullptr, nullptr); });
-    playerInit();
+    auto registerScenes = [] { addPlayerScene("S", "0:00", "0:01", captureBar, nullptr, nullptr); };
+    mainStartTimeline(registerScenes);
     playerSetPlaylist(nullptr);
     ASSERT_EQ(barFrames.size(), 1u);
     EXPECT_NEAR(barEnd(barFrames[0]), 400, 1);
 }
 
 TEST_F(LoadingBarTest, QuitDuringPreparationStopsIt) {
-    playerSetPlaylist([] {
+    auto registerScenes = [] {
         addPlayerScene("A", "0:00", "0:01", recordInit, nullptr, recordDeinit);
         addPlayerScene("B", "0:00", "0:01", recordInit, nullptr, recordDeinit);
-    });
+    };
     // Escape is waiting before the first bar frame: no init runs at all.
     benchPushKey(SDLK_ESCAPE, true);
-    playerInit();
+    mainStartTimeline(registerScenes);
     playerSetPlaylist(nullptr);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(isUserExit(), 1); // the frame loop then stops at its first test

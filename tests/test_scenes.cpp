@@ -12,13 +12,13 @@
 #include "core/timer.h"
 #include "core/window.h"
 #include "player/player.h"
-#include "player/playlist.h"
 #include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "render/image.h"
 #include "scenes/money_orvet.h"
 #include "scenes/scene_globals.h"
+#include "shows/playlist.h"
 #include "support/testbench.h"
 
 namespace {
@@ -26,7 +26,7 @@ namespace {
 const int W = 1280, H = 720;
 
 ::testing::Environment* const showEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BenchTimeline(nullptr));
+    ::testing::AddGlobalTestEnvironment(new BenchTimeline(playlistInit));
 
 struct Region {
     int x0, y0, x1, y1; // [x0, x1) x [y0, y1), window pixels from the lower left

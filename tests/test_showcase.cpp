@@ -11,9 +11,9 @@
 
 #include "core/timer.h"
 #include "player/player.h"
-#include "player/showcase.h"
 #include "render/font.h"
 #include "render/graphics.h"
+#include "shows/showcase.h"
 #include "support/program.h"
 #include "support/testbench.h"
 

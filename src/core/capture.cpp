@@ -1,9 +1,10 @@
-// Offline capture of a time line (the show or the showcase), frame by frame, for publishing it as a
-// video. The time line runs through the shared frame loop as in its own program, but the clock
-// steps by exactly 1/fps per frame (no real time, no frame pacing, no dialog), every frame is
-// written as a numbered PNG file (encoded on worker threads while the next frame is drawn), the
-// music of the same span is rendered in step with the frames into a WAV file, and for a video the
-// raw frames are piped straight into ffmpeg (when installed), which joins them with the music.
+// Offline capture of a time line the program hands in (one of two, chosen with --showcase), frame
+// by frame, for publishing it as a video. The time line runs through the shared frame loop as in
+// its own program, but the clock steps by exactly 1/fps per frame (no real time, no frame pacing,
+// no dialog), every frame is written as a numbered PNG file (encoded on worker threads while the
+// next frame is drawn), the music of the same span is rendered in step with the frames into a WAV
+// file, and for a video the raw frames are piped straight into ffmpeg (when installed), which
+// joins them with the music.
 #include "core/capture.h"
 
 #include <SDL.h>
@@ -30,8 +31,6 @@
 #include "core/main.h"
 #include "core/timer.h"
 #include "player/player.h"
-#include "player/playlist.h"
-#include "player/showcase.h"
 #include "render/draw.h"
 #include "sound/sound.h"
 #include "sound/tracker.h"
@@ -102,7 +101,7 @@ static bool readOptions(int argc, char** argv, CaptureOptions* o, std::string* e
             return true;
         }
         if (name == "--showcase") {
-            o->timeline = getShowcaseTimeline();
+            o->showcase = true;
             continue;
         }
         bool known = false;
@@ -686,9 +685,8 @@ static bool countFrames(const CaptureOptions& o, float length, int* total) {
                     .c_str());
 }
 
-int captureRun(int argc, char** argv) {
+int captureRun(int argc, char** argv, const CaptureTimelines* timelines) {
     CaptureOptions o;
-    o.timeline = getShowTimeline();
     lastStats = CaptureStats{};
     std::string error;
     switch (captureReadOptions(argc, argv, &o, &error)) {
@@ -700,6 +698,12 @@ int captureRun(int argc, char** argv) {
         return 1;
     case CAPTURE_OPTIONS_OK:
         break;
+    }
+    o.timeline = o.showcase ? timelines->alternative : timelines->standard;
+    if (!o.timeline) {
+        mainReportError(&PROGRAM,
+                        o.showcase ? "unknown option \"--showcase\"; try --help" : "nothing to capture");
+        return 1;
     }
     // Everything that can be refused is refused before a window opens or a folder is made.
     float length = o.timeline->length();

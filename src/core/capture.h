@@ -18,7 +18,15 @@ struct CaptureOptions {
     int width = 1280, height = 720;
     std::string audio;                  // WAV file, or empty
     std::string video;                  // MP4 file, or empty
-    const Timeline* timeline = nullptr; // the show unless --showcase
+    bool showcase = false;              // --showcase: the second of the time lines handed in
+    const Timeline* timeline = nullptr; // the time line captured, chosen by captureRun
+};
+
+// The time lines a capture program hands in: the one captured by default and the one --showcase
+// chooses (null: the program has none, and --showcase is refused).
+struct CaptureTimelines {
+    const Timeline* standard;    // captured unless --showcase is given
+    const Timeline* alternative; // captured with --showcase, or null
 };
 
 // How reading the capture tool's options ended.
@@ -27,8 +35,9 @@ enum CaptureOptionsResult { CAPTURE_OPTIONS_OK, CAPTURE_OPTIONS_HELP, CAPTURE_OP
 // Reads the capture tool's options into options (which hold the defaults); opens nothing. On
 // CAPTURE_OPTIONS_BAD, error says why in one line.
 CaptureOptionsResult captureReadOptions(int argc, char** argv, CaptureOptions* options, std::string* error);
-// The capture tool's whole run over its command line (see its --help); the exit status.
-int captureRun(int argc, char** argv);
+// The capture tool's whole run over its command line (see its --help) on one of the time lines
+// handed in; the exit status.
+int captureRun(int argc, char** argv, const CaptureTimelines* timelines);
 
 // Frames written and seconds spent drawing and writing them by the last captureRun.
 struct CaptureStats {

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "core/debugOpenGl.h"
 #include "core/debugPrint.h"
 #include "core/inputSdl.h"
 #include "core/timer.h"
@@ -21,9 +22,9 @@
 #include "core/windowSdl.h"
 #include "menu/menu.h"
 #include "player/player.h"
-#include "player/playlist.h"
 #include "render/draw.h"
 #include "render/font.h"
+#include "render/gl.h"
 #include "render/graphics.h"
 #include "render/io.h"
 #include "sound/sound.h"
@@ -31,6 +32,10 @@
 static const int DIALOG_WIDTH = 1280; // the dialog's only resolution choice
 static const int DIALOG_HEIGHT = 720;
 static const int HELP_COLUMN = 24; // where the descriptions of --help's options start
+// Loading bar, in an 800 x 600 unit space stretched over the viewport.
+static const int BAR_SPACE_WIDTH = 800;
+static const int BAR_SPACE_HEIGHT = 600;
+static const float BAR_FADE_START = 0.9f; // share of the preparation after which the bar fades out
 
 // The shared options, in the order --help lists them.
 enum { OPT_MUTE_SOUND, OPT_CHANGE_POSITION, OPT_RESOLUTION, OPT_FULLSCREEN, OPT_NO_MENU, OPTION_COUNT };
@@ -69,6 +74,7 @@ static void systemDelay(uint32_t ms) {
 // Hands the show time to the modules that keep it between readings: input debounce, the log's time
 // string and the music's play time.
 static void shareTime(float now) {
+    playerSetTime(now); // the player reads no clock: each frame's time is handed to it
     inputSetTime(now);
     debugSetTime(now);
     soundUpdate(now);
@@ -227,9 +233,9 @@ static void printOption(FILE* to, const std::string& option, const std::string& 
 }
 
 void mainPrintUsage(FILE* to, const MainProgram* program, const MainSettings* defaults) {
-    MainSettings show;
+    MainSettings standard;
     if (!defaults)
-        defaults = &show;
+        defaults = &standard;
     fprintf(to, "usage: %s %s\n%s", program->name, program->arguments, program->summary);
     if (program->file)
         fprintf(to, "\n%s", program->file);
@@ -346,9 +352,87 @@ bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char
         return false;
     }
     windowSetTitle(timeline->caption);
-    playerSetPlaylist(timeline->registerScenes);
-    playerInit();
+    mainStartTimeline(timeline->registerScenes);
     return true;
+}
+
+// Sets the drawing state every scene starts from: the player brings it back after each scene.
+static void setupOpenGl(void) {
+    drawInit(); // the layer for this context: its defaults, the window's viewport, clear depth 1
+    drawEnable(DRAW_DEPTH_TEST);
+    drawDepthFunc(DRAW_LEQUAL);
+    drawEnable(DRAW_ALPHA_TEST);
+    drawAlphaFunc(DRAW_GREATER, 0.1f);
+    drawEnable(DRAW_LINE_SMOOTH);
+    drawEnable(DRAW_POINT_SMOOTH);
+    drawClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    resetViewport();
+    // Eye-linear planes are set once; scenes switch the generation on when they need it.
+    static const float planes[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    const DrawTexGenCoord coords[4] = {DRAW_GEN_S, DRAW_GEN_T, DRAW_GEN_R, DRAW_GEN_Q};
+    for (int i = 0; i < 4; i++)
+        drawTexGenEyePlane(coords[i], planes[i]);
+}
+
+// Drains the graphics errors a scene callback left (remembered by the error watch, never printed).
+static void drainOpenGlErrors(void) {
+    if (isOpenGlError())
+        printOpenGlErrors();
+}
+
+// Draws one frame of the loading bar at share r of the preparation and shows it.
+static void drawLoadingBar(float r) {
+    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+    viewReset();
+    perspective2dBegin(BAR_SPACE_WIDTH, BAR_SPACE_HEIGHT);
+    int barEnd = (int)(300 + 200 * r);
+    // 0.9 as a float on both sides, so the last frame (r = 1) fades to exactly 0.
+    float fade = 1.0f - (r - BAR_FADE_START) / (1.0f - BAR_FADE_START);
+    if (fade > 1.0f)
+        fade = 1.0f;
+    drawColor3f(0.6f * fade, 0.6f * fade, 0.6f * fade);
+    drawBegin(DRAW_LINE_STRIP);
+    drawVertex3f(295, 293, 0);
+    drawVertex3f(505, 293, 0);
+    drawVertex3f(505, 307, 0);
+    drawVertex3f(295, 307, 0);
+    drawVertex3f(295, 293, 0);
+    drawEnd();
+    drawColor3f(0.3f * fade, 0.3f * fade, 0.3f * fade);
+    drawBegin(DRAW_QUADS);
+    drawVertex2f(300, 298);
+    drawVertex2f((float)barEnd, 298);
+    drawVertex2f((float)barEnd, 302);
+    drawVertex2f(300, 302);
+    drawEnd();
+    drawColor3f(1, 1, 1);
+    perspective2dEnd();
+    drawFlush(); // whatever the layer batched reaches the frame before it is shown
+    windowSwapBuffers();
+}
+
+void mainStartTimeline(void (*registerScenes)(void)) {
+    playerSetCallbackCheck(drainOpenGlErrors);
+    playerSetPlaylist(registerScenes);
+    playerLoadScenes();
+    setupOpenGl();
+    drainOpenGlErrors();
+    openGlExtensionsInit();
+    drainOpenGlErrors();
+    // One bar frame before each scene's init and one, faded out, before the font opens; input is
+    // polled before each, so Escape stops the preparation at once.
+    int n = getPlayerSceneSize(); // the bar's steps; a scene an init registers is prepared too
+    int prepared = 0;
+    for (int k = 1;; k++) {
+        if (isUserExit())
+            return;
+        drawLoadingBar((float)k / (float)(n + 1));
+        if (prepared >= getPlayerSceneSize()) {
+            fontInit();
+            return;
+        }
+        prepared = playerPrepareNextScene();
+    }
 }
 
 void mainDrawFrame(void) {
@@ -381,6 +465,7 @@ MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
 void mainClose(void) {
     playerDeinit();
     playerSetPlaylist(nullptr);
+    playerSetCallbackCheck(nullptr);
     windowDeinit();
     fontDeinit();
 }
@@ -397,8 +482,8 @@ const MainSettings* mainGetSettings(void) {
 int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
             const MainSettings* defaults) {
     const char* programName = program->name;
-    MainSettings show;
-    settings = defaults ? *defaults : show;
+    MainSettings standard; // the settings every program starts from unless it hands in its own
+    settings = defaults ? *defaults : standard;
     std::string error;
     switch (mainReadOptions(argc, argv, program, &settings, &error)) {
     case MAIN_OPTIONS_HELP:
@@ -448,6 +533,7 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
     mainLoop(frameHook, frameHookData, true);
     playerDeinit();
     playerSetPlaylist(nullptr);
+    playerSetCallbackCheck(nullptr);
     if (music)
         soundDeinit();
     drawDeinit(); // the context ends with the window

@@ -85,7 +85,7 @@ bool mainReadPath(const char* option, const char* value, std::string* out, std::
 // ---- Running a program
 
 // A whole program over the time line: options, dialog, window, music, frame loop, shut-down; the
-// exit status. defaults (null: the show's) are the settings the options then change.
+// exit status. defaults (null: MainSettings as constructed) are the settings the options then change.
 int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
             const MainSettings* defaults);
 // Sets the function mainRun's frame loop calls after each frame (null: none), so a host such as the
@@ -103,6 +103,10 @@ bool mainCheckDisplay(const char* programName);
 // and prepares the time line's scenes (no music; timerInit then starts the clock); false, with the
 // reason on standard error, when there is no data folder or no window.
 bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName);
+// In the open window: registers a time line's scenes with the player, sets up the drawing state,
+// and runs each scene's init behind the loading bar, then opens the font; a quit request (Escape,
+// closing the window) cuts it short. Every scene callback's graphics errors are drained after it.
+void mainStartTimeline(void (*registerScenes)(void));
 // Draws one frame at the show time of the clock's last reading into the back buffer (clear, view,
 // scenes); reads no clock.
 void mainDrawFrame(void);

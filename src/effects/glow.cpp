@@ -2,7 +2,7 @@
 // a rectangle of it into a small render target, blurs that in two passes of a ring of offset
 // copies (each pass one quad whose shader sums the copies) and redraws the frame with the glow
 // over it in one full-screen pass. The same screen capture feeds the plain and rippling redraws,
-// and the module also holds the flickering noise overlay. Depends on the player (scene
+// and the module also holds the flickering noise overlay. Depends on the player (the time and scene
 // variables), the window geometry, the view helpers and texture makers of the render modules, and
 // the drawing layer with shaders of the module's own.
 #include "effects/glow.h"
@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <string>
 
-#include "core/timer.h"
 #include "core/window.h"
 #include "core/windowSdl.h" // the context generation the render targets belong to
 #include "player/player.h"
@@ -100,8 +99,6 @@ struct DistortionPoint {
 };
 
 // ---- Module state
-
-static PlayerScene* self = nullptr; // the record last handed to glowInit, glowRun or the noise overlay
 
 static bool glowStaticInitialized = false; // maintex exists
 static Texture maintex;                    // screen copy, getScreenPowerOfTwoSize() pixels square, nearest
@@ -606,7 +603,6 @@ static bool glowOnTargets(bool haveFilter, float fx, float fy, float fw, float f
 // ---- Glow scene
 
 void glowInit(PlayerScene* scene) {
-    self = scene;
     // A scene bound once keeps its variables: a second binding would shadow the first, and the
     // duplicates would write stale values back on every update.
     if (scene && !getVariable(scene, INTEGER_VALUES[0].name)) {
@@ -620,9 +616,8 @@ void glowInit(PlayerScene* scene) {
 }
 
 void glowRun(PlayerScene* scene) {
+    (void)scene;
     drawColor4f(1, 1, 1, 1);
-    self = scene;
-    updateSceneVariables(self);
     if (!makeModuleTextures())
         return;
 
@@ -696,7 +691,7 @@ void drawScreenRun2(PlayerScene* scene, float strength) {
     (void)scene;
     const int n = DISTORTION_GRID_SIZE;
     const double last = n - 1;
-    float f = (float)(timerGetTime() * DISTORTION_TIME_SCALE);
+    float f = (float)(playerGetTime() * DISTORTION_TIME_SCALE);
     // The ripple's column term, the same for every row: worked out once a frame.
     float columnWave[DISTORTION_GRID_SIZE];
     for (int j = 0; j < n; j++)
@@ -765,13 +760,12 @@ static void makeNoiseTextures(void) {
 }
 
 void noiseOverlayInit(PlayerScene* scene) {
-    self = scene;
+    (void)scene;
     makeNoiseTextures();
 }
 
 void noiseOverlayRun(PlayerScene* scene) {
-    self = scene;
-    updateSceneVariables(self);
+    (void)scene;
     if (!noiseOverlayStaticInitialized)
         return;
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();

@@ -1,6 +1,6 @@
 // Text post-process: the text of a scene is drawn into a 256 x 256 corner of the frame, captured,
 // and shown only through 200 windows shaped by a mask picture's alpha, scattered at random in a
-// 1024 x 768 space and moved at most once per 0.045 s. Depends on the show clock, the window
+// 1024 x 768 space and moved at most once per 0.045 s. Depends on the player's time, the window
 // geometry, the view helpers and texture makers of the render modules, and the drawing layer (two
 // texture units cut the windows).
 #include "effects/postprocessText.h"
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "core/timer.h"
+#include "player/player.h" // the frame's time paces the rescattering
 #include "core/window.h"
 #include "render/draw.h"
 #include "render/general.h"
@@ -93,7 +93,7 @@ void postprocessTextEndRun(void) {
     drawEnable(DRAW_BLEND);
     drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
 
-    float now = timerGetTime();
+    float now = playerGetTime();
     if (now > inanimateSleep + RESCATTER_INTERVAL) {
         for (WindowPosition& p : inanimateCoord) {
             p.x = (float)(xorshift32(&scatterState) % SCATTER_RANGE);

@@ -1,5 +1,6 @@
-// Template scene: shows the pattern every scene follows. Each callback remembers the record it
-// was given; run starts with updateSceneVariables; deinit must be safe when init never ran.
+// Template scene: shows the pattern every scene follows. The player has updated the scene's
+// timing, syncs and variables when run is called, and restores the drawing state after it; each
+// callback remembers the record it was given; deinit must be safe when init never ran.
 #include "player/game.h"
 
 #include "player/player.h"
@@ -13,8 +14,7 @@ void gameInit(PlayerScene* scene) {
 }
 
 void gameRun(PlayerScene* scene) {
-    self = scene;
-    updateSceneVariables(self);
+    self = scene; // a real scene draws here, reading self->progress and its syncs
 }
 
 void gameDeinit(PlayerScene* scene) {

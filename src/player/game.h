@@ -5,7 +5,7 @@ struct PlayerScene;
 
 // Remembers the scene and enables 2D texturing.
 void gameInit(PlayerScene* scene);
-// Remembers the scene and refreshes its syncs and variables; a real scene draws after this.
+// Remembers the scene; a real scene draws here (the player has updated its syncs and variables).
 void gameRun(PlayerScene* scene);
 // Remembers the scene; releases what init took (nothing here).
 void gameDeinit(PlayerScene* scene);

@@ -1,11 +1,11 @@
-// Timeline player. Holds the show's time line: scenes with time windows and init/run/deinit
-// callbacks, prepared behind a loading bar and run once per frame in registration order. Also the
-// home of the minutes-and-seconds time notation and of the syncs and scene variables that scenes
-// use inside their windows. Depends on the show clock, the window, input polling (a quit request
-// cuts the preparation short), the OpenGL error watch, the view set-up and the drawing layer.
+// Timeline player. Holds a time line: scenes with time windows and init/run/deinit callbacks,
+// prepared one by one and run once per frame in registration order at the time the host hands in.
+// Also the home of the minutes-and-seconds time notation and of the syncs and scene variables that
+// scenes use inside their windows. Depends on the drawing layer only (matrix and state saved around
+// each scene); the host registers the time line, sets each frame's time and checks the graphics
+// errors each callback left.
 #include "player/player.h"
 
-#include <SDL.h>
 #include <ctype.h>
 #include <limits.h>
 #include <math.h>
@@ -13,16 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/debugOpenGl.h"
-#include "core/inputSdl.h"
-#include "core/timer.h"
-#include "core/window.h"
-#include "core/windowSdl.h"
-#include "player/playlist.h"
 #include "render/draw.h"
-#include "render/font.h"
-#include "render/gl.h"
-#include "render/graphics.h"
 
 // Time notation: the remainder after the seconds is read into a buffer of this size, so at most
 // 7 characters of it (the point and six digits) take part.
@@ -31,16 +22,18 @@ static const int TIME_FORMAT_LIMIT = 21; // the formatters write at most 20 char
 // A window sync ends this long before its end time, so a frame that lands just short of the end
 // still reports the ending.
 static const float SYNC_END_MARGIN = 0.005f;
-// Loading bar, in an 800 x 600 unit space stretched over the viewport.
-static const int BAR_SPACE_WIDTH = 800;
-static const int BAR_SPACE_HEIGHT = 600;
-static const float BAR_FADE_START = 0.9f; // share of the preparation after which the bar fades out
-
-static PlayerScene* playerSceneHead = nullptr;    // first registered scene
-static PlayerScene* playerSceneTail = nullptr;    // last registered scene
-static int playerSceneSize = 0;                   // number of registered scenes
-static PlayerScene* playerSceneCurrent = nullptr; // scene whose callback runs now, or null
-static void (*playlistFunction)(void) = nullptr;  // registers the scenes; null: the show script
+static PlayerScene* playerSceneHead = nullptr;     // first registered scene
+static PlayerScene* playerSceneTail = nullptr;     // last registered scene
+static int playerSceneSize = 0;                    // number of registered scenes
+static PlayerScene* playerSceneCurrent = nullptr;  // scene whose callback runs now, or null
+static void (*playlistFunction)(void) = nullptr;   // registers the scenes; null: no scenes
+static PlayerScene* playerScenePrepared = nullptr; // last scene whose init has run, or null
+static int playerScenesPrepared = 0;               // number of scenes whose init has run
+static float playerTime = 0.0f;                    // time (s) of the frame being drawn
+// Frame number, advanced by every playerSetTime; scenes remember the frame of their last update, so
+// a second update in the same frame cannot advance a sync twice. 0 is never a frame.
+static unsigned playerFrame = 1;
+static void (*callbackCheck)(void) = nullptr; // called after each scene callback, or null
 
 // Time notation ------------------------------------------------------------------------------
 
@@ -202,7 +195,7 @@ PlayerScene* getPlayerScene(const char* name) {
 }
 
 void populateSceneTime(PlayerScene* scene) {
-    float now = timerGetTime();
+    float now = playerTime;
     scene->sceneStart = scene->start;
     scene->sceneEnd = scene->end;
     scene->time = now;
@@ -217,28 +210,48 @@ void playScene(const char* name, PlayerScene* scene) {
         scene = getPlayerScene(name);
     if (!scene)
         return;
-    // The calling scene owns the matrix and error state here: nothing is saved or drained.
+    // The calling scene owns the matrix, drawing and error state here: nothing is saved or drained.
     populateSceneTime(scene);
+    updateSceneVariables(scene);
     if (scene->run)
         scene->run(scene);
 }
 
-static void drainOpenGlErrors(void) {
-    if (isOpenGlError())
-        printOpenGlErrors();
+static void checkCallback(void) {
+    if (callbackCheck)
+        callbackCheck();
+}
+
+void playerSetCallbackCheck(void (*check)(void)) {
+    callbackCheck = check;
+}
+
+void playerSetTime(float seconds) {
+    playerTime = seconds;
+    playerFrame++;
+    if (playerFrame == 0) // 0 stands for "never updated"
+        playerFrame = 1;
+}
+
+float playerGetTime(void) {
+    return playerTime;
 }
 
 void playerRun(void) {
-    float now = timerGetTime();
+    float now = playerTime;
     for (PlayerScene* scene = playerSceneHead; scene; scene = scene->next) {
         if (!(now >= scene->start && scene->run && now < scene->end))
             continue;
         playerSceneCurrent = scene;
+        // Each scene starts from the state the set-up left, whatever the scene before it changed.
         drawPushMatrix();
+        drawPushState();
         populateSceneTime(scene);
+        updateSceneVariables(scene);
         scene->run(scene);
+        drawPopState();
         drawPopMatrix();
-        drainOpenGlErrors();
+        checkCallback();
     }
     playerSceneCurrent = nullptr;
 }
@@ -247,87 +260,29 @@ void playerSetPlaylist(void (*registerScenes)(void)) {
     playlistFunction = registerScenes;
 }
 
-void playerSetupOpenGl(void) {
-    drawInit(); // the layer for this context: its defaults, the window's viewport, clear depth 1
-    drawEnable(DRAW_DEPTH_TEST);
-    drawDepthFunc(DRAW_LEQUAL);
-    drawEnable(DRAW_ALPHA_TEST);
-    drawAlphaFunc(DRAW_GREATER, 0.1f);
-    drawEnable(DRAW_LINE_SMOOTH);
-    drawEnable(DRAW_POINT_SMOOTH);
-    drawClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    resetViewport();
-    // Eye-linear planes are set once; scenes switch the generation on when they need it.
-    static const float planes[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
-    const DrawTexGenCoord coords[4] = {DRAW_GEN_S, DRAW_GEN_T, DRAW_GEN_R, DRAW_GEN_Q};
-    for (int i = 0; i < 4; i++)
-        drawTexGenEyePlane(coords[i], planes[i]);
+void playerLoadScenes(void) {
+    if (playlistFunction)
+        playlistFunction();
 }
 
-// Draws one frame of the loading bar at share r of the preparation.
-static void drawLoadingBar(float r) {
-    drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
-    viewReset();
-    perspective2dBegin(BAR_SPACE_WIDTH, BAR_SPACE_HEIGHT);
-    int barEnd = (int)(300 + 200 * r);
-    // 0.9 as a float on both sides, so the last frame (r = 1) fades to exactly 0.
-    float fade = 1.0f - (r - BAR_FADE_START) / (1.0f - BAR_FADE_START);
-    if (fade > 1.0f)
-        fade = 1.0f;
-    drawColor3f(0.6f * fade, 0.6f * fade, 0.6f * fade);
-    drawBegin(DRAW_LINE_STRIP);
-    drawVertex3f(295, 293, 0);
-    drawVertex3f(505, 293, 0);
-    drawVertex3f(505, 307, 0);
-    drawVertex3f(295, 307, 0);
-    drawVertex3f(295, 293, 0);
-    drawEnd();
-    drawColor3f(0.3f * fade, 0.3f * fade, 0.3f * fade);
-    drawBegin(DRAW_QUADS);
-    drawVertex2f(300, 298);
-    drawVertex2f((float)barEnd, 298);
-    drawVertex2f((float)barEnd, 302);
-    drawVertex2f(300, 302);
-    drawEnd();
-    drawColor3f(1, 1, 1);
-    perspective2dEnd();
-    drawFlush(); // whatever the layer batched reaches the frame before it is shown
-    windowSwapBuffers();
-}
-
-void playerPrepareScenes(void) {
-    int n = playerSceneSize;
-    PlayerScene* scene = playerSceneHead;
-    for (int k = 1;; k++) {
-        playerSceneCurrent = scene;
-        if (isUserExit()) {
-            playerSceneCurrent = nullptr;
-            return;
-        }
-        drawLoadingBar((float)k / (float)(n + 1));
-        if (!scene) {
-            fontInit();
-            break;
-        }
-        if (scene->init) {
-            scene->init(scene);
-            drainOpenGlErrors();
-        }
-        scene = scene->next;
+int playerPrepareNextScene(void) {
+    PlayerScene* scene = playerScenePrepared ? playerScenePrepared->next : playerSceneHead;
+    if (!scene)
+        return playerScenesPrepared;
+    playerSceneCurrent = scene;
+    if (scene->init) {
+        scene->init(scene);
+        checkCallback();
     }
     playerSceneCurrent = nullptr;
+    playerScenePrepared = scene;
+    return ++playerScenesPrepared;
 }
 
 void playerInit(void) {
-    if (playlistFunction)
-        playlistFunction();
-    else
-        playlistInit();
-    playerSetupOpenGl();
-    drainOpenGlErrors();
-    openGlExtensionsInit();
-    drainOpenGlErrors();
-    playerPrepareScenes();
+    playerLoadScenes();
+    while (playerPrepareNextScene() < playerSceneSize) {
+    }
 }
 
 void cleanPlayerScene(void) {
@@ -336,7 +291,7 @@ void cleanPlayerScene(void) {
         playerSceneCurrent = scene;
         if (scene->deinit) {
             scene->deinit(scene);
-            drainOpenGlErrors();
+            checkCallback();
         }
         for (SceneVariable* v = scene->variables; v;) {
             SceneVariable* next = v->next;
@@ -355,6 +310,8 @@ void cleanPlayerScene(void) {
     playerSceneHead = playerSceneTail = nullptr;
     playerSceneSize = 0;
     playerSceneCurrent = nullptr;
+    playerScenePrepared = nullptr;
+    playerScenesPrepared = 0;
 }
 
 void playerDeinit(void) {
@@ -381,8 +338,8 @@ Sync* addSync(PlayerScene* scene, const char* start, const char* end) {
     Sync* sync = (Sync*)calloc(1, sizeof(Sync));
     if (!sync)
         return nullptr;
-    sync->state = 0;
-    sync->mode = 1;
+    sync->state = SYNC_WAITING;
+    sync->mode = SYNC_WINDOW;
     float a = convertTimeToSeconds(start);
     float b = convertTimeToSeconds(end);
     // A scene without a start ("N/A") counts its syncs from the start of the show.
@@ -414,15 +371,15 @@ Sync* addSyncAfterLast(PlayerScene* scene, const char* start, const char* end) {
 void setTriggerSync(Sync* sync, const char* period) {
     if (!sync)
         return;
-    sync->mode = 2;
+    sync->mode = SYNC_TRIGGER;
     sync->triggerLength = convertTimeToSeconds(period);
     sync->triggerEnd = sync->triggerStart + sync->triggerLength;
 }
 
 void populateSyncTime(Sync* sync) {
-    float now = timerGetTime();
+    float now = playerTime;
     sync->time = now;
-    if (sync->mode == 2) {
+    if (sync->mode == SYNC_TRIGGER) {
         float periodStart = sync->triggerStart - sync->triggerLength;
         sync->timeLeft = sync->triggerEnd - now;
         sync->progress = (now - periodStart) / (sync->triggerStart - periodStart);
@@ -433,11 +390,11 @@ void populateSyncTime(Sync* sync) {
 }
 
 int isSync(Sync* sync) {
-    if (!sync || sync->state <= 0)
+    if (!sync || sync->state <= SYNC_WAITING)
         return 0;
-    if (sync->mode == 2) {
+    if (sync->mode == SYNC_TRIGGER) {
         // Consume the firing: the next one is due a period after this frame's time.
-        sync->state = 0;
+        sync->state = SYNC_WAITING;
         sync->triggerStart = sync->time + sync->triggerLength;
         sync->triggerEnd = sync->triggerStart + sync->triggerLength;
     }
@@ -448,7 +405,7 @@ int checkSync(PlayerScene* scene, Sync* sync, const char* start, const char* end
     if (!scene || !sync)
         return 0;
     sync->next = nullptr;
-    sync->state = 0;
+    sync->state = SYNC_WAITING;
     float a = convertTimeToSeconds(start);
     float b = convertTimeToSeconds(end);
     populateSyncTime(sync);
@@ -458,11 +415,11 @@ int checkSync(PlayerScene* scene, Sync* sync, const char* start, const char* end
     sync->end = isAbsolute(end) ? b : a + scene->sceneStart + b;
     float t = scene->time;
     if (t >= sync->end - SYNC_END_MARGIN) {
-        sync->state = -1;
+        sync->state = SYNC_DONE;
         return 0;
     }
     if (t >= sync->start) {
-        sync->state = 1;
+        sync->state = SYNC_ACTIVE;
         populateSyncTime(sync);
         return 1;
     }
@@ -470,40 +427,44 @@ int checkSync(PlayerScene* scene, Sync* sync, const char* start, const char* end
 }
 
 void updateSceneVariables(PlayerScene* scene) {
-    if (!scene)
+    // Once a frame: the player updates every scene before its run, and a scene or a test may still
+    // call this; a second update would take a window's one-update ending away before it is seen.
+    if (!scene || scene->updatedFrame == playerFrame)
         return;
+    scene->updatedFrame = playerFrame;
     float t = scene->time;
     for (Sync* sync = scene->syncs; sync; sync = sync->next) {
-        if (sync->state < 0)
+        if (sync->state == SYNC_DONE)
             continue;
         populateSyncTime(sync);
-        if (sync->mode == 1) {
+        if (sync->mode == SYNC_WINDOW) {
             if (t >= sync->end - SYNC_END_MARGIN) {
-                if (sync->state == 1) {
-                    sync->state = 2;
+                if (sync->state == SYNC_ACTIVE) {
+                    sync->state = SYNC_ENDED;
                     sync->progress = 1.0f;
                 } else {
-                    sync->state = -1;
+                    sync->state = SYNC_DONE;
                 }
             } else {
-                sync->state = t >= sync->start ? 1 : 0;
+                sync->state = t >= sync->start ? SYNC_ACTIVE : SYNC_WAITING;
             }
-        } else if (sync->mode == 2) {
+        } else if (sync->mode == SYNC_TRIGGER) {
             if (t >= sync->end)
-                sync->state = -1;
+                sync->state = SYNC_DONE;
             else
-                sync->state = t >= sync->triggerStart ? 1 : 0;
+                sync->state = t >= sync->triggerStart ? SYNC_ACTIVE : SYNC_WAITING;
         }
     }
     for (SceneVariable* v = scene->variables; v; v = v->next) {
-        if (v->type == 0 || v->type == 1)
+        if (v->type == VARIABLE_DECIMAL || v->type == VARIABLE_INTEGER)
             memcpy(v->target, &v->value, sizeof v->value);
     }
 }
 
 // Scene variables ----------------------------------------------------------------------------
 
-static SceneVariable* addVariable(PlayerScene* scene, const char* name, int type, void* target) {
+static SceneVariable* addVariable(PlayerScene* scene, const char* name, SceneVariableType type,
+                                  void* target) {
     if (!scene || !target)
         return nullptr;
     SceneVariable* v = (SceneVariable*)calloc(1, sizeof(SceneVariable));
@@ -523,11 +484,11 @@ static SceneVariable* addVariable(PlayerScene* scene, const char* name, int type
 }
 
 SceneVariable* addVariableDecimal(PlayerScene* scene, const char* name, float* target) {
-    return addVariable(scene, name, 0, target);
+    return addVariable(scene, name, VARIABLE_DECIMAL, target);
 }
 
 SceneVariable* addVariableInteger(PlayerScene* scene, const char* name, int* target) {
-    return addVariable(scene, name, 1, target);
+    return addVariable(scene, name, VARIABLE_INTEGER, target);
 }
 
 SceneVariable* getVariable(PlayerScene* scene, const char* name) {
@@ -546,10 +507,10 @@ void setVariable(PlayerScene* scene, SceneVariable* variable, const char* name, 
         variable = getVariable(scene, name);
     if (!variable)
         return;
-    if (variable->type == 0) {
+    if (variable->type == VARIABLE_DECIMAL) {
         variable->value.decimal = value;
         *(float*)variable->target = value;
-    } else if (variable->type == 1) {
+    } else if (variable->type == VARIABLE_INTEGER) {
         variable->value.integer = truncateToInt(value);
         *(int*)variable->target = variable->value.integer;
     }

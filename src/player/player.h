@@ -1,6 +1,6 @@
 // Timeline player: the time notation of the show script, the ordered list of scenes with their
-// time windows and callbacks, the loading bar, and the syncs and scene variables that scenes use
-// to time events and expose tunable values inside their windows.
+// time windows and callbacks, and the syncs and scene variables that scenes use to time events and
+// expose tunable values inside their windows. The host hands in the time line and each frame's time.
 #pragma once
 
 struct PlayerScene;
@@ -27,13 +27,28 @@ struct PlayerScene {
     SceneVariable* variablesTail;
     Sync* syncs; // the scene's syncs in order of creation
     Sync* syncsTail;
-    PlayerScene* next; // next scene in registration order
+    PlayerScene* next;     // next scene in registration order
+    unsigned updatedFrame; // player frame of the last updateSceneVariables (0: never)
 };
 
-// A timed window (mode 1) or a periodic trigger (mode 2) inside a scene.
+// How a sync times its event.
+enum SyncMode {
+    SYNC_WINDOW = 1,  // active from start to end, then reports its end for one update
+    SYNC_TRIGGER = 2, // fires once per period from start to end
+};
+
+// Where a sync stands at its last update.
+enum SyncState {
+    SYNC_DONE = -1,   // past its end; no longer updated
+    SYNC_WAITING = 0, // before its start, or (trigger) between firings
+    SYNC_ACTIVE = 1,  // inside its window, or (trigger) firing
+    SYNC_ENDED = 2,   // window mode: the update on which the window closed
+};
+
+// A timed window or a periodic trigger inside a scene.
 struct Sync {
-    int state;           // 0 waiting, 1 active, 2 ended (window mode, one update), -1 done
-    int mode;            // 1 window, 2 trigger
+    SyncState state;
+    SyncMode mode;
     float progress;      // window: share of the window passed; trigger: share of the period passed
     float time;          // show time (s) at the last refresh
     float timeLeft;      // window: end - time; trigger: triggerEnd - time (s)
@@ -45,12 +60,18 @@ struct Sync {
     Sync* next;
 };
 
+// What a scene variable's target is.
+enum SceneVariableType {
+    VARIABLE_DECIMAL = 0, // a float
+    VARIABLE_INTEGER = 1, // an int
+};
+
 // A named binding of one of the program's float or integer variables.
 struct SceneVariable {
-    const char* name;   // caller's string, not copied
-    int type;           // 0 decimal (float target), 1 integer (int target)
-    PlayerScene* scene; // the owning scene
-    void* target;       // the bound program variable (4 bytes)
+    const char* name;       // caller's string, not copied
+    SceneVariableType type; // what target points at
+    PlayerScene* scene;     // the owning scene
+    void* target;           // the bound program variable (4 bytes)
     union {
         float decimal;
         int integer;
@@ -80,14 +101,29 @@ PlayerScene* addPlayerScene(const char* name, const char* start, const char* end
                             PlayerSceneCallback run, PlayerSceneCallback deinit);
 // The first registered scene with exactly this name, or null.
 PlayerScene* getPlayerScene(const char* name);
-// Draws one scene now, whatever its window: the given record, else the one found by name.
+// Updates one scene (timing, syncs, variables) and draws it now, whatever its window: the given
+// record, else the one found by name.
 void playScene(const char* name, PlayerScene* scene);
-// Refreshes a scene's timing fields and those of all its syncs from the show time.
+// Refreshes a scene's timing fields and those of all its syncs from the player's time.
 void populateSceneTime(PlayerScene* scene);
-// Registers the show, sets up OpenGL, prepares every scene behind the loading bar.
+// Sets the function that registers the time line's scenes (null: an empty time line).
+void playerSetPlaylist(void (*registerScenes)(void));
+// Registers the time line's scenes (through the function playerSetPlaylist set); runs no init.
+void playerLoadScenes(void);
+// Runs the init of the next scene not yet prepared; returns how many scenes are prepared now.
+int playerPrepareNextScene(void);
+// Registers the time line's scenes and runs every scene's init in registration order.
 void playerInit(void);
-// Runs every scene whose window holds the show time, in registration order.
+// Sets the time (s) of the frame about to be drawn; each call starts a new frame.
+void playerSetTime(float seconds);
+// The time (s) playerSetTime last set (0 before any).
+float playerGetTime(void);
+// Runs every scene whose window holds the player's time, in registration order: each is updated
+// (timing, syncs, variables) and then run, between a saved and restored matrix and drawing state.
 void playerRun(void);
+// Sets the function called after each scene callback (init, run, deinit), e.g. to drain the
+// graphics errors it left; null for none.
+void playerSetCallbackCheck(void (*check)(void));
 // Calls every scene's deinit and frees the time line.
 void playerDeinit(void);
 // The work of playerDeinit.
@@ -98,12 +134,16 @@ int getPlayerSceneSize(void);
 PlayerScene* getPlayerSceneHead(void);
 // The scene whose callback is running, or null.
 PlayerScene* getPlayerSceneCurrent(void);
-// Runs the loading bar and every scene's init, then opens the font (the preparation step of playerInit).
-void playerPrepareScenes(void);
-// Sets the OpenGL state every scene relies on (the set-up step of playerInit).
-void playerSetupOpenGl(void);
-// Replaces the function that registers the show's scenes (null: the show script); for other shows and tests.
-void playerSetPlaylist(void (*registerScenes)(void));
+
+// Time lines ----------------------------------------------------------------------------------
+
+// What a program plays: the function that registers its scenes, its length and its music.
+struct Timeline {
+    const char* caption;          // window caption until the music's caption replaces it
+    void (*registerScenes)(void); // registers the scenes with the player (and sets the length)
+    float (*length)(void);        // seconds once registerScenes has run; -1 plays until the viewer quits
+    const char* (*music)(void);   // module file played with it (relative to the working directory), or null
+};
 
 // Syncs and scene variables -------------------------------------------------------------------
 
@@ -117,9 +157,10 @@ void setTriggerSync(Sync* sync, const char* period);
 int isSync(Sync* sync);
 // Tests an ad-hoc window on a caller-owned record, recomputed from the texts on every call.
 int checkSync(PlayerScene* scene, Sync* sync, const char* start, const char* end);
-// Refreshes a sync's time, timeLeft and progress from the show time.
+// Refreshes a sync's time, timeLeft and progress from the player's time.
 void populateSyncTime(Sync* sync);
-// Advances every sync's state, then writes every variable's stored value to its target.
+// Advances every sync's state, then writes every variable's stored value to its target; once a
+// frame: a second call for the same scene in the same frame does nothing.
 void updateSceneVariables(PlayerScene* scene);
 // Binds a float program variable under a name.
 SceneVariable* addVariableDecimal(PlayerScene* scene, const char* name, float* target);

@@ -15,13 +15,12 @@ static const float TITLE_FROM = 8.0f;     // seconds into the scene: title and s
 static const float SWING_FROM = 15.5f;    // seconds into the scene: the logo swings
 static const float SWING_OFFSET = 250.0f; // pixels from the logo's placement to its turning centre
 
-static PlayerScene* self = nullptr; // the INTRO scene's record
-static float time_ = 0.0f;          // the scene's progress at the last run
-static Texture vek_texture;         // "data/gfx/vek.png"
-static Texture vek2_texture;        // "data/gfx/vek2.png"; also keeps the swing's position and angle
+static float time_ = 0.0f;   // the scene's progress at the last run
+static Texture vek_texture;  // "data/gfx/vek.png"
+static Texture vek2_texture; // "data/gfx/vek2.png"; also keeps the swing's position and angle
 
 void amigaInit(PlayerScene* scene) {
-    self = scene;
+    (void)scene;
     vek_texture = imageLoadImage("data/gfx/vek.png");
     vek2_texture = imageLoadImage("data/gfx/vek2.png");
 }
@@ -61,8 +60,6 @@ static void drawSwing(void) {
 }
 
 void amigaRun(PlayerScene* scene) {
-    self = scene;
-    updateSceneVariables(self);
     time_ = scene->progress;
     float elapsed = scene->time - scene->sceneStart;
     drawColor3f(1, 1, 1);

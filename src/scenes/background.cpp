@@ -228,7 +228,6 @@ void backgroundInit(PlayerScene* scene) {
 
 void backgroundRun(PlayerScene* scene) {
     self = scene;
-    updateSceneVariables(self);
     if (!backgroundStaticInitialized)
         return;
     float p = self->progress;

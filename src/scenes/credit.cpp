@@ -14,7 +14,6 @@
 #include "scenes/money_globe.h"
 #include "scenes/scene_globals.h"
 
-static PlayerScene* self = nullptr;           // the scene's record
 static float time_ = 0.0f;                    // the scene's progress at the last run
 static Texture pc_texture;                    // the credits picture
 static Texture money_texture;                 // the pentagram, repeated over the pattern
@@ -32,7 +31,7 @@ static const char* const GRID_POINT =
     "}\n";
 
 void creditInit(PlayerScene* scene) {
-    self = scene;
+    (void)scene;
     pc_texture = imageLoadImage("data/gfx/credits.png");
     money_texture = sceneLoadPicture("data/gfx/pentagram.png");
 }
@@ -67,8 +66,6 @@ void creditDrawGrid(float p, uint32_t texture) {
 }
 
 void creditRun(PlayerScene* scene) {
-    self = scene;
-    updateSceneVariables(self);
     time_ = scene->progress;
     float p = time_;
     drawColor3f(1, 1, 1);

@@ -128,7 +128,6 @@ static void drawBall(void) {
 
 void moneyGlobeRun(PlayerScene* scene) {
     self = scene;
-    updateSceneVariables(self);
     time_ = scene->progress;
     float p = time_;
     drawColor3f(1, 1, 1);

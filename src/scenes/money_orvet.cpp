@@ -10,7 +10,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/timer.h"
 #include "player/player.h"
 #include "render/draw.h"
 #include "render/graphics.h"
@@ -91,7 +90,7 @@ static void drawSpriteQuad(bool multitexture) {
 
 // One motion step of a ring, taken at progress p.
 static void moveRing(MoneyParticle& ring, float p) {
-    float z = (float)(ring.z + RING_STEP * (double)timerGetFpsCorrection());
+    float z = (float)(ring.z + (double)RING_STEP); // one step a frame, at any frame rate
     if (z >= 0 && p < RESTART_UNTIL)
         z = FAR_DEPTH;
     ring.z = z;
@@ -133,7 +132,7 @@ static const Texture& banknoteFor(const MoneyParticle& m) {
 
 // One motion step of a sprite, taken at progress p; one that starts again draws a fresh currency and note.
 static void moveSprite(MoneyParticle& m, float p) {
-    float z = (float)(m.z + SPRITE_STEP * (double)timerGetFpsCorrection());
+    float z = (float)(m.z + (double)SPRITE_STEP); // one step a frame
     if (z >= 0 && p < RESTART_UNTIL) {
         z = FAR_DEPTH;
         m.currency = sceneRandom() % 3;
@@ -212,7 +211,6 @@ static void advanceMotion(const PlayerScene* scene) {
 
 void moneyOrvetRun(PlayerScene* scene) {
     self = scene;
-    updateSceneVariables(self);
     time_ = scene->progress;
     float p = time_;
     advanceMotion(scene);

@@ -30,7 +30,6 @@ struct SharedPicture {
     Texture texture;
 };
 
-static PlayerScene* self = nullptr;      // the GLOBALS scene's record
 static Sync* text_shake_sync = nullptr;  // paces the jitter (period 0.05 s)
 static Sync* text_writer_sync = nullptr; // paces the typewriter (period 0.4 s)
 static float leaders_pos_x = 0.0f;       // shaking line position (fractions of the screen)
@@ -45,16 +44,16 @@ static int randomFront = 0, randomRear = 0; // indices of the two words its next
 static bool randomSeeded = false;
 
 void sceneGlobalsInit(PlayerScene* scene) {
-    self = scene;
-    text_shake_sync = addSync(self, "0:00", "3:00");
+    text_shake_sync = addSync(scene, "0:00", "3:00");
     setTriggerSync(text_shake_sync, "0:00.05");
-    text_writer_sync = addSync(self, "0:00", "3:00");
+    text_writer_sync = addSync(scene, "0:00", "3:00");
     setTriggerSync(text_writer_sync, "0:00.4");
 }
 
+// Draws nothing: the player updates the two triggers before this runs, and the show's scenes read
+// them later in the same frame.
 void sceneGlobalsRun(PlayerScene* scene) {
-    self = scene;
-    updateSceneVariables(self);
+    (void)scene;
 }
 
 void sceneGlobalsDeinit(PlayerScene* scene) {
@@ -191,7 +190,9 @@ void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
         cover = 1.0f - remaining / endFade;
     if (cover > 1.0f)
         cover = 1.0f;
+    // Its own blending: each scene starts from the set-up's state, which does not blend by alpha.
     drawEnable(DRAW_BLEND);
+    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
     drawColor4f(1, 0, 0, cover);
     drawBindTexture(0);
     if (alphaTestDropsAll(cover)) {

@@ -54,7 +54,7 @@ void benchSetTicks(double seconds) {
 
 void benchSetTime(double seconds) {
     benchSetTicks(seconds);
-    mainReadClock(); // as the frame loop reads it, handing the time to input, the log and the music
+    mainReadClock(); // as the frame loop reads it, handing the time to the player, input, the log and the music
 }
 
 uint32_t benchTakeLastDelay(void) {
@@ -69,14 +69,14 @@ bool benchOpenTimeline(void (*registerScenes)(void), int width, int height) {
     benchUseManualClock();
     timerReset();
     benchSetTime(0);
-    playerSetPlaylist(registerScenes);
-    playerInit();
+    mainStartTimeline(registerScenes);
     return true;
 }
 
 void benchCloseTimeline(void) {
     playerDeinit();
     playerSetPlaylist(nullptr);
+    playerSetCallbackCheck(nullptr);
     fontDeinit();
     benchCloseWindow();
 }

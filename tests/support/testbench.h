@@ -21,13 +21,13 @@ void benchCloseWindow(void);
 void benchUseManualClock(void);
 // Sets the manual clock to the given seconds of tick time without refreshing the show time.
 void benchSetTicks(double seconds);
-// Sets the manual clock to the given seconds of tick time and reads the show clock as the frame loop
-// does (the time reaches input, the log and the music).
+// Sets the manual clock to the given seconds of tick time, reads the show clock as the frame loop
+// does (the time reaches input, the log and the music) and hands the time to the player.
 void benchSetTime(double seconds);
 // Milliseconds asked of the last frame-pacing sleep (0 when none was asked since the last call).
 uint32_t benchTakeLastDelay(void);
 // Opens the window, starts the manual clock at show time 0 and prepares the scenes the function
-// registers (null: the show script), as the programs do; false when no window could be opened.
+// registers (null: none), as the programs do; false when no window could be opened.
 bool benchOpenTimeline(void (*registerScenes)(void), int width = 1280, int height = 720);
 // Runs the scenes' deinits and closes the font and the window.
 void benchCloseTimeline(void);

@@ -2,7 +2,7 @@
 // black), the editor itself, and help lines along the top of the window: the keys, the editor's
 // state with the drawing's file and the last save, and the last report about a file. The drawing
 // file named on the command line is loaded when the editor starts.
-#include "player/drawing.h"
+#include "shows/drawing.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -11,7 +11,6 @@
 #include "core/window.h"
 #include "menu/menu.h"
 #include "player/player.h"
-#include "player/playlist.h"
 #include "render/draw.h"
 #include "render/graphics.h"
 #include "splines/splineEditor.h"
@@ -25,7 +24,7 @@ static const int HELP_LINE_SPACING = 16; // window pixels from one help line to 
 static const int HELP_SIZE = 1024;       // characters of a help line, with the terminator (paths are long)
 
 static void sheetRun(PlayerScene* scene) {
-    updateSceneVariables(scene);
+    (void)scene;
     drawClearColor(SHEET_RED, SHEET_GREEN, SHEET_BLUE, 1);
     drawClear(DRAW_CLEAR_COLOR);
     drawClearColor(0, 0, 0, 1);
@@ -41,7 +40,7 @@ static void editorInit(PlayerScene* scene) {
 }
 
 static void editorRun(PlayerScene* scene) {
-    updateSceneVariables(scene);
+    (void)scene;
     splineEditorRun();
 }
 
@@ -79,7 +78,7 @@ static void helpInit(PlayerScene* scene) {
 }
 
 static void helpRun(PlayerScene* scene) {
-    updateSceneVariables(scene);
+    (void)scene;
     char line[HELP_SIZE];
     drawDisable(DRAW_TEXTURE_2D);
     perspective2dBegin(getWindowWidth(), getWindowHeight());

@@ -3,7 +3,7 @@
 // the effect, so it stays readable. It is also a worked example of registering effects.
 // Depends on the player, the show's scenes, the effect modules, the drawing layer, the TrueType
 // font for the title and the menu's bitmap font for the captions.
-#include "player/showcase.h"
+#include "shows/showcase.h"
 
 #include <algorithm>
 
@@ -13,16 +13,16 @@
 #include "effects/postprocessText.h"
 #include "menu/menu.h" // the bitmap font: captions keep one size in window pixels
 #include "player/player.h"
-#include "player/playlist.h"
 #include "render/draw.h"
 #include "render/font.h"
 #include "render/graphics.h"
-#include "splines/spline.h"
 #include "scenes/amiga.h"
 #include "scenes/background.h"
 #include "scenes/money_globe.h"
 #include "scenes/money_orvet.h"
 #include "scenes/scene_globals.h"
+#include "shows/playlist.h"
+#include "splines/spline.h"
 
 static const char* const SHOWCASE_LENGTH = "1:04";
 static const float ANGLE_SPEED = 45.0f;        // degrees per second the turning glow turns
@@ -141,17 +141,6 @@ static void chooseGlow(PlayerScene* scene, const GlowChoice& c) {
     }
 }
 
-// Effects leave blending, colour, depth test and viewport as their last step needed them; the
-// scenes of the next frame expect the player's state.
-static void restoreState(void) {
-    drawDisable(DRAW_BLEND);
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
-    drawDisable(DRAW_TEXTURE_2D);
-    drawEnable(DRAW_DEPTH_TEST);
-    drawColor4f(1, 1, 1, 1);
-    resetViewport();
-}
-
 // Text in the bitmap font at (x, y) window pixels (lower-left of its baseline), white on a dark
 // backing. The caller has set up a projection in window pixels.
 static void drawLabel(int x, int y, const char* text) {
@@ -212,36 +201,14 @@ static void glowAloneInit(PlayerScene* scene) {
     chooseGlow(scene, {0, 0, -1, -1, 0, GLOW_DEFAULT_PASS_1, GLOW_DEFAULT_PASS_2});
 }
 
-static void glowSectionRun(PlayerScene* scene) {
-    glowRun(scene);
-    restoreState();
-}
-
-static void turningGlowSectionRun(PlayerScene* scene) {
-    turningGlowRun(scene);
-    restoreState();
-}
-
-static void noiseSectionRun(PlayerScene* scene) {
-    noiseOverlayRun(scene);
-    restoreState();
-}
-
 static void distortionInit(PlayerScene* scene) {
     copyScreenInit(scene);
 }
 
 // The frame so far is captured and drawn back through the rippling grid, calm at first.
 static void distortionRun(PlayerScene* scene) {
-    updateSceneVariables(scene);
     copyScreenRun(scene);
     drawScreenRun2(scene, DISTORTION_STRENGTH * scene->progress);
-    restoreState();
-}
-
-static void blurSectionRun(PlayerScene* scene) {
-    blurRun(scene);
-    restoreState();
 }
 
 // The title in white, in the scatter's space: the viewport the scatter shows its windows in and the
@@ -269,11 +236,10 @@ static void titleInit(PlayerScene* scene) {
 
 // The title is drawn into the effect's small corner and shown only through its scattered windows.
 static void titleRun(PlayerScene* scene) {
-    updateSceneVariables(scene);
+    (void)scene;
     postprocessTextStartRun();
     drawTitle();
     postprocessTextEndRun();
-    restoreState();
 }
 
 static void titleDeinit(PlayerScene* scene) {
@@ -288,7 +254,6 @@ static void titleGhostInit(PlayerScene* scene) {
 // The faint title under the scatter's windows. The scatter clears the frame, so its windows are
 // captured, the dim title is drawn on the cleared frame and the windows are added back over it.
 static void titleGhostRun(PlayerScene* scene) {
-    updateSceneVariables(scene);
     copyScreenRun(scene);
     clearScreenRun(scene);
     drawDisable(DRAW_DEPTH_TEST);
@@ -304,7 +269,6 @@ static void titleGhostRun(PlayerScene* scene) {
     perspective2dEnd();
     drawBlendFunc(DRAW_ONE, DRAW_ONE);
     drawScreenRun(scene);
-    restoreState();
 }
 
 // Lines traced inside the background, from nothing at the start of its section to the whole drawing
@@ -333,7 +297,7 @@ static void linesInit(PlayerScene* scene) {
 }
 
 static void linesRun(PlayerScene* scene) {
-    updateSceneVariables(scene);
+    (void)scene;
     float to = backgroundSection ? std::min(std::max(backgroundSection->progress, 0.0f), 1.0f) : 1.0f;
     drawDisable(DRAW_TEXTURE_2D);
     drawColor4f(1, 1, 1, 1);
@@ -361,7 +325,12 @@ static void linesDeinit(PlayerScene* scene) {
 // composite's outline shows that it is centred, and labels say what each part is.
 static void backgroundSectionRun(PlayerScene* scene) {
     backgroundRun(scene);
-    restoreState();
+    // The background leaves blending, texturing and its passes' viewport as its last step needed
+    // them; the outline is drawn plain over the whole screen area.
+    drawDisable(DRAW_BLEND);
+    drawDisable(DRAW_TEXTURE_2D);
+    drawColor4f(1, 1, 1, 1);
+    resetViewport();
     drawDisable(DRAW_DEPTH_TEST);
     int areaWidth = getWindowScreenAreaWidth(), areaHeight = getWindowScreenAreaHeight();
     float toWindowX = (float)areaWidth / (float)getScreenWidth();
@@ -380,7 +349,6 @@ static void backgroundSectionRun(PlayerScene* scene) {
     for (const Label& l : BACKGROUND_LABELS)
         drawLabel((int)(l.x * toWindowX), (int)(l.y * toWindowY), l.text);
     perspective2dEnd();
-    restoreState();
 }
 
 // Captions --------------------------------------------------------------------------------------
@@ -393,14 +361,12 @@ static void captionsInit(PlayerScene* scene) {
 // The current section's caption in the lower-left corner, white on a dark backing. The bitmap font
 // has a fixed size in window pixels, so the caption is laid out in window pixels too.
 static void captionsRun(PlayerScene* scene) {
-    updateSceneVariables(scene);
     const char* caption = getShowcaseCaption(scene->time);
     if (!caption)
         return;
     perspective2dBegin(getWindowScreenAreaWidth(), getWindowScreenAreaHeight());
     drawLabel(CAPTION_X, CAPTION_Y, caption);
     perspective2dEnd();
-    restoreState();
 }
 
 // Time line ---------------------------------------------------------------------------------------
@@ -411,17 +377,17 @@ void showcaseInit(void) {
     addPlayerScene("GLOBALS", "0:00", "#999:00", sceneGlobalsInit, sceneGlobalsRun, sceneGlobalsDeinit);
     // A scene module's pictures are loaded once; later sections register only its run.
     addPlayerScene("GLOBE", s[0].start, s[0].end, moneyGlobeInit, globeRun, moneyGlobeDeinit);
-    addPlayerScene("GLOW", s[0].start, s[0].end, softGlowInit, glowSectionRun, glowDeinit);
+    addPlayerScene("GLOW", s[0].start, s[0].end, softGlowInit, glowRun, glowDeinit);
     addPlayerScene("GLOBE", s[1].start, s[1].end, nullptr, globeRun, nullptr);
-    addPlayerScene("GLOW", s[1].start, s[1].end, turningGlowInit, turningGlowSectionRun, glowDeinit);
+    addPlayerScene("GLOW", s[1].start, s[1].end, turningGlowInit, turningGlowRun, glowDeinit);
     addPlayerScene("INTRO", s[2].start, s[2].end, amigaInit, amigaRun, amigaDeinit);
-    addPlayerScene("GLOW", s[2].start, s[2].end, glowAloneInit, glowSectionRun, glowDeinit);
+    addPlayerScene("GLOW", s[2].start, s[2].end, glowAloneInit, glowRun, glowDeinit);
     addPlayerScene("CURRENCY", s[3].start, s[3].end, moneyOrvetInit, currencyRun, moneyOrvetDeinit);
-    addPlayerScene("noiseOverlay", s[3].start, s[3].end, noiseOverlayInit, noiseSectionRun, nullptr);
+    addPlayerScene("noiseOverlay", s[3].start, s[3].end, noiseOverlayInit, noiseOverlayRun, nullptr);
     addPlayerScene("GLOBE", s[4].start, s[4].end, nullptr, globeRun, nullptr);
     addPlayerScene("DISTORTION", s[4].start, s[4].end, distortionInit, distortionRun, nullptr);
     addPlayerScene("GLOBE", s[5].start, s[5].end, nullptr, globeRun, nullptr);
-    addPlayerScene("BLUR", s[5].start, s[5].end, blurInit, blurSectionRun, blurDeinit);
+    addPlayerScene("BLUR", s[5].start, s[5].end, blurInit, blurRun, blurDeinit);
     addPlayerScene("TITLE", s[6].start, s[6].end, titleInit, titleRun, titleDeinit);
     addPlayerScene("TITLE GHOST", s[6].start, s[6].end, titleGhostInit, titleGhostRun, nullptr);
     // The background plays "lines" and the first "noiseOverlay" (the noise section's) into its second

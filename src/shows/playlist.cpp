@@ -1,6 +1,6 @@
 // The show script: the one place that says what the show is (length, music, scenes and their
 // windows). Called by the player at the start of preparation.
-#include "player/playlist.h"
+#include "shows/playlist.h"
 
 #include "player/player.h"
 #include "scenes/amiga.h"

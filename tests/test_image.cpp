@@ -305,7 +305,7 @@ class GlTextureBinding {
     explicit GlTextureBinding(GLuint id) {
         drawFlush();
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glBindTexture(GL_TEXTURE_2D, id);
+        glBindTexture(GL_TEXTURE_2D, drawTextureApiName(id)); // the layer hands out handles, not names
     }
     ~GlTextureBinding() { glBindTexture(GL_TEXTURE_2D, (GLuint)previous); }
 
@@ -352,10 +352,7 @@ void expectDefaults(const Texture& t) {
 
 class TextureTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(benchOpenWindow(1280, 720));
-        drawInit();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(benchOpenWindow(1280, 720)); }
     static void TearDownTestSuite() { benchCloseWindow(); }
     void SetUp() override {
         drawClearColor(0, 0, 0, 1);
@@ -525,8 +522,8 @@ TEST_F(TextureTest, ShowPicturesHaveTheMipmapBuildersBaseLevel) {
         Texture t = imageCreateTextureByImageData(image);
         uint32_t reference = drawTextureCreate();
         drawBindTexture(reference);
-        drawTextureUploadMipmaps(t.hasAlpha ? DRAW_RGBA : DRAW_RGB, (int)image->width, (int)image->height,
-                                 DRAW_RGBA, image->pixels);
+        imageUploadMipmaps(t.hasAlpha ? DRAW_RGBA : DRAW_RGB, (int)image->width, (int)image->height,
+                           DRAW_RGBA, image->pixels);
         drawBindTexture(0);
         GLint width = levelParameter(reference, 0, GL_TEXTURE_WIDTH);
         GLint height = levelParameter(reference, 0, GL_TEXTURE_HEIGHT);

@@ -22,6 +22,7 @@
 #include "player/playlist.h"
 #include "render/draw.h"
 #include "render/font.h"
+#include "render/frame.h"
 #include "render/graphics.h"
 #include "render/io.h"
 #include "sound/sound.h"
@@ -307,12 +308,12 @@ bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char
 
 void mainDrawFrame(void) {
     // Frames whose picture an effect takes are drawn off screen, where it takes them without a copy.
-    drawFrameBegin(getWindowWidth(), getWindowHeight());
+    frameBegin(getWindowWidth(), getWindowHeight());
     drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
     timerUpdate();
     playerRun();
-    drawFrameEnd();
+    frameEnd();
 }
 
 MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
@@ -335,6 +336,7 @@ MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
 void mainClose(void) {
     playerDeinit();
     playerSetPlaylist(nullptr);
+    drawDeinit(); // the context ends with the window
     windowDeinit();
     fontDeinit();
 }

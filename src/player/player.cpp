@@ -248,7 +248,11 @@ void playerSetPlaylist(void (*registerScenes)(void)) {
 }
 
 void playerSetupOpenGl(void) {
-    drawInit(); // the layer for this context: its defaults, the window's viewport, clear depth 1
+    // The layer for this window: its defaults, the window's viewport, clear depth 1. A layer already
+    // started on it (a second time line in one window) keeps its objects: a start again would
+    // leave every texture the scenes keep from their first init naming nothing.
+    if (!drawReady())
+        drawInit(windowGetProcAddress, getWindowWidth(), getWindowHeight());
     drawEnable(DRAW_DEPTH_TEST);
     drawDepthFunc(DRAW_LEQUAL);
     drawEnable(DRAW_ALPHA_TEST);

@@ -358,20 +358,20 @@ struct AtlasGlyph {
 // What belongs to one start of the layer (drawInit to drawDeinit): its objects, the state record
 // and the stacks. drawInit and drawDeinit reset it with one assignment.
 struct DrawContext {
-    bool ready = false;  // drawInit succeeded and drawDeinit has not been called since
-    bool es = false;     // the context speaks OpenGL ES: shaders in its dialect
-    uint32_t buffer = 0; // the API's streaming vertex buffer
-    Program programs[DRAW_PROGRAM_VARIANTS];
-    StateRecord rec; // the state record
-    StateRecord stateStack[DRAW_STATE_STACK_DEPTH];
+    bool ready = false;                      // drawInit succeeded and drawDeinit has not been called since
+    bool es = false;                         // the context speaks OpenGL ES: shaders in its dialect
+    uint32_t buffer = 0;                     // the API's streaming vertex buffer
+    Program programs[DRAW_PROGRAM_VARIANTS]; // the layer's own, by variant bits, built when first drawn with
+    StateRecord rec;                         // the state record
+    StateRecord stateStack[DRAW_STATE_STACK_DEPTH];  // drawPushState's saved records
     int stateDepth = 0;                              // records saved on stateStack
     DrawMatrix matrices[2][DRAW_MATRIX_STACK_DEPTH]; // [DrawMatrixMode][depth]
     int matrixDepth[2] = {0, 0};                     // index of each stack's top
     DrawMatrix modelviewProjection;                  // projection * modelview, valid unless mvpDirty
-    bool mvpDirty = true;
-    int viewport[4] = {0, 0, 0, 0};    // pixels, as set (and as the API has it)
-    uint32_t boundTarget = 0;          // the bound render target's handle, 0: the window
-    DrawTarget boundTargetRecord = {}; // its record, as drawTargetCurrent gives it
+    bool mvpDirty = true;                            // a matrix changed since modelviewProjection was made
+    int viewport[4] = {0, 0, 0, 0};                  // pixels, as set (and as the API has it)
+    uint32_t boundTarget = 0;                        // the bound render target's handle, 0: the window
+    DrawTarget boundTargetRecord = {};               // its record, as drawTargetCurrent gives it
     float texcoords[DRAW_TEXTURE_UNITS][2] = {{0, 0}, {0, 0}}; // current texture coordinates
     bool inPrimitive = false;                                  // between drawBegin and drawEnd
     DrawPrimitive primitive = DRAW_POINTS;                     // what drawBegin started

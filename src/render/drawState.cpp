@@ -56,6 +56,7 @@ void drawDeinit(void) {
     // compile stays for the next start.
     drawLayer.c = DrawContext{};
     drawLayer.load = nullptr;
+    drawLayer.es = GpuEntryPoints{};
 }
 
 void* drawGetProcAddress(const char* name) {

@@ -430,12 +430,11 @@ void drawToWindow(const float clip[4], float out[2]);
 BatchKey drawKey(GpuMode mode, int program);
 void drawAppend(const BatchKey& key, const BatchVertex* vertices, size_t count);
 
-// drawProgram.cpp: the program a batch key draws with (null when it cannot be built), and the
-// uniforms of a caller's shader set on it.
+// drawProgram.cpp: the program a batch key draws with, in use with a caller's uniforms set on it;
+// null when it cannot be built.
 Program* drawProgramFor(const BatchKey& key);
-void drawProgramForget(void);
 
-// drawTexture.cpp: handles.
+// drawTexture.cpp: the handle of a slot for this start.
 uint32_t drawMakeHandle(size_t slot);
 // The slot of a texture handle of this start, null for 0, a stale or an unknown handle.
 TextureSlot* drawLookupTexture(uint32_t texture);

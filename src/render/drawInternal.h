@@ -221,7 +221,6 @@ typedef unsigned char GpuUbyte;
     X(void, GetShaderiv, (GpuUint shader, GpuEnum name, GpuInt * out))                                       \
     X(const GpuUbyte*, GetString, (GpuEnum name))                                                            \
     X(GpuInt, GetUniformLocation, (GpuUint program, const GpuChar* name))                                    \
-    X(GpuBoolean, IsBuffer, (GpuUint buffer))                                                                \
     X(void, LinkProgram, (GpuUint program))                                                                  \
     X(void, PixelStorei, (GpuEnum name, GpuInt value))                                                       \
     X(void, ReadPixels,                                                                                      \

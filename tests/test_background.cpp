@@ -185,12 +185,12 @@ TEST(Background, ReturnsToTheTargetTheFrameIsDrawnIn) {
     drainErrors();
     std::vector<BenchPixel> px = benchFrameAt(5.0); // read from the bound framebuffer
     EXPECT_EQ(drainErrors(), DRAW_NO_ERROR);
-    EXPECT_EQ(drawTargetCurrent().framebuffer, frame.framebuffer) << "the frame's target is bound again";
+    EXPECT_EQ(drawTargetCurrent().handle, frame.handle) << "the frame's target is bound again";
     Region mask = {2, 2, 398, 398}, composite = {402, 182, 698, 398};
     EXPECT_EQ(countIn(px, mask, isWhite), area(mask));
     EXPECT_EQ(countIn(px, composite, isBlack), area(composite));
     drawTargetDelete(&frame);
-    EXPECT_EQ(drawTargetCurrent().framebuffer, 0u) << "deleting the bound target binds the window";
+    EXPECT_EQ(drawTargetCurrent().handle, 0u) << "deleting the bound target binds the window";
     playerDeinit();
 }
 
@@ -230,7 +230,7 @@ TEST(Background, SmallWindowCopiesStayInsideIt) {
         // The layer has no texture read-back; the frame was drawn (benchFrameAt flushed), so the
         // pass texture is read with OpenGL itself and unbound again before the layer draws on.
         std::vector<unsigned char> tex((size_t)1024 * 1024 * 4);
-        glBindTexture(GL_TEXTURE_2D, backgroundPassTexture(pass));
+        glBindTexture(GL_TEXTURE_2D, drawTextureApiName(backgroundPassTexture(pass)));
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, tex.data());
         glBindTexture(GL_TEXTURE_2D, 0);
         int stray = 0;

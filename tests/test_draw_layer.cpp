@@ -22,7 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "core/windowSdl.h"
 #include "render/draw.h"
+#include "render/drawInternal.h" // the batch, to check primitive assembly without a context
+#include "render/frame.h"
+#include "render/image.h"
 #include "render/gl.h"
 #include "support/testbench.h"
 
@@ -48,10 +52,8 @@ std::vector<uint8_t> checker(int channels) {
     return p;
 }
 
-// Modules may draw before the window exists (a scene's clean-up checks for errors) or after it
-// has closed: the calls do nothing, report nothing and make nothing.
-TEST(DrawLayerWithoutContext, CallsDoNothingHarmful) {
-    drawInit();
+// Every kind of call, made while the layer is not ready: nothing drawn, made or reported.
+void expectCallsDoNothing() {
     drawEnable(DRAW_BLEND);
     drawColor3f(1, 0, 0);
     drawBegin(DRAW_QUADS);
@@ -68,10 +70,201 @@ TEST(DrawLayerWithoutContext, CallsDoNothingHarmful) {
     uint8_t pixel[4] = {1, 2, 3, 4};
     drawReadPixels(0, 0, 1, 1, DRAW_RGBA, pixel);
     EXPECT_EQ(pixel[0], 1);
+    EXPECT_EQ(drawGetProcAddress("glClear"), nullptr);
     DrawTarget target;
     EXPECT_FALSE(drawTargetCreate(&target, 8, 8, false));
-    EXPECT_EQ(target.framebuffer, 0u);
+    EXPECT_EQ(target.handle, 0u);
+    EXPECT_FALSE(drawTargetAlive(&target));
+}
+
+// Modules may draw before the layer starts (a scene's clean-up checks for errors), after it has
+// ended, or when it could not start for want of entry points: the calls do nothing, report nothing
+// and make nothing.
+TEST(DrawLayerWithoutContext, CallsDoNothingHarmful) {
+    const struct {
+        const char* name;
+        DrawLoadProc load;
+    } loaders[] = {
+        {"no loader", nullptr},
+        {"a loader that finds nothing", [](const char*) -> void* { return nullptr; }},
+        {"a loader that lacks glDrawArrays",
+         [](const char* name) -> void* {
+             return strcmp(name, "glDrawArrays") == 0 ? nullptr : (void*)&strcmp;
+         }},
+    };
+    for (const auto& l : loaders) {
+        SCOPED_TRACE(l.name);
+        EXPECT_FALSE(drawInit(l.load, SIZE, SIZE));
+        expectCallsDoNothing();
+    }
     drawDeinit();
+    expectCallsDoNothing();
+}
+
+// ---- Without a context: assembly, matrices and pipeline records
+
+// Primitive assembly needs no context: what drawEnd leaves in the batch (sent nowhere while the
+// layer is not started) is what the API would draw.
+TEST(DrawLayerWithoutContext, PrimitivesAreCutIntoWhatTheApiDraws) {
+    ASSERT_FALSE(drawReady());
+    drawViewport(0, 0, 100, 100);
+    drawMatrixMode(DRAW_PROJECTION);
+    drawLoadIdentity();
+    drawOrtho(0, 100, 0, 100, -1, 1);
+    drawMatrixMode(DRAW_MODELVIEW);
+    drawLoadIdentity();
+    drawTranslatef(10, 0, 0); // through the matrices: every x lands 10 further right
+    const float corners[5][2] = {{0, 0}, {80, 0}, {80, 100}, {0, 100}, {40, 50}};
+    struct Case {
+        const char* name;
+        DrawPrimitive primitive;
+        int given; // corners handed in, in order
+        DrawPolygonMode fill;
+        float lineWidth;
+        GpuMode mode;
+        size_t count;           // vertices in the batch
+        std::vector<int> order; // the corner each batched vertex is, where checked
+    };
+    const Case cases[] = {
+        {"a quad is two triangles", DRAW_QUADS, 4, DRAW_FILL, 1, GPU_TRIANGLES, 6, {0, 1, 2, 0, 2, 3}},
+        {"an unfinished quad is dropped", DRAW_QUADS, 5, DRAW_FILL, 1, GPU_TRIANGLES, 6, {0, 1, 2, 0, 2, 3}},
+        {"a strip turns every other triangle",
+         DRAW_TRIANGLE_STRIP,
+         4,
+         DRAW_FILL,
+         1,
+         GPU_TRIANGLES,
+         6,
+         {0, 1, 2, 2, 1, 3}},
+        {"a fan shares its first corner",
+         DRAW_TRIANGLE_FAN,
+         4,
+         DRAW_FILL,
+         1,
+         GPU_TRIANGLES,
+         6,
+         {0, 1, 2, 0, 2, 3}},
+        {"spare triangle corners are dropped", DRAW_TRIANGLES, 5, DRAW_FILL, 1, GPU_TRIANGLES, 3, {0, 1, 2}},
+        {"a loop closes", DRAW_LINE_LOOP, 3, DRAW_FILL, 1, GPU_LINES, 6, {0, 1, 1, 2, 2, 0}},
+        {"a strip joins its corners", DRAW_LINE_STRIP, 3, DRAW_FILL, 1, GPU_LINES, 4, {0, 1, 1, 2}},
+        {"lines go in pairs", DRAW_LINES, 3, DRAW_FILL, 1, GPU_LINES, 2, {0, 1}},
+        {"an outlined quad is its edges",
+         DRAW_QUADS,
+         4,
+         DRAW_LINE,
+         1,
+         GPU_LINES,
+         8,
+         {0, 1, 1, 2, 2, 3, 3, 0}},
+        {"points stay points", DRAW_POINTS, 3, DRAW_FILL, 1, GPU_POINTS, 3, {}},
+        {"a wide line is two triangles", DRAW_LINES, 2, DRAW_FILL, 3, GPU_TRIANGLES, 6, {}},
+    };
+    const DrawContext& c = drawLayer.c;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        drawFlush(); // without a context: the batch is dropped
+        ASSERT_TRUE(c.batch.empty());
+        drawPolygonMode(k.fill);
+        drawLineWidth(k.lineWidth);
+        drawBegin(k.primitive);
+        for (int i = 0; i < k.given; i++)
+            drawVertex2f(corners[i][0], corners[i][1]);
+        drawEnd();
+        ASSERT_EQ(c.batch.size(), k.count);
+        EXPECT_EQ(c.batchKey.mode, k.mode);
+        for (size_t v = 0; v < k.order.size(); v++) {
+            const float* at = c.batch[v].position; // clip space: -1 to 1 over the view
+            EXPECT_NEAR(at[0], (corners[k.order[v]][0] + 10) / 50 - 1, 1e-6) << "vertex " << v;
+            EXPECT_NEAR(at[1], corners[k.order[v]][1] / 50 - 1, 1e-6) << "vertex " << v;
+        }
+    }
+    drawPolygonMode(DRAW_FILL);
+    drawLineWidth(1);
+    drawFlush();
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+}
+
+// The matrix stacks hold their depth without a context, and report running over either end.
+TEST(DrawLayerWithoutContext, MatrixStacksReportOverflowAndUnderflow) {
+    const struct {
+        DrawMatrixMode mode;
+        int depth; // matrices pushed before the stack is full
+    } stacks[] = {{DRAW_MODELVIEW, DRAW_MATRIX_STACK_DEPTH - 1},
+                  {DRAW_PROJECTION, DRAW_MATRIX_STACK_DEPTH - 1}};
+    for (const auto& k : stacks) {
+        drawMatrixMode(k.mode);
+        drawLoadIdentity();
+        for (int i = 0; i < k.depth; i++) {
+            drawPushMatrix();
+            drawTranslatef(1, 0, 0);
+        }
+        EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+        drawPushMatrix();
+        EXPECT_EQ(drawGetError(), DRAW_STACK_OVERFLOW);
+        float m[16];
+        drawGetMatrix(k.mode, m);
+        EXPECT_EQ(m[12], (float)k.depth) << "the top kept every translation";
+        for (int i = 0; i < k.depth; i++)
+            drawPopMatrix();
+        drawGetMatrix(k.mode, m);
+        EXPECT_EQ(m[12], 0.0f);
+        drawPopMatrix();
+        EXPECT_EQ(drawGetError(), DRAW_STACK_UNDERFLOW);
+    }
+    drawMatrixMode(DRAW_MODELVIEW);
+}
+
+// A pipeline record reads back as applied, agrees with the single queries and is saved with the
+// state.
+TEST(DrawLayerWithoutContext, PipelineRecordsRoundTrip) {
+    const DrawPipeline pipelines[] = {
+        {true, DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA, true, DRAW_LEQUAL, false, true, DRAW_GREATER, 0.25f},
+        {false, DRAW_ONE, DRAW_ZERO, false, DRAW_LESS, true, false, DRAW_ALWAYS, 0},
+        {true, DRAW_DST_COLOR, DRAW_ONE_MINUS_DST_ALPHA, true, DRAW_ALWAYS, true, true, DRAW_NOTEQUAL, 1},
+    };
+    auto expectSame = [](const DrawPipeline& got, const DrawPipeline& want) {
+        EXPECT_EQ(got.blend, want.blend);
+        EXPECT_EQ(got.blendSrc, want.blendSrc);
+        EXPECT_EQ(got.blendDst, want.blendDst);
+        EXPECT_EQ(got.depthTest, want.depthTest);
+        EXPECT_EQ(got.depthFunc, want.depthFunc);
+        EXPECT_EQ(got.depthWrite, want.depthWrite);
+        EXPECT_EQ(got.alphaTest, want.alphaTest);
+        EXPECT_EQ(got.alphaFunc, want.alphaFunc);
+        EXPECT_EQ(got.alphaRef, want.alphaRef);
+    };
+    for (const DrawPipeline& p : pipelines) {
+        SCOPED_TRACE(p.alphaRef);
+        drawApplyPipeline(&p);
+        expectSame(drawGetPipeline(), p);
+        DrawBlendFactor src, dst;
+        drawGetBlendFunc(&src, &dst);
+        DrawCompare alphaFunc;
+        float alphaRef;
+        drawGetAlphaFunc(&alphaFunc, &alphaRef);
+        DrawPipeline queried = {drawIsEnabled(DRAW_BLEND),
+                                src,
+                                dst,
+                                drawIsEnabled(DRAW_DEPTH_TEST),
+                                drawGetDepthFunc(),
+                                drawGetDepthMask(),
+                                drawIsEnabled(DRAW_ALPHA_TEST),
+                                alphaFunc,
+                                alphaRef};
+        expectSame(queried, p);
+    }
+    drawApplyPipeline(&pipelines[0]);
+    drawPushState();
+    drawApplyPipeline(&pipelines[1]);
+    drawPopState();
+    expectSame(drawGetPipeline(), pipelines[0]);
+    // The reference is clamped to 0..1 as drawAlphaFunc clamps it.
+    DrawPipeline high = pipelines[0];
+    high.alphaRef = 2;
+    drawApplyPipeline(&high);
+    EXPECT_EQ(drawGetPipeline().alphaRef, 1.0f);
+    drawApplyPipeline(&pipelines[1]);
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 }
 
 // ---- The same scene through the layer and through fixed-function OpenGL
@@ -125,7 +318,7 @@ struct ViaLayer {
         drawTextureUpload(f, w, h, source, pixels);
     }
     void uploadMipmaps(DrawFormat f, int w, int h, DrawFormat source, const void* pixels) const {
-        drawTextureUploadMipmaps(f, w, h, source, pixels);
+        imageUploadMipmaps(f, w, h, source, pixels);
     }
     void copyFrame(int tx, int ty, int x, int y, int w, int h) const {
         drawCopyFrameToTexture(tx, ty, x, y, w, h);
@@ -266,9 +459,9 @@ class DrawLayerTest : public ::testing::Test {
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(SIZE, SIZE));
         openGlExtensionsInit();
-        useProgram = (PFNGLUSEPROGRAMPROC)SDL_GL_GetProcAddress("glUseProgram");
+        useProgram = (PFNGLUSEPROGRAMPROC)drawGetProcAddress("glUseProgram");
         ASSERT_NE(useProgram, nullptr);
-        drawInit();
+        ASSERT_TRUE(drawInit(windowGetProcAddress, SIZE, SIZE));
     }
     static void TearDownTestSuite() {
         drawDeinit();
@@ -909,9 +1102,9 @@ TEST_F(DrawLayerTest, MipmapLevelsHoldKnownMeans) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         uint32_t t = drawTextureCreate();
         drawBindTexture(t);
-        drawTextureUploadMipmaps(c.format, c.width, c.height, c.format, c.in.data());
+        imageUploadMipmaps(c.format, c.width, c.height, c.format, c.in.data());
         drawFlush();
-        glBindTexture(GL_TEXTURE_2D, t);
+        glBindTexture(GL_TEXTURE_2D, drawTextureApiName(t));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         for (size_t level = 0; level < c.levels.size(); level++) {
             if (c.levels[level].empty())
@@ -1130,10 +1323,10 @@ std::string codeOf(const std::filesystem::path& path) {
 
 TEST(DrawLayerSource, OnlyTheLayerCallsOpenGlAndOnlyOpenGlEs2) {
     const std::filesystem::path root = PLOVNIK_SOURCE_DIR;
-    const std::filesystem::path layer = root / "src/render/draw.cpp";
+    const std::filesystem::path layer = root / "src/render/drawGl.cpp";
     const std::regex direct(R"(\b(gl[A-Z][A-Za-z0-9_]*|glu[A-Z][A-Za-z0-9_]*)\s*\(|GL/glu\.h)");
 
-    // No file but the layer calls OpenGL or GLU, or includes GLU.
+    // No file but the layer's door to OpenGL calls OpenGL or GLU, or includes GLU.
     int files = 0;
     for (const char* folder : {"src", "programs", "tools"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
@@ -1150,12 +1343,13 @@ TEST(DrawLayerSource, OnlyTheLayerCallsOpenGlAndOnlyOpenGlEs2) {
     }
     EXPECT_GT(files, 50);
 
-    // The layer's table names only OpenGL ES 2.0 entry points.
-    std::string code = codeOf(layer);
+    // The layer's table (in its private header) names only OpenGL ES 2.0 entry points.
+    std::string table = codeOf(root / "src/render/drawInternal.h");
     std::set<std::string> listed;
     std::regex entry(R"(\bX\([^,\n]+,\s*(\w+),)");
-    for (auto m = std::sregex_iterator(code.begin(), code.end(), entry); m != std::sregex_iterator(); ++m)
+    for (auto m = std::sregex_iterator(table.begin(), table.end(), entry); m != std::sregex_iterator(); ++m)
         listed.insert((*m)[1]);
+    std::string code = codeOf(layer);
     EXPECT_GT(listed.size(), 20u);
     for (const std::string& name : listed)
         EXPECT_TRUE(ES2.count(name)) << "gl" << name << " is not an OpenGL ES 2.0 entry point";
@@ -1171,6 +1365,24 @@ TEST(DrawLayerSource, OnlyTheLayerCallsOpenGlAndOnlyOpenGlEs2) {
     EXPECT_GT(calls, 50);
     for (auto m = std::sregex_iterator(code.begin(), code.end(), direct); m != std::sregex_iterator(); ++m)
         ADD_FAILURE() << "the layer calls " << m->str() << " directly";
+
+    // The layer reaches down only: none of its files includes SDL, the engine's core or the
+    // window, and only its door to OpenGL includes OpenGL's header.
+    const std::regex upward(R"(#\s*include\s*[<"](SDL|core/|GL/))");
+    int layerFiles = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(root / "src/render")) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("draw", 0) != 0)
+            continue;
+        layerFiles++;
+        std::ifstream file(entry.path());
+        std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), upward); m != std::sregex_iterator();
+             ++m)
+            if (!(name == "drawGl.cpp" && (*m)[1] == "GL/"))
+                ADD_FAILURE() << name << " includes " << m->str();
+    }
+    EXPECT_GE(layerFiles, 8);
 }
 
 // ---- Callers' shaders
@@ -1299,7 +1511,7 @@ TEST_F(DrawLayerTest, FramesTakenAreHandedOverAndUntakenOnesReachTheWindow) {
     auto textureRgb = [](uint32_t texture) {
         std::vector<uint8_t> rgb(SIZE * SIZE * 3);
         drawFlush();
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D, drawTextureApiName(texture));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -1313,22 +1525,22 @@ TEST_F(DrawLayerTest, FramesTakenAreHandedOverAndUntakenOnesReachTheWindow) {
     drawBindTexture(0);
 
     // The first frame whose picture is taken is drawn in the window, and copied.
-    drawFrameBegin(SIZE, SIZE);
+    frameBegin(SIZE, SIZE);
     drawScene();
     std::vector<uint8_t> drawn = readWindow();
-    DrawFrameTexture first;
-    ASSERT_TRUE(drawFrameTake(0, 0, SIZE, SIZE, copy, SIZE, &first));
+    FrameTexture first;
+    ASSERT_TRUE(frameTake(0, 0, SIZE, SIZE, copy, SIZE, &first));
     EXPECT_EQ(first.texture, copy);
     EXPECT_EQ(first.s1, 1.0f);
     std::vector<uint8_t> copied = textureRgb(copy);
-    drawFrameEnd();
+    frameEnd();
 
     // The next is drawn off screen and handed over as it is, the same picture as the copy, with
     // the corners of the rectangle asked for.
-    drawFrameBegin(SIZE, SIZE);
+    frameBegin(SIZE, SIZE);
     drawScene();
-    DrawFrameTexture second;
-    ASSERT_TRUE(drawFrameTake(8, 4, SIZE - 8, SIZE - 4, copy, SIZE, &second));
+    FrameTexture second;
+    ASSERT_TRUE(frameTake(8, 4, SIZE - 8, SIZE - 4, copy, SIZE, &second));
     EXPECT_NE(second.texture, copy);
     EXPECT_NE(second.texture, 0u);
     EXPECT_EQ(second.s0, 8.0f / SIZE);
@@ -1338,15 +1550,15 @@ TEST_F(DrawLayerTest, FramesTakenAreHandedOverAndUntakenOnesReachTheWindow) {
     EXPECT_LE(worstDifference(textureRgb(second.texture), 3, copied, 3), 1);
     drawClearColor(1, 0, 0, 1); // the window's pixels are the caller's to redraw
     drawClear(DRAW_CLEAR_COLOR);
-    drawFrameEnd();
+    frameEnd();
 
     // A frame drawn off screen and not taken reaches the window unchanged at its end, with the
     // state it was drawn with still set.
-    drawFrameBegin(SIZE, SIZE);
+    frameBegin(SIZE, SIZE);
     drawScene();
     drawEnable(DRAW_BLEND);
     drawViewport(1, 2, 30, 40);
-    drawFrameEnd();
+    frameEnd();
     EXPECT_TRUE(drawIsEnabled(DRAW_BLEND));
     int viewport[4];
     drawGetViewport(viewport);
@@ -1356,10 +1568,10 @@ TEST_F(DrawLayerTest, FramesTakenAreHandedOverAndUntakenOnesReachTheWindow) {
 
     // After a frame nobody took, frames are drawn in the window again.
     resetLayer();
-    drawFrameBegin(SIZE, SIZE);
+    frameBegin(SIZE, SIZE);
     drawColor3f(0, 1, 0);
     drawRectf(0, 0, SIZE, SIZE);
-    drawFrameEnd();
+    frameEnd();
     EXPECT_EQ(benchReadPixel(5, 5).g, 255);
     drawTextureDelete(copy);
     EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
@@ -1464,6 +1676,97 @@ TEST_F(DrawLayerTest, QueriesReadWhatWasSetAndPopStateRestores) {
     EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 }
 
+// ---- Handles
+
+// Starting the layer again (drawInit) ends every object of its last start: a handle of it names
+// nothing, so each call that takes one does nothing and reports nothing, and above all does not
+// reach the object of the new start that now has its slot.
+TEST_F(DrawLayerTest, HandlesOfAnEarlierStartNameNothing) {
+    auto makeTexture = [](uint8_t r, uint8_t g) {
+        uint32_t t = drawTextureCreate();
+        drawBindTexture(t);
+        drawTextureFilter(DRAW_NEAREST, DRAW_NEAREST);
+        const uint8_t texel[4] = {r, g, 0, 255};
+        drawTextureUpload(DRAW_RGBA, 1, 1, DRAW_RGBA, texel);
+        drawBindTexture(0);
+        return t;
+    };
+    // The first objects of each start, so that the second start's take the first's slots.
+    ASSERT_TRUE(drawInit(windowGetProcAddress, SIZE, SIZE));
+    resetLayer();
+    uint32_t old = makeTexture(255, 0);
+    DrawTarget oldTarget;
+    ASSERT_TRUE(drawTargetCreate(&oldTarget, 8, 8, false));
+    ASSERT_TRUE(drawInit(windowGetProcAddress, SIZE / 2, SIZE / 4));
+    int viewport[4];
+    drawGetViewport(viewport);
+    EXPECT_EQ(std::vector<int>(viewport, viewport + 4), std::vector<int>({0, 0, SIZE / 2, SIZE / 4}));
+    resetLayer();
+    uint32_t fresh = makeTexture(0, 255);
+    DrawTarget freshTarget;
+    ASSERT_TRUE(drawTargetCreate(&freshTarget, 8, 8, false));
+    EXPECT_NE(fresh, old);
+    EXPECT_NE(freshTarget.handle, oldTarget.handle);
+    EXPECT_FALSE(drawTextureAlive(old));
+    EXPECT_FALSE(drawTargetAlive(&oldTarget));
+
+    const uint8_t red[4] = {255, 0, 0, 255};
+    const struct {
+        const char* call;
+        std::function<void()> make;
+    } calls[] = {
+        {"bind",
+         [&] {
+             drawBindTexture(fresh);
+             drawBindTexture(old);
+             EXPECT_EQ(drawGetBoundTexture(), 0u) << "binds none";
+         }},
+        {"edit and upload",
+         [&] {
+             drawBindTexture(old);
+             drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
+             drawTextureWrap(DRAW_REPEAT, DRAW_REPEAT);
+             drawTextureUpload(DRAW_RGBA, 1, 1, DRAW_RGBA, red);
+             drawTextureUploadLevel(0, DRAW_RGBA, 1, 1, DRAW_RGBA, red);
+             drawCopyFrameToTexture(0, 0, 0, 0, 1, 1);
+         }},
+        {"delete", [&] { drawTextureDelete(old); }},
+        {"API name", [&] { EXPECT_EQ(drawTextureApiName(old), 0u); }},
+        {"target bind",
+         [&] {
+             drawTargetBind(&oldTarget);
+             EXPECT_EQ(drawTargetCurrent().handle, 0u) << "drawing stays in the window";
+         }},
+        {"target texture", [&] { EXPECT_EQ(drawTargetTexture(&oldTarget), 0u); }},
+        {"target delete",
+         [&] {
+             DrawTarget copy = oldTarget;
+             drawTargetDelete(&copy);
+             EXPECT_EQ(copy.handle, 0u);
+         }},
+    };
+    for (const auto& c : calls) {
+        SCOPED_TRACE(c.call);
+        c.make();
+        EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+        EXPECT_TRUE(drawTextureAlive(fresh));
+        EXPECT_TRUE(drawTargetAlive(&freshTarget));
+    }
+    // The new texture still holds its own green texel: nothing above reached it.
+    resetLayer();
+    drawBindTexture(fresh);
+    drawEnable(DRAW_TEXTURE_2D);
+    drawRectf(0, 0, 8, 8);
+    BenchPixel p = benchReadPixel(4, 4);
+    EXPECT_EQ(p.r, 0);
+    EXPECT_EQ(p.g, 255);
+    drawTextureDelete(fresh);
+    drawTargetDelete(&freshTarget);
+    EXPECT_FALSE(drawTextureAlive(fresh));
+    EXPECT_FALSE(drawTargetAlive(&freshTarget));
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+}
+
 // ---- Render targets
 
 TEST_F(DrawLayerTest, RenderTargetsHoldWhatIsDrawnIntoThem) {
@@ -1514,7 +1817,7 @@ TEST_F(DrawLayerTest, RenderTargetsHoldWhatIsDrawnIntoThem) {
         EXPECT_EQ(p.b, e.b) << e.x << ", " << e.y;
     }
     drawTargetDelete(&target);
-    EXPECT_EQ(target.framebuffer, 0u);
+    EXPECT_EQ(target.handle, 0u);
     drawTargetDelete(&target); // twice is harmless
     EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 
@@ -1523,8 +1826,8 @@ TEST_F(DrawLayerTest, RenderTargetsHoldWhatIsDrawnIntoThem) {
     for (const int* size : bad) {
         DrawTarget refused;
         EXPECT_FALSE(drawTargetCreate(&refused, size[0], size[1], false));
-        EXPECT_EQ(refused.framebuffer, 0u);
-        EXPECT_EQ(refused.texture, 0u);
+        EXPECT_EQ(refused.handle, 0u);
+        EXPECT_EQ(drawTargetTexture(&refused), 0u);
     }
     EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 }

@@ -69,7 +69,6 @@ class FontTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(1280, 720));
-        drawInit();
         fontInitPath(TEST_FONT);
     }
     static void TearDownTestSuite() {
@@ -394,7 +393,6 @@ class TextPathsTest : public ::testing::Test {
 
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(W, H));
-        drawInit();
         fontInitPath(SHOW_FONT);
         picture = imageLoadImage("data/gfx/vek2.png");
         pentagram = imageLoadImage("data/gfx/pentagram.png");
@@ -607,7 +605,6 @@ TEST_F(TextPathsTest, CacheFollowsTheFontTheWindowAndManyStrings) {
     // A new window has a new context: textures of the old one are not used.
     benchCloseWindow();
     ASSERT_TRUE(benchOpenWindow(W, H));
-    drawInit();
     picture = imageLoadImage("data/gfx/vek2.png");
     pentagram = imageLoadImage("data/gfx/pentagram.png");
     setTextureSizeToScreenSize(&picture);
@@ -668,7 +665,6 @@ class StretchedTextTest : public ::testing::Test {
 
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(W, H));
-        drawInit();
         fontInitPath(SHOW_FONT);
         for (int i = 0; i < CASE_COUNT; i++) {
             const StretchCase& c = STRETCH_CASES[i];
@@ -729,7 +725,6 @@ TEST_F(StretchedTextTest, LettersAreSolidAndKeepTheirShapeAtEverySize) {
         const StretchCase& c = STRETCH_CASES[i];
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(benchOpenWindow(c.windowW, c.windowH));
-        drawInit();
         std::vector<BenchPixel> frame = draw(c, false, c.callerScale);
         // Window pixels per screen pixel.
         double kx = c.callerScale * c.windowW / W, ky = c.callerScale * c.windowH / H;

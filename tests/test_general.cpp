@@ -88,7 +88,6 @@ TEST(SetRotatef, TurnsSquareCornersByDegreesPlus45) {
 
 TEST(ScreenCoordinate, ProjectsThroughTheCurrentMatrices) {
     ASSERT_TRUE(benchOpenWindow(640, 480));
-    drawInit();
     drawViewport(0, 0, 640, 480);
     drawMatrixMode(DRAW_PROJECTION);
     drawLoadIdentity();

@@ -15,6 +15,7 @@
 #include "effects/glow.h"
 #include "player/player.h"
 #include "render/draw.h"
+#include "render/frame.h"
 #include "render/font.h"
 #include "render/graphics.h"
 #include "support/testbench.h"
@@ -295,7 +296,7 @@ TEST_F(Glow, TheFrameTakenByCopyOrOffScreenGivesTheSamePicture) {
     for (int offScreen = 0; offScreen < 2; offScreen++) {
         SCOPED_TRACE(offScreen ? "off screen" : "copy");
         if (offScreen)
-            drawFrameBegin(W, H); // drawn off screen: the copy's take asked for it
+            frameBegin(W, H); // drawn off screen: the copy's take asked for it
         drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
         viewReset();
         tileFrame();
@@ -308,7 +309,7 @@ TEST_F(Glow, TheFrameTakenByCopyOrOffScreenGivesTheSamePicture) {
         std::vector<BenchPixel> back = benchReadRegion(0, 0, W, H);
         EXPECT_EQ(memcmp(frame.data(), back.data(), frame.size() * sizeof(BenchPixel)), 0);
         if (offScreen)
-            drawFrameEnd();
+            frameEnd();
     }
     int worst = 0;
     for (size_t i = 0; i < glows[0].size(); i++)

@@ -29,7 +29,6 @@ class GraphicsTest : public ::testing::Test {
 
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(1280, 720));
-        drawInit();
         const unsigned char pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
         quadrants = drawTextureCreate();
         drawBindTexture(quadrants);

@@ -17,6 +17,7 @@
 #include "render/draw.h"
 #include "render/graphics.h"
 #include "render/image.h"
+#include "render/pixels.h"
 #include "support/testbench.h"
 
 namespace {
@@ -175,6 +176,49 @@ std::vector<DecodeCase> decodeCases() {
     };
 }
 
+// Layouts are converted as OpenGL converts them: a missing colour is 0, a missing alpha 255, BGRA
+// swapped into RGBA; sizes that cannot be held are refused with the output untouched.
+TEST(Pixels, ConvertBetweenLayouts) {
+    const std::vector<uint8_t> bgra = {10, 20, 30, 40, 50, 60, 70, 80};
+    const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6};
+    const std::vector<uint8_t> alpha = {7, 9};
+    const struct {
+        const char* what;
+        DrawFormat format, source;
+        const std::vector<uint8_t>* in;
+        std::vector<uint8_t> out;
+    } cases[] = {
+        {"BGRA to RGBA", DRAW_RGBA, DRAW_BGRA, &bgra, {30, 20, 10, 40, 70, 60, 50, 80}},
+        {"BGRA to RGB", DRAW_RGB, DRAW_BGRA, &bgra, {30, 20, 10, 70, 60, 50}},
+        {"BGRA to alpha", DRAW_ALPHA, DRAW_BGRA, &bgra, {40, 80}},
+        {"RGB to RGBA", DRAW_RGBA, DRAW_RGB, &rgb, {1, 2, 3, 255, 4, 5, 6, 255}},
+        {"RGB to alpha", DRAW_ALPHA, DRAW_RGB, &rgb, {255, 255}},
+        {"alpha to RGBA", DRAW_RGBA, DRAW_ALPHA, &alpha, {0, 0, 0, 7, 0, 0, 0, 9}},
+        {"alpha to RGB", DRAW_RGB, DRAW_ALPHA, &alpha, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> out;
+        ASSERT_TRUE(pixelsConvert(out, c.format, 2, 1, c.source, c.in->data()));
+        EXPECT_EQ(out, c.out);
+    }
+    const int refused[][2] = {{-1, 1}, {1, -1}, {1 << 15, 1 << 15}};
+    for (const int* size : refused) {
+        std::vector<uint8_t> out = {1};
+        EXPECT_FALSE(pixelsConvert(out, DRAW_RGBA, size[0], size[1], DRAW_RGB, rgb.data()));
+        EXPECT_EQ(out, std::vector<uint8_t>({1}));
+    }
+}
+
+// The side a picture is scaled to before its levels are built: the nearer power of two below or
+// above (ties go up only when the next bit is set), never past the largest texture.
+TEST(Pixels, MipmapSides) {
+    const int cases[][3] = {{1, 1024, 1}, {2, 1024, 2},     {3, 1024, 4},      {5, 1024, 4},
+                            {6, 1024, 8}, {640, 1024, 512}, {768, 1024, 1024}, {1000, 512, 512}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pixelsMipmapSide(c[0], c[1]), c[2]) << c[0] << " at most " << c[1];
+}
+
 TEST(ImageLoadPNG, DecodesEveryColourTypeToBottomUpRgbaWords) {
     for (const DecodeCase& c : decodeCases()) {
         SCOPED_TRACE(std::string(c.file) + " word " + std::to_string(c.index));
@@ -305,7 +349,7 @@ class GlTextureBinding {
     explicit GlTextureBinding(GLuint id) {
         drawFlush();
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-        glBindTexture(GL_TEXTURE_2D, id);
+        glBindTexture(GL_TEXTURE_2D, drawTextureApiName(id)); // the layer hands out handles, not names
     }
     ~GlTextureBinding() { glBindTexture(GL_TEXTURE_2D, (GLuint)previous); }
 
@@ -352,10 +396,7 @@ void expectDefaults(const Texture& t) {
 
 class TextureTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(benchOpenWindow(1280, 720));
-        drawInit();
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(benchOpenWindow(1280, 720)); }
     static void TearDownTestSuite() { benchCloseWindow(); }
     void SetUp() override {
         drawClearColor(0, 0, 0, 1);
@@ -525,8 +566,8 @@ TEST_F(TextureTest, ShowPicturesHaveTheMipmapBuildersBaseLevel) {
         Texture t = imageCreateTextureByImageData(image);
         uint32_t reference = drawTextureCreate();
         drawBindTexture(reference);
-        drawTextureUploadMipmaps(t.hasAlpha ? DRAW_RGBA : DRAW_RGB, (int)image->width, (int)image->height,
-                                 DRAW_RGBA, image->pixels);
+        imageUploadMipmaps(t.hasAlpha ? DRAW_RGBA : DRAW_RGB, (int)image->width, (int)image->height,
+                           DRAW_RGBA, image->pixels);
         drawBindTexture(0);
         GLint width = levelParameter(reference, 0, GL_TEXTURE_WIDTH);
         GLint height = levelParameter(reference, 0, GL_TEXTURE_HEIGHT);

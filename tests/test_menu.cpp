@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/windowSdl.h"
 #include "menu/menu.h"
 #include "render/draw.h"
 #include "support/program.h"
@@ -169,7 +170,8 @@ class MenuDrawing : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(DIALOG_WIDTH, DIALOG_HEIGHT));
-        drawInit(); // as the dialog does once its window is open
+        drawInit(windowGetProcAddress, DIALOG_WIDTH,
+                 DIALOG_HEIGHT); // as the dialog does once its window is open
         gui_font_init();
     }
     static void TearDownTestSuite() { benchCloseWindow(); }
@@ -562,7 +564,7 @@ TEST(MenuContext, EveryDialogWindowDrawsItsWidgetsAndText) {
         SCOPED_TRACE(std::to_string(size[0]) + " x " + std::to_string(size[1]));
         SDL_Init(SDL_INIT_VIDEO);
         ASSERT_NE(SDL_SetVideoMode(size[0], size[1], 0, SDL_OPENGL), nullptr) << SDL_GetError();
-        drawInit();
+        ASSERT_TRUE(drawInit(windowGetProcAddress, size[0], size[1]));
         int viewport[4] = {};
         drawGetViewport(viewport);
         EXPECT_EQ(std::vector<int>(viewport, viewport + 4), std::vector<int>({0, 0, size[0], size[1]}));
@@ -574,6 +576,7 @@ TEST(MenuContext, EveryDialogWindowDrawsItsWidgetsAndText) {
         EXPECT_TRUE(isWhite(benchReadPixel(167, 102))) << "between the cross's arms";
         EXPECT_EQ(glyphMismatches("fullscreen", 178, 102), 0);
         EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+        drawDeinit(); // the layer ends before the window does
         benchPinDriver();
         SDL_Quit();
     }

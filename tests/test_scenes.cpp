@@ -304,7 +304,7 @@ TEST(SharedEffects, PicturesAreLoadedOncePerContext) {
     ASSERT_NE(a.textureId, 0u);
     EXPECT_EQ(a.textureId, b.textureId);
     EXPECT_EQ(a.width, 1024u);
-    EXPECT_TRUE(glIsTexture(a.textureId));
+    EXPECT_TRUE(drawTextureAlive(a.textureId));
     EXPECT_NE(sceneLoadPicture("data/gfx/devil.png").textureId, a.textureId);
     EXPECT_EQ(sceneLoadPicture("data/gfx/no-such-picture.png").textureId, 0u);
     EXPECT_EQ(sceneLoadPicture(nullptr).textureId, 0u);

@@ -67,7 +67,6 @@ class EditorTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(W, H));
-        drawInit(); // again, as the drawing program starts the layer
         benchUseManualClock();
     }
     static void TearDownTestSuite() { benchCloseWindow(); }

@@ -25,6 +25,7 @@
 #include "render/draw.h"
 #include "render/font.h"
 #include "render/gl.h"
+#include "render/frame.h"
 #include "render/graphics.h"
 #include "render/io.h"
 #include "sound/sound.h"
@@ -358,7 +359,11 @@ bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char
 
 // Sets the drawing state every scene starts from: the player brings it back after each scene.
 static void setupOpenGl(void) {
-    drawInit(); // the layer for this context: its defaults, the window's viewport, clear depth 1
+    // The layer for this window: its defaults, the window's viewport, clear depth 1. A layer already
+    // started on it (a second time line in one window) keeps its objects: a start again would
+    // leave every texture the scenes keep from their first init naming nothing.
+    if (!drawReady())
+        drawInit(windowGetProcAddress, getWindowWidth(), getWindowHeight());
     drawEnable(DRAW_DEPTH_TEST);
     drawDepthFunc(DRAW_LEQUAL);
     drawEnable(DRAW_ALPHA_TEST);
@@ -437,11 +442,11 @@ void mainStartTimeline(void (*registerScenes)(void)) {
 
 void mainDrawFrame(void) {
     // Frames whose picture an effect takes are drawn off screen, where it takes them without a copy.
-    drawFrameBegin(getWindowWidth(), getWindowHeight());
+    frameBegin(getWindowWidth(), getWindowHeight());
     drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
     playerRun();
-    drawFrameEnd();
+    frameEnd();
 }
 
 MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
@@ -466,6 +471,7 @@ void mainClose(void) {
     playerDeinit();
     playerSetPlaylist(nullptr);
     playerSetCallbackCheck(nullptr);
+    drawDeinit(); // the context ends with the window
     windowDeinit();
     fontDeinit();
 }

@@ -135,6 +135,10 @@ unsigned windowGetContextGeneration(void) {
     return contextGeneration;
 }
 
+void* windowGetProcAddress(const char* name) {
+    return SDL_GL_GetProcAddress(name); // SDL asks the context's own loader (GLX, EGL or the page's)
+}
+
 void windowDeinit(void) {
     SDL_Quit();
     screen = nullptr;

@@ -26,5 +26,7 @@ const char* windowGetTitle(void);
 uint32_t windowGetSdlOptions(void);
 // A number that changes whenever the OpenGL context is made anew or ended, for caches of GL objects.
 unsigned windowGetContextGeneration(void);
+// An OpenGL entry point of the window's context by name (the drawing layer's loader), or null.
+void* windowGetProcAddress(const char* name);
 // Shuts SDL down.
 void windowDeinit(void);

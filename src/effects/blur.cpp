@@ -16,6 +16,7 @@
 #include "core/window.h"
 #include "effects/glow.h" // glowCaptureArea: the part of the window that holds the picture
 #include "render/draw.h"
+#include "render/frame.h" // the frame handed over as a texture
 #include "render/graphics.h"
 #include "render/image.h"
 
@@ -190,7 +191,7 @@ static void quad(float x0, float y0, float x1, float y1, float s0, float t0, flo
 // Shrinks the frame's rectangle of the texture into the padded small target as the copies' picture
 // was made (the same colour, sampling and blending, over a clear): in the middle, and shifted by a
 // whole picture each way, which leaves the opposite edges and corners in the border.
-static void shrinkFrame(const DrawFrameTexture& frame) {
+static void shrinkFrame(const FrameTexture& frame) {
     drawTargetBind(&smallTarget);
     drawViewport(0, 0, BLUR_PADDED_SIZE, BLUR_PADDED_SIZE);
     drawColor4f(BLUR_GREY, BLUR_GREY, BLUR_GREY, 1);
@@ -215,7 +216,7 @@ static void sumCopies(void) {
     drawViewport(0, 0, sumTarget.width, sumTarget.height);
     drawDisable(DRAW_BLEND);
     drawEnable(DRAW_TEXTURE_2D);
-    drawBindTexture(smallTarget.texture);
+    drawBindTexture(drawTargetTexture(&smallTarget));
     float inner = (float)BLUR_SMALL_SIZE / (float)BLUR_PADDED_SIZE;
     float scale[2] = {inner / (float)layoutScreenWidth, inner / (float)layoutScreenHeight};
     float bias[2] = {1.0f / BLUR_PADDED_SIZE, 1.0f / BLUR_PADDED_SIZE};
@@ -262,7 +263,7 @@ static void magnifySum(void) {
     drawBlendFunc(DRAW_ONE, DRAW_ONE);
     drawColor4f(1, 1, 1, 1);
     drawEnable(DRAW_TEXTURE_2D);
-    drawBindTexture(sumTarget.texture);
+    drawBindTexture(drawTargetTexture(&sumTarget));
     drawUseShader(magnifyShader);
     perspective2dBegin(layoutWidth, layoutHeight);
     drawBegin(DRAW_QUADS);
@@ -304,8 +305,8 @@ void blurRun(PlayerScene* scene) {
     if (!blurReady || !glowCaptureArea((int)maintex.width, &x, &y, &w, &h) ||
         !prepareTargets(getWindowScreenAreaWidth(), getWindowScreenAreaHeight()))
         return;
-    DrawFrameTexture frame;
-    if (!drawFrameTake(x, y, w, h, maintex.textureId, BLUR_COPY_SIZE, &frame))
+    FrameTexture frame;
+    if (!frameTake(x, y, w, h, maintex.textureId, BLUR_COPY_SIZE, &frame))
         return;
     shrinkFrame(frame);
     sumCopies();

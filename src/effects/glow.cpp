@@ -18,11 +18,11 @@
 #include <string>
 
 #include "core/window.h"
-#include "core/windowSdl.h" // the context generation the render targets belong to
 #include "player/player.h"
 #include "render/datatypes.h"
 #include "render/general.h" // setRotatef turns the glow's texture corners; xorshift32 makes the noise
 #include "render/draw.h"
+#include "render/frame.h" // the frame handed over as a texture
 #include "render/graphics.h"
 #include "render/image.h"
 
@@ -105,7 +105,7 @@ static Texture maintex;                    // screen copy, getScreenPowerOfTwoSi
 static bool screenCaptured = false;        // screenFrame holds a frame
 // Where the last captured frame is: maintex, or the frame the drawing layer handed the glow (valid
 // until the frame ends), and the picture's corners in it.
-static DrawFrameTexture screenFrame;
+static FrameTexture screenFrame;
 static int capturedWidth = 0; // window pixels of the last captured frame
 static int capturedHeight = 0;
 
@@ -120,9 +120,7 @@ static uint32_t squareShader = 0;
 static uint32_t glowShader = 0;
 // The ring shaders of each number of copies, without and with the edge test; 0 until made.
 static uint32_t ringShaders[2][RING_TAPS + 1];
-static bool workTargetsMade = false;   // the targets and shaders exist for workGeneration
-static bool workTargetsFailed = false; // making them failed in workGeneration: not tried again
-static unsigned workGeneration = 0;    // the context generation they belong to
+static bool workTargetsMade = false; // the targets and shaders exist (while the targets are alive)
 
 // Tuning values, bound by name as scene variables of the glow scene. Sizes and positions are in
 // pixels of the work areas or units of the logical screen; colours are fractions of full intensity.
@@ -214,8 +212,8 @@ static bool captureFrame(void) {
         return false;
     drawBindTexture(maintex.textureId);
     drawCopyFrameToTexture(0, 0, x, y, w, h);
-    screenFrame = DrawFrameTexture{maintex.textureId, 0, 0, (float)w / (float)maintex.width,
-                                   (float)h / (float)maintex.height};
+    screenFrame = FrameTexture{maintex.textureId, 0, 0, (float)w / (float)maintex.width,
+                               (float)h / (float)maintex.height};
     capturedWidth = w;
     capturedHeight = h;
     screenCaptured = true;
@@ -230,11 +228,11 @@ static bool takeFrame(void) {
     if (!glowStaticInitialized || !glowCaptureArea(INT_MAX, &x, &y, &w, &h))
         return false;
     int side = (int)maintex.width;
-    DrawFrameTexture frame;
-    if (!drawFrameTake(x, y, w, h, maintex.textureId, side, &frame)) {
+    FrameTexture frame;
+    if (!frameTake(x, y, w, h, maintex.textureId, side, &frame)) {
         w = std::min(w, side);
         h = std::min(h, side);
-        if (!drawFrameTake(x, y, w, h, maintex.textureId, side, &frame))
+        if (!frameTake(x, y, w, h, maintex.textureId, side, &frame))
             return false;
     }
     screenFrame = frame;
@@ -247,7 +245,7 @@ static bool takeFrame(void) {
 // Draws the captured frame over the whole screen with the current blend function.
 static void drawScreenTexture(void) {
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();
-    const DrawFrameTexture& f = screenFrame;
+    const FrameTexture& f = screenFrame;
     drawColor4f(1, 1, 1, 1);
     drawEnable(DRAW_BLEND);
     drawEnable(DRAW_TEXTURE_2D);
@@ -292,14 +290,13 @@ static bool filterRectangle(float* fx, float* fy, float* fw, float* fh) {
 // Makes the work targets and the three shaders for the current context; false when this context
 // cannot have them. The filters are read here, once, as the work textures' were when they were made.
 static bool makeWorkTargets(void) {
-    unsigned generation = windowGetContextGeneration();
-    if (workGeneration == generation && (workTargetsMade || workTargetsFailed))
-        return workTargetsMade;
+    // Targets of an earlier start of the drawing layer went with it: made anew. A context that
+    // cannot have them is asked again each time (the shaders come back from the layer's list).
+    if (workTargetsMade && drawTargetAlive(&workTargets[0]))
+        return true;
     for (DrawTarget& t : workTargets)
         drawTargetDelete(&t);
     workTargetsMade = false;
-    workTargetsFailed = true;
-    workGeneration = generation;
     shrinkShader = drawShaderCreate(SHRINK_SHADER);
     squareShader = drawShaderCreate(SQUARE_SHADER);
     glowShader = drawShaderCreate(GLOW_SHADER);
@@ -315,7 +312,7 @@ static bool makeWorkTargets(void) {
             drawBindTexture(bound);
             return false;
         }
-        drawBindTexture(workTargets[k].texture);
+        drawBindTexture(drawTargetTexture(&workTargets[k]));
         if (types[k] == 0)
             drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
         else if (types[k] == 1)
@@ -325,7 +322,6 @@ static bool makeWorkTargets(void) {
     }
     drawBindTexture(bound);
     workTargetsMade = true;
-    workTargetsFailed = false;
     return true;
 }
 
@@ -360,7 +356,7 @@ static void drawScaledRect(float width, float height, float x0, float y0, float 
 
 // The filter rectangle of the taken frame shrunk into the first work area, rs x rs pixels.
 static void shrinkPass(float fx, float fy, float fw, float fh, int rs) {
-    const DrawFrameTexture& f = screenFrame;
+    const FrameTexture& f = screenFrame;
     float ku = (f.s1 - f.s0) / (float)getScreenWidth(), kv = (f.t1 - f.t0) / (float)getScreenHeight();
     const float texels[2] = {(float)capturedWidth / (f.s1 - f.s0), (float)capturedHeight / (f.t1 - f.t0)};
     bindWorkTarget(SHRINK_TARGET, rs);
@@ -425,7 +421,7 @@ static void ringPass(int from, int to, int side, float extent, int count, float 
     bindWorkTarget(to, side);
     if (n == 0)
         drawClear(DRAW_CLEAR_COLOR);
-    drawBindTexture(workTargets[from].texture);
+    drawBindTexture(drawTargetTexture(&workTargets[from]));
     drawDisable(DRAW_BLEND);
     drawBlendFunc(DRAW_ONE, DRAW_ONE);
     for (int first = 0; first < n; first += RING_TAPS) {
@@ -484,7 +480,7 @@ static void ringPass(int from, int to, int side, float extent, int count, float 
 // after it fills only the pixels outside; the depth buffer is cleared again after.
 static void composePass(bool haveFilter, float fx, float fy, float fw, float fh, int gs) {
     float w = (float)getScreenWidth(), h = (float)getScreenHeight();
-    const DrawFrameTexture& f = screenFrame;
+    const FrameTexture& f = screenFrame;
     float ks = (f.s1 - f.s0) / w, kt = (f.t1 - f.t0) / h; // frame coordinates per screen unit
     resetViewport();
     drawClearColor(0, 0, 0, 1);
@@ -522,7 +518,7 @@ static void composePass(bool haveFilter, float fx, float fy, float fw, float fh,
         const float mix[2] = {RENDER_MAIN_SCREEN ? 1 - opacity : 0.0f, opacity};
         drawActiveTexture(1);
         drawEnable(DRAW_TEXTURE_2D);
-        drawBindTexture(workTargets[RING_2_TARGET].texture);
+        drawBindTexture(drawTargetTexture(&workTargets[RING_2_TARGET]));
         drawActiveTexture(0);
         drawUseShader(glowShader);
         drawShaderUniform(glowShader, "u_mix", 2, mix);
@@ -723,7 +719,7 @@ void drawScreenRun2(PlayerScene* scene, float strength) {
     drawColor3f(1, 1, 1);
     drawDisable(DRAW_DEPTH_TEST);
     // The frame last captured, by copyScreenRun or by the glow.
-    const DrawFrameTexture& frame = screenFrame;
+    const FrameTexture& frame = screenFrame;
     drawBindTexture(frame.texture);
     static_assert(sizeof(DistortionPoint) == 2 * sizeof(float), "the grid is handed on as (u, v) pairs");
     drawCoordinateGrid(&items[0][0].u, n, frame.s0, frame.t0, frame.s1, frame.t1);
@@ -751,7 +747,7 @@ static void makeNoiseTextures(void) {
         drawBindTexture(noise[t]);
         drawTextureFilter(DRAW_LINEAR, DRAW_LINEAR);
         drawTextureWrap(DRAW_REPEAT, DRAW_REPEAT);
-        drawTextureUploadMipmaps(DRAW_RGB, NOISE_SIZE, NOISE_SIZE, DRAW_RGB, noisetexture);
+        imageUploadMipmaps(DRAW_RGB, NOISE_SIZE, NOISE_SIZE, DRAW_RGB, noisetexture);
     }
     drawBindTexture(0);
     drawDisable(DRAW_TEXTURE_2D);

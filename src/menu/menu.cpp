@@ -513,7 +513,7 @@ int draw_menu(void) {
         menu_component[MENU_DIE_BUTTON].value = 1;
         return 0;
     }
-    drawInit(); // the dialog's window has a context of its own
+    drawInit(windowGetProcAddress, MENU_WIDTH, MENU_HEIGHT); // the dialog's window has a context of its own
     gui_font_init();
 
     int pressed = -1;     // widget the last press landed on, -1 for none
@@ -566,5 +566,6 @@ int draw_menu(void) {
             break;
         }
     }
+    drawDeinit(); // the dialog's window and its context end here: the show opens its own
     return 1;
 }

@@ -7,8 +7,12 @@
 // one streaming buffer and draws them with a few shaders, calling only OpenGL ES 2.0 entry points,
 // so the same calls run on OpenGL ES 2.0, WebGL and desktop contexts; what it batched reaches the
 // frame at drawFlush (and before any read-back), so flush before showing a frame. Nothing here
-// names an OpenGL type. Calls made before a context exists, or after it has ended, draw and make
-// nothing.
+// names an OpenGL type. The layer is ready from drawInit, which is handed the context's loader and
+// size, to drawDeinit; calls made while it is not draw and make nothing.
+//
+// Textures and render targets are handles: a slot and the start (drawInit) they were made in, 0 for
+// none. A handle of an earlier start, or of a deleted object, names no object: calls given one do
+// nothing, and drawTextureAlive / drawTargetAlive tell a cache that it must make its object anew.
 //
 // Matrices are 16 floats, column-major (element [col * 4 + row]), as OpenGL stores them.
 // Texture units are numbered 0 and 1. Pixel rows handed to or read from the layer are tightly
@@ -101,7 +105,7 @@ enum DrawPolygonMode {
 };
 
 // Pixel formats: what a texture stores, and the layout of bytes handed in or read back. DRAW_BGRA
-// is a source layout only (SDL surfaces): the layer swaps it where the API cannot take it.
+// is a source layout only (the font rasterizer's surfaces): converted before it reaches the API.
 enum DrawFormat {
     DRAW_RGBA,
     DRAW_RGB,
@@ -109,7 +113,8 @@ enum DrawFormat {
     DRAW_BGRA,
 };
 
-// Texture filters; the mipmap ones sample the levels drawTextureUploadMipmaps builds.
+// Texture filters; the mipmap ones sample once every level down to 1 x 1 is uploaded
+// (drawTextureUploadLevel; imageUploadMipmaps builds them).
 enum DrawFilter {
     DRAW_NEAREST,
     DRAW_LINEAR,
@@ -144,24 +149,44 @@ enum DrawError : unsigned {
     DRAW_INVALID_FRAMEBUFFER_OPERATION = 0x0506,
 };
 
-// An off-screen picture to draw into: a colour texture with an optional depth buffer. A plain
-// value; all zero means none. Names belong to the context that was current when it was made.
+// An off-screen picture to draw into: a colour texture (RGBA, linear filters, clamped; see
+// drawTargetTexture) with an optional depth buffer. A plain value; all zero means none.
 struct DrawTarget {
-    uint32_t framebuffer; // the API's framebuffer name, 0 for none
-    uint32_t texture;     // the colour texture (RGBA, linear filters, clamped), drawn with drawBindTexture
-    uint32_t depth;       // the depth buffer's name, 0 without one
-    int width;            // pixels
+    uint32_t handle; // the layer's handle, 0 for none
+    int width;       // pixels
     int height;
-    unsigned generation; // the window's context generation it was made in
 };
+
+// The switches and comparisons that decide which fragments reach the frame and how they meet it.
+struct DrawPipeline {
+    bool blend;               // DRAW_BLEND
+    DrawBlendFactor blendSrc; // drawBlendFunc's factors
+    DrawBlendFactor blendDst;
+    bool depthTest;        // DRAW_DEPTH_TEST
+    DrawCompare depthFunc; // drawDepthFunc
+    bool depthWrite;       // drawDepthMask
+    bool alphaTest;        // DRAW_ALPHA_TEST
+    DrawCompare alphaFunc; // drawAlphaFunc's comparison and reference (0 to 1)
+    float alphaRef;
+};
+
+// Looks an OpenGL entry point up by name ("glClear"); null when there is none.
+typedef void* (*DrawLoadProc)(const char* name);
 
 // ---- Life
 
-// Prepares the layer for the current context (entry points, the state record at its defaults, the
-// viewport the window set, clear depth 1); call after every new context. Safe to call again.
-void drawInit(void);
-// Forgets the context's entry points and objects; safe to call twice or without drawInit.
+// Starts (or starts again) the layer on the current context: entry points fetched through load,
+// the state record at its defaults, the viewport 0, 0, width, height, clear depth 1, and a new
+// generation, so that handles of earlier starts name nothing. False, the layer not ready, when the
+// context lacks an entry point the layer needs.
+bool drawInit(DrawLoadProc load, int width, int height);
+// Whether the layer is started: drawInit succeeded and drawDeinit has not been called since.
+bool drawReady(void);
+// Forgets the context's entry points and objects; call before the window closes. Safe to call
+// twice or without drawInit.
 void drawDeinit(void);
+// An entry point through the loader drawInit was given, null when the layer is not ready.
+void* drawGetProcAddress(const char* name);
 // Sends what was batched to the API; call before reading pixels or handing the frame on.
 void drawFlush(void);
 // Flushes and waits until the API has finished drawing.
@@ -304,7 +329,7 @@ void drawActiveTexture(int unit);
 int drawGetActiveTexture(void);
 // How many texture units drawing can use (1 or 2).
 int drawGetTextureUnits(void);
-// Binds a texture (0 for none) to the active unit.
+// Binds a texture to the active unit (0, or a handle that names no texture, binds none).
 void drawBindTexture(uint32_t texture);
 // The texture bound to the active unit.
 uint32_t drawGetBoundTexture(void);
@@ -316,6 +341,10 @@ DrawTextureEnv drawGetTextureEnv(void);
 // product with the eye-space vertex); the plane is taken through the current modelview inverse.
 // Generation is always eye-linear; a unit's planes start as s (1, 0, 0, 0), t (0, 1, 0, 0), r and q 0.
 void drawTexGenEyePlane(DrawTexGenCoord coord, const float plane[4]);
+// The blending, depth and alpha threshold state as one record.
+DrawPipeline drawGetPipeline(void);
+// Sets blending, depth test and writes and the alpha threshold from one record.
+void drawApplyPipeline(const DrawPipeline* p);
 // Saves the state drawPopState brings back: switches, blend factors, alpha threshold, depth
 // comparison and mask, clear colour, per unit the bound texture, environment and eye planes, the
 // active unit, the current colour, the matrix mode, line width, point size and polygon fill.
@@ -326,20 +355,25 @@ void drawPopState(void);
 
 // ---- Textures (the calls act on the texture bound to the active unit)
 
-// Makes a new texture name (0 when none could be made); bind it before uploading.
+// Makes a new texture (0 when none could be made); bind it before uploading.
 uint32_t drawTextureCreate(void);
-// Deletes a texture (0 is ignored); a bound texture is unbound.
+// Deletes a texture (0, stale and unknown handles are ignored); a bound texture is unbound.
 void drawTextureDelete(uint32_t texture);
+// Whether the handle names a texture of the current start.
+bool drawTextureAlive(uint32_t texture);
+// The API's own name of a texture, 0 when the handle names none (for tests and tools that read a
+// texture back with the API itself).
+uint32_t drawTextureApiName(uint32_t texture);
 // Sets the minifying and magnifying filters.
 void drawTextureFilter(DrawFilter minify, DrawFilter magnify);
 // Sets the wrapping of s and t.
 void drawTextureWrap(DrawWrap s, DrawWrap t);
 // Uploads the base level: the texture stores format; pixels are width x height in layout source.
 void drawTextureUpload(DrawFormat format, int width, int height, DrawFormat source, const void* pixels);
-// Uploads the picture with every mipmap level; sides that are not powers of two (or exceed the
-// largest size) are first scaled to the nearest power of two that fits.
-void drawTextureUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source,
-                              const void* pixels);
+// Uploads one mipmap level (0 the base); the texture samples with a mipmap filter once the levels
+// down to 1 x 1 are there, uploaded from the base down.
+void drawTextureUploadLevel(int level, DrawFormat format, int width, int height, DrawFormat source,
+                            const void* pixels);
 // Copies the frame's rectangle from (x, y), width x height, into the texture at (texX, texY).
 void drawCopyFrameToTexture(int texX, int texY, int x, int y, int width, int height);
 // Largest texture side the API takes.
@@ -356,10 +390,12 @@ void drawReadPixels(int x, int y, int width, int height, DrawFormat format, void
 
 // Whether render targets can be made in this context.
 bool drawHasRenderTargets(void);
+// Whether the target is one of the current start (not deleted, not of an earlier drawInit).
+bool drawTargetAlive(const DrawTarget* target);
 // Makes a width x height target, with a depth buffer when depth is set; false, *out zeroed, on failure.
 bool drawTargetCreate(DrawTarget* out, int width, int height, bool depth);
 // Keeps *target when it is a width x height target (with a depth buffer when depth is set) of this
-// context, else makes it anew; false, *target zeroed, when it cannot be made.
+// start, else makes it anew; false, *target zeroed, when it cannot be made.
 bool drawTargetPrepare(DrawTarget* target, int width, int height, bool depth);
 // Draws into the target from now on (the viewport is left as it is).
 void drawTargetBind(const DrawTarget* target);
@@ -367,36 +403,15 @@ void drawTargetBind(const DrawTarget* target);
 void drawTargetUnbind(void);
 // The target drawn into now, to bind again after drawing elsewhere (zeroed: the window).
 DrawTarget drawTargetCurrent(void);
-// The target's colour texture.
+// The target's colour texture, 0 when the target is not alive.
 uint32_t drawTargetTexture(const DrawTarget* target);
-// Deletes the target's objects (if its context is still the current one) and zeroes it.
+// Deletes the target's objects (if it is alive) and zeroes it.
 void drawTargetDelete(DrawTarget* target);
 
 // Compiles and links every shader program of the layer, callers' shaders made so far included, in
 // one dialect (GLSL ES 1.00, or GLSL 1.20) and returns how many failed, with the first failure's
 // log in log.
 int drawCheckPrograms(bool glslEs, char* log, int logSize);
-
-// ---- The frame as a texture
-
-// Where drawFrameTake put the frame's rectangle: a texture and the rectangle's corners in it.
-struct DrawFrameTexture {
-    uint32_t texture;
-    float s0, t0, s1, t1;
-};
-
-// Starts a frame of width x height pixels. When the last frame's picture was taken, this one is
-// drawn into a render target of the layer's, so that taking it again needs no copy.
-void drawFrameBegin(int width, int height);
-// Hands over the rectangle (x, y, width, height) of the frame drawn so far as a texture, for an
-// effect that then redraws the whole frame: the layer's render target when the frame is drawn in
-// it (drawing then goes on in the window, whose pixels the caller must redraw), else a copy into
-// copyTexture (copySide pixels square) at its lower-left corner, which leaves the frame as it
-// is. False, *out zeroed, when the rectangle is empty or does not fit copyTexture.
-bool drawFrameTake(int x, int y, int width, int height, uint32_t copyTexture, int copySide,
-                   DrawFrameTexture* out);
-// Ends a frame: a frame still in the layer's render target is drawn to the window.
-void drawFrameEnd(void);
 
 // ---- Shaders of the caller's own
 
@@ -405,7 +420,7 @@ void drawFrameEnd(void);
 // u_texture1 (the textures of the units whose texturing is on) and uniforms of its own; the alpha
 // threshold, blending and depth then act as for any drawing. The text must compile as GLSL 1.20
 // and as GLSL ES 1.00. Returns its number (the same text gives the same number), 0 when it does
-// not compile or no context exists. Numbers stay valid from context to context.
+// not compile or the layer is not ready. Numbers stay valid from start to start.
 uint32_t drawShaderCreate(const char* source);
 // Fills the triangles and quads that follow with the shader (0: the layer's own colouring);
 // points, lines and glyphs keep the layer's own. Saved by drawPushState.

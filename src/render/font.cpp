@@ -24,7 +24,6 @@
 #include "core/debugPrint.h"
 #include "render/io.h" // data files are found wherever the program starts
 #include "core/window.h"
-#include "core/windowSdl.h" // context generation: cached textures die with their context
 #include "render/draw.h"
 
 static const char* const FONT_PATH = "data/gfx/ZivezOdar.ttf";
@@ -82,7 +81,6 @@ static float textHeight = 1.0f;           // vertical text scale, stored only
 static SDL_Rect position = {0, 0, 0, 0};  // origin (pixels) and rendered size of the last drawText2d
 static CachedText cache[TEXT_CACHE_SIZE]; // strings drawn lately, for the one-quad path
 static unsigned cacheClock = 0;           // counts cached draws, for least-recently-used eviction
-static unsigned cacheGeneration = 0;      // window context generation the cached textures belong to
 // The font file, for the one report of a line that comes out blank.
 static char fontFile[FONT_FILE_NAME_SIZE] = ""; // the open font's path as given; "" for a font from memory
 static bool blankLineSeen = false;              // a line has come out blank in this font (reported once)
@@ -196,11 +194,11 @@ static TTF_Font* fontAtSize(int pointSize) {
     return scaledFont;
 }
 
-// Forgets every cached string; the textures are deleted only while their context lives.
+// Forgets every cached string; the textures are deleted only while their start of the drawing
+// layer lasts (the layer ignores a handle of an earlier one).
 static void freeCache(void) {
-    bool contextAlive = cacheGeneration == windowGetContextGeneration();
     for (CachedText& c : cache) {
-        if (c.text && c.texture && contextAlive)
+        if (c.text && c.texture)
             drawTextureDelete(c.texture);
         free(c.text);
         c = CachedText();
@@ -316,10 +314,11 @@ static bool makeCachedText(CachedText* c, const char* text, bool smooth, int poi
 // The cached entry for the string at the point size, made (evicting the least recently drawn) when
 // missing; null when the string renders to nothing or memory runs out.
 static CachedText* cachedText(const char* text, bool smooth, int pointSize) {
-    if (cacheGeneration != windowGetContextGeneration()) {
-        freeCache(); // a new context: the old names are gone with the old one
-        cacheGeneration = windowGetContextGeneration();
-    }
+    for (const CachedText& c : cache)
+        if (c.text && c.texture && !drawTextureAlive(c.texture)) {
+            freeCache(); // the drawing layer started again: the textures went with its last start
+            break;
+        }
     CachedText* slot = &cache[0];
     for (CachedText& c : cache) {
         if (c.text && c.smooth == smooth && c.pointSize == pointSize && strcmp(c.text, text) == 0) {

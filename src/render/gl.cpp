@@ -1,9 +1,8 @@
 // OpenGL extension entry points: tests the extension string against a fixed list, keeps one
 // capability flag per group (shaders, buffer objects, point sprites) and looks the functions up
-// through SDL's OpenGL loader. Depends on SDL 1.2 and the OpenGL headers.
+// through the drawing layer's loader. Depends on the drawing layer and the OpenGL headers (types).
 #include "render/gl.h"
 
-#include <SDL.h>
 #include <string.h>
 
 #include "render/draw.h"
@@ -66,9 +65,10 @@ static bool inGroup(const char* const* group, const char* name) {
     return false;
 }
 
-// Looks one function up by name; the loader hands back an untyped address.
+// Looks one function up by name; the loader hands back an untyped address (null while the
+// drawing layer is not ready).
 template <typename T> static void fetch(T* variable, const char* name) {
-    *variable = (T)SDL_GL_GetProcAddress(name);
+    *variable = (T)drawGetProcAddress(name);
 }
 
 // Empties every entry point and sets every flag, so each test of a string starts afresh.

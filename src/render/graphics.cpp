@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/window.h"
-#include "core/windowSdl.h" // the context generation the grid's shader and texture belong to
 #include "render/draw.h"
 
 static const double FIELD_OF_VIEW = 45.0; // vertical, degrees
@@ -57,8 +56,7 @@ static const char* const GRID_DATA_POINT =
 // nearest, clamped) is filled again at every call.
 static uint32_t gridDataShader = 0;     // 0 when the layer cannot make it
 static uint32_t gridTexture = 0;        // texture name of the drawing layer
-static unsigned gridGeneration = 0;     // the window's context generation they were made for
-static bool gridMade = false;           // both were tried for gridGeneration
+static bool gridMade = false;           // both were tried, while gridTexture is alive
 static std::vector<uint8_t> gridTexels; // the grid's codes, reused from call to call
 
 void viewReset(void) {
@@ -233,11 +231,10 @@ static void drawGridQuad(uint32_t shader, int n) {
 
 // Whether drawCoordinateGrid's shader and texture exist for this context, making them on first use.
 static bool gridDataReady(void) {
-    unsigned generation = windowGetContextGeneration();
-    if (!gridMade || gridGeneration != generation) {
-        // The names of an earlier context went with it; the layer hands back the same shader.
+    if (!gridMade || !drawTextureAlive(gridTexture)) {
+        // The texture of an earlier start of the layer went with it; the layer hands back the
+        // same shader.
         gridMade = true;
-        gridGeneration = generation;
         gridTexture = 0;
         gridDataShader = drawGridShaderCreate(GRID_DATA_POINT);
         if (gridDataShader != 0 && drawGetTextureUnits() >= 2) {

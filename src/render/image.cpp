@@ -1,6 +1,6 @@
 // PNG loading into textures of the drawing layer, and empty square render textures for the effects.
-// Decoding with libpng through a read callback on the open file; the layer scales pictures whose
-// sides are not powers of two and builds mipmaps where a texture may be minified through them.
+// Decoding with libpng through a read callback on the open file; pictures whose sides are not powers
+// of two are scaled and mipmaps built here (pixels.cpp) where a texture may be minified through them.
 #include "render/image.h"
 
 #include <assert.h>
@@ -15,6 +15,9 @@
 #include "core/debugPrint.h"
 #include "render/draw.h"
 #include "render/io.h" // data files are found wherever the program starts
+#include "render/pixels.h"
+
+#include <vector>
 
 // Largest picture accepted: at most this many pixels a side and in all. The header is checked
 // before any pixel is allocated, so a small file claiming a huge picture costs nothing; the show's
@@ -246,7 +249,7 @@ Texture imageCreateTextureByImageData(const Image* image) {
     DrawFormat format = hasAlpha ? DRAW_RGBA : DRAW_RGB;
     int width = (int)image->width, height = (int)image->height;
     if (!uploadBaseLevel(format, width, height, image->pixels))
-        drawTextureUploadMipmaps(format, width, height, DRAW_RGBA, image->pixels);
+        imageUploadMipmaps(format, width, height, DRAW_RGBA, image->pixels);
     drawBindTexture(0);
     return textureRecord(id, image->width, image->height, hasAlpha);
 }
@@ -291,9 +294,38 @@ Texture imageCreateTextureWithAlpha(int filter, int size) {
     // Only a filter left at the mipmapping default samples the smaller levels.
     bool sampledWithoutMipmaps = filter == 0 || filter == 1;
     if (!sampledWithoutMipmaps || !uploadBaseLevel(DRAW_RGBA, size, size, clear))
-        drawTextureUploadMipmaps(DRAW_RGBA, size, size, DRAW_RGBA, clear);
+        imageUploadMipmaps(DRAW_RGBA, size, size, DRAW_RGBA, clear);
     setFilter(filter);
     free(clear);
     drawBindTexture(0);
     return textureRecord(id, (uint32_t)size, (uint32_t)size, 1);
+}
+
+// ---- Mipmaps
+
+void imageUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source, const void* pixels) {
+    assert(format >= DRAW_RGBA && format < DRAW_BGRA && source >= DRAW_RGBA && source <= DRAW_BGRA);
+    int largest = drawGetMaxTextureSize();
+    if (!pixels || width < 1 || height < 1 || largest < 1)
+        return;
+    std::vector<uint8_t> current, next;
+    if (!pixelsConvert(current, format, width, height, source, (const uint8_t*)pixels))
+        return;
+    int channels = pixelsChannels(format);
+    int w = pixelsMipmapSide(width, largest), h = pixelsMipmapSide(height, largest);
+    if (w != width || h != height) {
+        std::vector<uint8_t> scaled((size_t)w * h * channels);
+        pixelsScale(channels, width, height, current.data(), w, h, scaled.data());
+        current.swap(scaled);
+    }
+    for (int level = 0;; level++) {
+        drawTextureUploadLevel(level, format, w, h, format, current.data());
+        if (w == 1 && h == 1)
+            break;
+        next.resize((size_t)(w > 1 ? w / 2 : 1) * (h > 1 ? h / 2 : 1) * channels);
+        pixelsHalve(channels, w, h, current.data(), next.data());
+        current.swap(next);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
 }

@@ -4,6 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "render/draw.h"
 #include "render/graphics.h"
 
 // A decoded picture, kept only between decoding and texture upload.
@@ -33,3 +34,7 @@ Texture imageCreateTextureByImageData(const Image* image);
 Texture imageCreateTexture(int filter, int size);
 // Empty transparent size x size RGBA texture with mipmaps; filters as for imageCreateTexture.
 Texture imageCreateTextureWithAlpha(int filter, int size);
+// Uploads a picture with every mipmap level to the texture bound to the drawing layer's active
+// unit: converted to format, sides that are not powers of two (or exceed the largest size) first
+// scaled to the nearest power of two that fits, then each level the 2 x 2 mean of the one above.
+void imageUploadMipmaps(DrawFormat format, int width, int height, DrawFormat source, const void* pixels);

@@ -263,7 +263,7 @@ void backgroundRun(PlayerScene* scene) {
 
     // Back in the frame, which is left as the passes would leave it: cleared, with the white mask.
     if (apart) {
-        if (frame.framebuffer)
+        if (frame.handle)
             drawTargetBind(&frame);
         else
             drawTargetUnbind();

@@ -9,7 +9,6 @@
 #include <string.h>
 
 #include "core/window.h"
-#include "core/windowSdl.h" // context generation: shared textures belong to one context
 #include "player/player.h"
 #include "render/draw.h"
 #include "render/font.h"
@@ -38,7 +37,6 @@ static int write_sync = 0;             // typewriter ticks seen; the lowest bit 
 static unsigned current_character = 0; // characters typed so far
 static SharedPicture sharedPictures[SHARED_PICTURES]; // pictures loaded so far in this context
 static int sharedPictureCount = 0;
-static unsigned sharedGeneration = 0;       // window context generation the shared textures belong to
 static uint32_t randomState[RANDOM_WORDS];  // the random generator's words
 static int randomFront = 0, randomRear = 0; // indices of the two words its next step adds
 static bool randomSeeded = false;
@@ -216,10 +214,8 @@ void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
 // ---- Pictures shared by scenes
 
 Texture sceneLoadPicture(const char* path) {
-    if (sharedGeneration != windowGetContextGeneration()) {
-        sharedPictureCount = 0; // a new context: the textures went with the old one
-        sharedGeneration = windowGetContextGeneration();
-    }
+    if (sharedPictureCount > 0 && !drawTextureAlive(sharedPictures[0].texture.textureId))
+        sharedPictureCount = 0; // the drawing layer started again: the textures went with its last start
     if (!path || strlen(path) >= sizeof sharedPictures[0].path)
         return imageLoadImage(path);
     for (int i = 0; i < sharedPictureCount; i++)

@@ -33,13 +33,15 @@ bool benchOpenWindow(int width, int height) {
     windowInit(width, height, 0);
     if (windowShow() != 1)
         return false;
-    drawInit(); // the layer's entry points and state record for the new context
+    drawInit(windowGetProcAddress, width,
+             height); // the layer's entry points and state record for the new context
     resetViewport();
     return true;
 }
 
 void benchCloseWindow(void) {
     benchPinDriver();
+    drawDeinit(); // the layer ends before the window's context does
     windowDeinit();
 }
 

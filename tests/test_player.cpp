@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/inputSdl.h"
+#include "core/input.h"
 #include "core/timer.h"
 #include "player/player.h"
 #include "render/draw.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/timer.h"
-#include "core/windowSdl.h"
+#include "core/window.h"
 #include "sound/sound.h"
 #include "sound/tracker.h"
 #include "support/testbench.h"

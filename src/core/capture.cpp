@@ -6,7 +6,6 @@
 // raw frames are piped straight into ffmpeg (when installed), which joins them with the music.
 #include "core/capture.h"
 
-#include <SDL.h>
 #include <errno.h>
 #include <math.h>
 #include <signal.h>

@@ -5,7 +5,6 @@
 // refuses a bad value with the same words and tells where it reads its data.
 #include "core/main.h"
 
-#include <SDL.h>
 #include <ctype.h>
 #include <limits.h>
 #include <stdio.h>
@@ -13,11 +12,11 @@
 #include <string.h>
 
 #include "core/debugPrint.h"
-#include "core/inputSdl.h"
+#include "core/input.h"
 #include "core/timer.h"
 #include "core/window.h"
-#include "core/windowSdl.h"
 #include "menu/menu.h"
+#include "platform/platform.h"
 #include "player/player.h"
 #include "player/playlist.h"
 #include "render/draw.h"
@@ -249,7 +248,7 @@ static void reportNoWindow(const char* programName) {
     if (windowGetDisplayProblem()[0])
         reportNoDisplay(programName);
     else
-        fprintf(stderr, "%s: cannot open the window: %s\n", programName, SDL_GetError());
+        fprintf(stderr, "%s: cannot open the window: %s\n", programName, platformGetError());
 }
 
 bool mainCheckDisplay(const char* programName) {
@@ -296,7 +295,7 @@ bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char
     windowInit(settings->width, settings->height, settings->fullscreen);
     if (windowShow() == -1) {
         reportNoWindow(programName);
-        SDL_Quit();
+        platformShutdown();
         return false;
     }
     windowSetTitle(timeline->caption);
@@ -371,13 +370,13 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
     if (!mainCheckDisplay(programName))
         return 1;
     if (settings.showMenu) {
-        // The dialog starts SDL's audio too; a missing device is told once, when the music starts.
+        // The dialog starts the audio system too; a missing device is told once, when the music starts.
         trackerQuietOutputLibraries();
         DialogOutcome outcome = runDialog();
         if (outcome != DIALOG_START) {
             if (outcome == DIALOG_NO_WINDOW)
                 reportNoWindow(programName);
-            SDL_Quit();
+            platformShutdown();
             return outcome == DIALOG_QUIT ? 0 : 1;
         }
     }

@@ -1,10 +1,9 @@
 // Show clock and frame pacing. Every scene, sync and the music player read the one show time
-// kept here, refreshed once per frame. Depends on SDL for ticks and sleeping, and on the music
+// kept here, refreshed once per frame. Depends on the platform for ticks and sleeping, and on the music
 // player, which is told when the clock is moved forward.
 #include "core/timer.h"
 
-#include <SDL.h>
-
+#include "platform/platform.h"
 #include "sound/sound.h"
 
 // Frames shorter than this many milliseconds are stretched by sleeping.
@@ -14,11 +13,11 @@ static float stime = 0.0f;                        // tick time (s) that counts a
 static float ctime_ = 0.0f;                       // show time (s) of the last refresh
 static float endTime = 0.0f;                      // show time (s) at which the show ends; -1 means never
 static float fpsCorrection = 1.0f;                // handed to scenes, never changed
-static TimerTickSource tickSource = nullptr;      // null: SDL_GetTicks
-static void (*delayFunction)(uint32_t) = nullptr; // null: SDL_Delay
+static TimerTickSource tickSource = nullptr;      // null: the platform's ticks
+static void (*delayFunction)(uint32_t) = nullptr; // null: the platform's sleep
 
 static double readTicks(void) {
-    return tickSource ? tickSource() : SDL_GetTicks() / 1000.0;
+    return tickSource ? tickSource() : platformGetTicks();
 }
 
 void timerReset(void) {
@@ -72,7 +71,7 @@ void timerAdjustFramerate(void) {
         if (delayFunction)
             delayFunction(wait);
         else
-            SDL_Delay(wait);
+            platformDelay(wait);
     }
 }
 

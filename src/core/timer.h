@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-// Source of tick time in seconds: SDL's millisecond counter unless a test or an offline renderer
+// Source of tick time in seconds: the platform's millisecond counter unless a test or an offline renderer
 // injects its own.
 typedef double (*TimerTickSource)(void);
 
@@ -26,7 +26,7 @@ void timerAdjustFramerate(void);
 float timerGetFpsCorrection(void);
 // Puts the clock back to its start state (no offset, time 0, end time 0); for tests and replays.
 void timerReset(void);
-// Replaces the tick source (null restores SDL's counter); for tests and offline rendering.
+// Replaces the tick source (null restores the platform's counter); for tests and offline rendering.
 void timerSetTickSource(TimerTickSource source);
-// Replaces the sleep used by frame pacing (null restores SDL_Delay); for tests.
+// Replaces the sleep used by frame pacing (null restores the platform's sleep); for tests.
 void timerSetDelayFunction(void (*delay)(uint32_t ms));

@@ -19,7 +19,6 @@
 
 #include "core/timer.h"
 #include "core/window.h"
-#include "core/windowSdl.h" // the context generation the render targets belong to
 #include "player/player.h"
 #include "render/datatypes.h"
 #include "render/general.h" // setRotatef turns the glow's texture corners; xorshift32 makes the noise

@@ -5,7 +5,6 @@
 // cuts the preparation short), the OpenGL error watch, the view set-up and the drawing layer.
 #include "player/player.h"
 
-#include <SDL.h>
 #include <ctype.h>
 #include <limits.h>
 #include <math.h>
@@ -14,10 +13,9 @@
 #include <string.h>
 
 #include "core/debugOpenGl.h"
-#include "core/inputSdl.h"
+#include "core/input.h"
 #include "core/timer.h"
 #include "core/window.h"
-#include "core/windowSdl.h"
 #include "player/playlist.h"
 #include "render/draw.h"
 #include "render/font.h"

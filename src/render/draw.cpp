@@ -20,7 +20,7 @@
 #include <GL/gl.h> // also brings the entry point types of <GL/glext.h>
 #include <SDL.h>
 
-#include "core/windowSdl.h"
+#include "core/window.h"
 
 static const double DEGREES_TO_RADIANS = 3.14159265358979323846 / 180.0;
 static const int TEXTURE_UNITS = 2; // units the layer draws with

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/window.h"
-#include "core/windowSdl.h" // the context generation the grid's shader and texture belong to
 #include "render/draw.h"
 
 static const double FIELD_OF_VIEW = 45.0; // vertical, degrees

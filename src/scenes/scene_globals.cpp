@@ -9,7 +9,6 @@
 #include <string.h>
 
 #include "core/window.h"
-#include "core/windowSdl.h" // context generation: shared textures belong to one context
 #include "player/player.h"
 #include "render/draw.h"
 #include "render/font.h"

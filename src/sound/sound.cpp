@@ -14,7 +14,7 @@
 #include "core/debugPrint.h"
 #include "render/io.h" // data files are found wherever the program starts
 #include "core/timer.h"
-#include "core/windowSdl.h"
+#include "core/window.h"
 #include "sound/tracker.h"
 
 static const int MAX_SONGS = 256;        // capacity of the song list

@@ -21,8 +21,10 @@
 #include "platform/platform.h"
 #include "render/io.h" // data files are found wherever the program starts
 
-static const int SAMPLE_RATE = 44100;              // output frames per second
-static const int OUTPUT_FRAMES = 1024;             // frames per device buffer: about 23 ms of latency
+static const int SAMPLE_RATE = 44100; // output frames per second
+#ifndef __EMSCRIPTEN__
+static const int OUTPUT_FRAMES = 1024; // frames per device buffer: about 23 ms of latency
+#endif
 static const int MIX_CHUNK_FRAMES = 256;           // frames decoded per step of the mixer (stack buffers)
 static const int MAX_CHANNELS = 4096;              // upper bound of trackerSystemInit's channel count
 static const double MAX_SEEK_DECODE_SECONDS = 8.0; // longest stretch a seek decodes to land inside a row
@@ -197,8 +199,9 @@ static TrackerResult loadModule(const char* path, openmpt_module** out) {
     return acceptModule(module, error, out);
 }
 
-// ---- mixing (the device's audio thread)
+// ---- mixing (the device's audio thread; a page mixes ahead instead, below)
 
+#ifndef __EMSCRIPTEN__
 static void mixAudio(void* user, uint8_t* stream, int len) {
     TrackerSystem* system = (TrackerSystem*)user;
     int16_t* out = (int16_t*)stream;
@@ -228,6 +231,7 @@ static void mixAudio(void* user, uint8_t* stream, int len) {
         done += count;
     }
 }
+#endif
 
 // ---- the page's output
 // A page runs the program on its main thread, which a loaded machine or a slow frame holds up for

@@ -224,7 +224,7 @@ int platformAudioOpen(int rate, int channels, int frames, PlatformAudioFill fill
     wanted.samples = (Uint16)frames;
     wanted.callback = fill;
     wanted.userdata = user;
-    // No obtained spec: SDL converts to whatever the device takes.
+    // No obtained format is asked back: SDL converts to whatever the device takes.
     return SDL_OpenAudio(&wanted, nullptr) < 0 ? -1 : 0;
 }
 

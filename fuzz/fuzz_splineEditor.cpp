@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "core/inputSdl.h"
 #include "splines/splineEditor.h"
 
 static std::string drawingPath; // the one file every input is written to

@@ -12,7 +12,6 @@
 #include <GL/gl.h>
 
 #include "core/window.h"
-#include "core/windowSdl.h"
 #include "render/image.h"
 
 static std::string path; // scratch file of this fuzzer process

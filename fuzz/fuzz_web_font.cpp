@@ -1,4 +1,4 @@
-// libFuzzer target for the web page's font reader (src/web/ttfWeb.cpp, built here under other
+// libFuzzer target for the web page's font reader (src/platform/ttfWeb.cpp, built here under other
 // names, web_TTF_...): each input is opened as a font from memory at two sizes, and a few strings are
 // measured and rendered to surfaces.
 #include <SDL.h>

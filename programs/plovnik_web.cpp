@@ -5,21 +5,21 @@
 // The other programs' entry points are compiled in under other names. The page follows every frame
 // of the show (Module.plovnikFrames), hears when the program ends (Module.plovnikEnded) and may run
 // it again in the same page (plovnikAgain).
-#include <SDL.h>
 #include <emscripten.h>
 
 #include <string>
 #include <vector>
 
 #include "core/capture.h"
-#include "core/inputSdl.h"
+#include "core/input.h"
 #include "core/main.h"
 #include "core/timer.h"
+#include "platform/audioWeb.h"
+#include "platform/platform.h"
 #include "player/player.h"
 #include "shows/playlist.h"
 #include "shows/showcase.h"
 #include "sound/sound.h"
-#include "web/audioWeb.h"
 
 // The show's, the showcase's and the benchmark's main functions, renamed by the web build.
 int showMain(int argc, char** argv);
@@ -190,8 +190,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void plovnikAgain(void) {
     if (words.empty())
         return;
     // Keys and clicks while the end message was up are not for this run (an Escape would end it).
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    PlatformEvent event;
+    while (platformPollEvent(&event)) {
     }
     if ((program == PROGRAM_SHOW || program == PROGRAM_SHOWCASE) && framesDrawn > 0) {
         const MainSettings* chosen = mainGetSettings();

@@ -1,7 +1,7 @@
 # Tests of the runtime core (clock, window, input, diagnostics), the view set-up and the program.
 plovnik_test(test_timer test_timer.cpp)
 plovnik_test(test_window test_window.cpp)
-plovnik_test(test_inputSdl test_inputSdl.cpp)
+plovnik_test(test_input test_input.cpp)
 plovnik_test(test_debug test_debug.cpp)
 plovnik_test(test_graphics test_graphics.cpp)
 plovnik_test(test_main test_main.cpp)

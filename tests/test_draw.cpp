@@ -24,7 +24,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/inputSdl.h"
+#include "core/input.h"
 #include "splines/spline.h"
 #include "splines/splineEditor.h"
 #include "support/program.h"

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "core/windowSdl.h"
+#include "core/window.h"
 #include "render/draw.h"
 #include "render/drawInternal.h" // the batch, to check primitive assembly without a context
 #include "render/frame.h"

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/windowSdl.h"
+#include "core/window.h"
 #include "menu/menu.h"
 #include "render/draw.h"
 #include "support/program.h"
@@ -474,6 +474,16 @@ TEST(MenuDialog, InitialWidgetsAndTheirPlaces) {
     }
 }
 
+// The dialog's window is a new OpenGL context, and the count of contexts says so: caches of GL
+// objects made before it (the text's, the drawing layer's) must not be taken for its own.
+TEST(MenuDialog, ItsWindowCountsAsANewContext) {
+    unsigned before = windowGetContextGeneration();
+    DialogOutcome outcome = runDialog({moveTo(EMPTY), "sleep 0.2", "key Escape"});
+    ASSERT_FALSE(outcome.ranOut);
+    EXPECT_EQ(outcome.returned, 1);
+    EXPECT_NE(windowGetContextGeneration(), before);
+}
+
 TEST(MenuDialog, InputDecidesTheOutcome) {
     struct Case {
         const char* name;
@@ -554,9 +564,9 @@ TEST(MenuDialog, WithoutAWindowTheDialogReadsAsQuit) {
     EXPECT_EQ(get_gui_component(MENU_DEMO_BUTTON)->value, 0);
 }
 
-// The dialog opens its window with SDL itself, so a second dialog in one program runs in a new
-// context while the window module's count of contexts stays where it was: the drawing layer must
-// still start afresh in it (its viewport, shaders, buffers and glyphs belong to the old one).
+// A window opened behind the window module's back (SDL itself, here) is a new context while the
+// count of contexts stays where it was: the drawing layer must still start afresh in it (its
+// viewport, shaders, buffers and glyphs belong to the old one).
 TEST(MenuContext, EveryDialogWindowDrawsItsWidgetsAndText) {
     // Sizes differ from window to window, so that a viewport kept from the last one shows.
     const int sizes[][2] = {{640, 480}, {DIALOG_WIDTH, DIALOG_HEIGHT}, {500, 300}};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/inputSdl.h"
+#include "core/input.h"
 #include "core/main.h"
 #include "core/timer.h"
 #include "player/player.h"

@@ -14,6 +14,7 @@
 
 #include "core/main.h"
 #include "core/timer.h"
+#include "core/window.h"
 #include "sound/sound.h"
 #include "sound/tracker.h"
 #include "support/testbench.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/inputSdl.h"
+#include "core/input.h"
 #include "core/timer.h"
 #include "render/draw.h"
 #include "splines/spline.h"
@@ -68,6 +68,7 @@ class EditorTest : public ::testing::Test {
     static void SetUpTestSuite() {
         ASSERT_TRUE(benchOpenWindow(W, H));
         benchUseManualClock();
+        splineEditorSetInput(inputGetState()); // as the drawing program hands it in
     }
     static void TearDownTestSuite() { benchCloseWindow(); }
 
@@ -127,7 +128,7 @@ class EditorTest : public ::testing::Test {
         benchSetTime(now);
         isUserExit();
         drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
-        splineEditorRun();
+        splineEditorRun(W, H);
         drawFinish();
     }
 
@@ -243,7 +244,7 @@ TEST_F(EditorTest, ASaveBeforeAQuitInOneFrameIsMade) {
     now += 0.3;
     benchSetTime(now);
     EXPECT_EQ(isUserExit(), 0) << "the frame with the F1 is still drawn";
-    splineEditorRun();
+    splineEditorRun(W, H);
     EXPECT_EQ(benchReadFile("draw1.dat").size(), 24u);
     EXPECT_EQ(isUserExit(), 1);
 }
@@ -716,7 +717,7 @@ TEST_F(EditorTest, TheLastSlotIsNeverPassed) {
     now += 0.3;
     benchSetTime(now);
     isUserExit();
-    ASSERT_EQ(buttonReleased, 1);
+    ASSERT_EQ(inputGetState()->buttonReleased, 1);
     splineEditorLoad("many.dat");
     EXPECT_EQ(splineEditorGetMessage(),
               "many.dat: the drawing is full (" + std::to_string(last) + " strokes); nothing loaded");
@@ -769,3 +770,61 @@ TEST_F(EditorTest, RunsAgainFromTheStartAfterDeinit) {
 }
 
 } // namespace
+
+// The editor's own settings follow the keys of the record it is handed: the main row's digits
+// choose the spacing (6 repeats 5's), Page Up and Page Down step the width within its range, in
+// the order pressed, once per frame; init puts both back.
+TEST_F(EditorTest, NumberAndPageKeysOfTheRecordChangeTheSettings) {
+    InputState record = {};
+    splineEditorSetInput(&record);
+    auto run = [&](std::initializer_list<InputKey> keys) {
+        record.keyPressCount = 0;
+        for (InputKey k : keys)
+            record.keyPresses[record.keyPressCount++] = k;
+        splineEditorRun(W, H);
+    };
+    const std::pair<InputKey, int> numbers[] = {{INPUT_KEY_1, 5},  {INPUT_KEY_2, 10}, {INPUT_KEY_3, 15},
+                                                {INPUT_KEY_4, 20}, {INPUT_KEY_5, 25}, {INPUT_KEY_6, 25},
+                                                {INPUT_KEY_7, 30}, {INPUT_KEY_8, 35}, {INPUT_KEY_9, 40}};
+    EXPECT_EQ(splineEditorGetSpacing(), 4);
+    for (auto& n : numbers) {
+        run({n.first});
+        EXPECT_EQ(splineEditorGetSpacing(), n.second) << n.first;
+    }
+    run({INPUT_KEY_OTHER, INPUT_KEY_Z});
+    EXPECT_EQ(splineEditorGetSpacing(), 40);
+    run({INPUT_KEY_2, INPUT_KEY_7});
+    EXPECT_EQ(splineEditorGetSpacing(), 30);
+
+    struct Step {
+        std::initializer_list<InputKey> keys; // one frame's presses
+        int frames;
+        unsigned width; // after the frames
+    };
+    const Step steps[] = {{{INPUT_KEY_PAGE_UP}, 1, 4},
+                          {{INPUT_KEY_PAGE_DOWN, INPUT_KEY_PAGE_DOWN}, 1, 2},
+                          {{INPUT_KEY_PAGE_DOWN}, 3, 1},
+                          {{INPUT_KEY_PAGE_UP}, 70, 64},
+                          // At the top, the order counts: the up is lost, the down is not.
+                          {{INPUT_KEY_PAGE_UP, INPUT_KEY_PAGE_DOWN}, 1, 63},
+                          {{INPUT_KEY_PAGE_DOWN, INPUT_KEY_PAGE_UP}, 1, 63}};
+    EXPECT_EQ(splineEditorGetLineWidth(), 3u);
+    for (const Step& step : steps) {
+        for (int i = 0; i < step.frames; i++)
+            run(step.keys);
+        EXPECT_EQ(splineEditorGetLineWidth(), step.width) << step.frames << " frames";
+    }
+    static_assert(LINE_WIDTH_MAX == 64, "the table above steps to 64");
+    // The open stroke takes the width; init puts both settings back.
+    EXPECT_EQ(splineEditorGetSlotWidth(splineEditorGetCurrentSlot()), 63);
+    splineEditorInit();
+    EXPECT_EQ(splineEditorGetLineWidth(), 3u);
+    EXPECT_EQ(splineEditorGetSpacing(), 4);
+    // A count beyond the list (a record filled by hand) reads only the list.
+    record.keyPressCount = INPUT_KEY_PRESSES_MAX + 100;
+    for (int i = 0; i < INPUT_KEY_PRESSES_MAX; i++)
+        record.keyPresses[i] = INPUT_KEY_PAGE_UP;
+    splineEditorRun(W, H);
+    EXPECT_EQ(splineEditorGetLineWidth(), 3u + INPUT_KEY_PRESSES_MAX);
+    splineEditorSetInput(inputGetState());
+}

@@ -1,4 +1,4 @@
-// The web page's font reader (src/web/ttfWeb.cpp), built here under other names (web_TTF_...), against
+// The web page's font reader (src/platform/ttfWeb.cpp), built here under other names (web_TTF_...), against
 // SDL_ttf itself: the page must size and draw the show's text exactly as the desktop does, and
 // refuse a broken font or draw it without reading outside it.
 #include <SDL.h>

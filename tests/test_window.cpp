@@ -1,5 +1,5 @@
 // Window and screen geometry: the logical screen, the viewport rectangle centred in the window,
-// SDL's flags and the caption limits.
+// the window mode and the caption limits.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/window.h"
-#include "core/windowSdl.h"
+#include "platform/platform.h"
 
 // The viewport rectangle can be fixed only once per process, so the cases run in order in one test.
 TEST(Window, GeometryCases) {
@@ -15,14 +15,13 @@ TEST(Window, GeometryCases) {
         int fixW, fixH;       // 0: the area is not fixed
         int w, h, fullscreen; // windowInit arguments
         int areaW, areaH, posX, posY;
-        uint32_t flags;
     };
     const Case cases[] = {
-        {0, 0, 800, 600, 0, 800, 600, 0, 0, SDL_OPENGL},
-        {0, 0, 1280, 720, 1, 1280, 720, 0, 0, SDL_OPENGL | SDL_FULLSCREEN},
-        {1280, 720, 1920, 1080, 0, 1280, 720, 320, 180, SDL_OPENGL},
-        {1281, 720, 1920, 1081, 0, 1281, 720, 319, 180, SDL_OPENGL}, // both halves truncate
-        {1281, 720, 1000, 700, 0, 1281, 720, -140, -10, SDL_OPENGL}, // area larger than the window
+        {0, 0, 800, 600, 0, 800, 600, 0, 0},
+        {0, 0, 1280, 720, 1, 1280, 720, 0, 0},
+        {1280, 720, 1920, 1080, 0, 1280, 720, 320, 180},
+        {1281, 720, 1920, 1081, 0, 1281, 720, 319, 180}, // both halves truncate
+        {1281, 720, 1000, 700, 0, 1281, 720, -140, -10}, // area larger than the window
     };
     for (const Case& c : cases) {
         if (c.fixW)
@@ -40,7 +39,6 @@ TEST(Window, GeometryCases) {
         EXPECT_EQ(getScreenPositionY(), c.posY);
         EXPECT_EQ(getScreenPowerOfTwoSize(), 2048);
         EXPECT_EQ(windowIsFullscreen(), c.fullscreen);
-        EXPECT_EQ(windowGetSdlOptions(), c.flags);
     }
     windowDeinit();
 }
@@ -67,5 +65,27 @@ TEST(Window, CaptionsAreCutNeverOverrun) {
     windowSetTitleTimer("0:01.000");
     SDL_WM_GetCaption(&caption, nullptr);
     EXPECT_STREQ(caption, "Plovnik 0:01.000");
+    windowDeinit();
+}
+
+// Showing the window makes a new OpenGL context (a new generation, entry points found) in a window
+// of the mode asked for; deinit ends it, and a second deinit is harmless.
+TEST(Window, ShowMakesAContextAndDeinitEndsIt) {
+    windowInit(320, 200, 0);
+    unsigned before = windowGetContextGeneration();
+    ASSERT_EQ(windowShow(), 1);
+    unsigned opened = windowGetContextGeneration();
+    EXPECT_NE(opened, before);
+    EXPECT_EQ(platformWindowIsOpen(), 1);
+    const SDL_Surface* screen = SDL_GetVideoSurface();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->flags & SDL_OPENGL);
+    EXPECT_FALSE(screen->flags & SDL_FULLSCREEN);
+    EXPECT_EQ(screen->w, 320);
+    EXPECT_EQ(screen->h, 200);
+    EXPECT_NE(windowGetProcAddress("glClear"), nullptr);
+    windowDeinit();
+    EXPECT_NE(windowGetContextGeneration(), opened);
+    EXPECT_EQ(platformWindowIsOpen(), 0);
     windowDeinit();
 }

@@ -7,7 +7,6 @@
 // joins them with the music.
 #include "core/capture.h"
 
-#include <SDL.h>
 #include <errno.h>
 #include <math.h>
 #include <signal.h>

@@ -7,7 +7,6 @@
 // modules that keep it, and moves the clock and the music together when the show is moved.
 #include "core/main.h"
 
-#include <SDL.h>
 #include <ctype.h>
 #include <limits.h>
 #include <stdio.h>
@@ -16,11 +15,11 @@
 
 #include "core/debugOpenGl.h"
 #include "core/debugPrint.h"
-#include "core/inputSdl.h"
+#include "core/input.h"
 #include "core/timer.h"
 #include "core/window.h"
-#include "core/windowSdl.h"
 #include "menu/menu.h"
+#include "platform/platform.h"
 #include "player/player.h"
 #include "render/draw.h"
 #include "render/font.h"
@@ -64,12 +63,12 @@ static TimerTickSource hostClock = nullptr; // the show clock's source for later
 
 // The system's millisecond counter, in seconds: the show clock's source unless another is handed in.
 static double systemTicks(void) {
-    return SDL_GetTicks() / 1000.0;
+    return platformGetTicks();
 }
 
 // Frame pacing's sleep.
 static void systemDelay(uint32_t ms) {
-    SDL_Delay(ms);
+    platformDelay(ms);
 }
 
 // Hands the show time to the modules that keep it between readings: input debounce, the log's time
@@ -299,7 +298,7 @@ static void reportNoWindow(const char* programName) {
     if (windowGetDisplayProblem()[0])
         reportNoDisplay(programName);
     else
-        fprintf(stderr, "%s: cannot open the window: %s\n", programName, SDL_GetError());
+        fprintf(stderr, "%s: cannot open the window: %s\n", programName, platformGetError());
 }
 
 bool mainCheckDisplay(const char* programName) {
@@ -349,7 +348,7 @@ bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char
     windowInit(settings->width, settings->height, settings->fullscreen);
     if (windowShow() == -1) {
         reportNoWindow(programName);
-        SDL_Quit();
+        platformShutdown();
         return false;
     }
     windowSetTitle(timeline->caption);
@@ -508,13 +507,13 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
     if (!mainCheckDisplay(programName))
         return 1;
     if (settings.showMenu) {
-        // The dialog starts SDL's audio too; a missing device is told once, when the music starts.
+        // The dialog starts the audio system too; a missing device is told once, when the music starts.
         trackerQuietOutputLibraries();
         DialogOutcome outcome = runDialog();
         if (outcome != DIALOG_START) {
             if (outcome == DIALOG_NO_WINDOW)
                 reportNoWindow(programName);
-            SDL_Quit();
+            platformShutdown();
             return outcome == DIALOG_QUIT ? 0 : 1;
         }
     }

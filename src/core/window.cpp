@@ -1,14 +1,19 @@
-// Screen and window geometry, the portable half of the window module: sizes, the viewport
-// rectangle and the off-screen texture size. The SDL half (windowSdl) opens the window.
+// The window: screen and window geometry (sizes, the viewport rectangle, the off-screen texture
+// size), and the one OpenGL window with its caption as thin calls into the platform.
+// Depends on the platform and the drawing layer (the viewport).
 #include "core/window.h"
 
-#include "core/windowSdl.h"
+#include <stdio.h>
+
+#include "platform/platform.h"
 #include "render/draw.h"
 
 static const int SCREEN_WIDTH = 1280; // logical drawing size of the show
 static const int SCREEN_HEIGHT = 720;
-static const int POT_SIZE_LARGE = 2048; // effects' texture side for wide screens
-static const int POT_SIZE_SMALL = 1024; // ... and for screens 1024 wide or less
+static const int POT_SIZE_LARGE = 2048;  // effects' texture side for wide screens
+static const int POT_SIZE_SMALL = 1024;  // ... and for screens 1024 wide or less
+static const int TITLE_SIZE = 256;       // caption buffer, including the terminator
+static const int TIMER_TITLE_SIZE = 292; // caption with a suffix: 291 characters and the terminator
 
 static int screenWidth = 0, screenHeight = 0; // logical screen (pixels)
 static float aspectRatio = 0.0f;              // screenWidth / screenHeight
@@ -19,6 +24,7 @@ static bool screenAreaFixed = false;                 // set by setWindowScreenAr
 static int screenPositionX = 0, screenPositionY = 0; // viewport's lower-left corner in the window
 static int screenPowerOfTwoSize = POT_SIZE_LARGE;
 static unsigned char fullscreen = 0; // the window was asked for full screen
+static char title[TITLE_SIZE] = "";  // the caption
 
 void setScreenDimensions(int width, int height) {
     screenWidth = width;
@@ -46,7 +52,8 @@ void windowInit(int width, int height, int fullScreen) {
     screenPositionY = height == windowScreenAreaHeight ? 0 : (int)((height - windowScreenAreaHeight) * 0.5);
     screenPositionX = width == windowScreenAreaWidth ? 0 : (int)((width - windowScreenAreaWidth) * 0.5);
     fullscreen = (unsigned char)(fullScreen != 0);
-    windowInitSdl();
+    // A failure here shows up as a failed windowShow, and windowGetDisplayProblem says why.
+    windowOpenDisplay();
 }
 
 void resetViewport(void) {
@@ -85,4 +92,49 @@ int getScreenPowerOfTwoSize(void) {
 }
 int windowIsFullscreen(void) {
     return fullscreen;
+}
+
+// ---- The window itself
+
+int windowOpenDisplay(void) {
+    return platformOpenDisplay();
+}
+
+const char* windowGetDisplayProblem(void) {
+    return platformGetDisplayProblem();
+}
+
+int windowShow(void) {
+    return platformOpenWindow(windowWidth, windowHeight, fullscreen ? PLATFORM_WINDOW_FULLSCREEN : 0);
+}
+
+void windowSwapBuffers(void) {
+    platformSwapBuffers();
+}
+
+void windowSetTitle(const char* text) {
+    snprintf(title, sizeof title, "%s", text ? text : "");
+    platformSetCaption(title);
+}
+
+void windowSetTitleTimer(const char* text) {
+    char caption[TIMER_TITLE_SIZE];
+    snprintf(caption, sizeof caption, "%s %s", title, text ? text : "");
+    platformSetCaption(caption);
+}
+
+const char* windowGetTitle(void) {
+    return title;
+}
+
+unsigned windowGetContextGeneration(void) {
+    return platformGetContextGeneration();
+}
+
+void* windowGetProcAddress(const char* name) {
+    return platformGetProcAddress(name);
+}
+
+void windowDeinit(void) {
+    platformShutdown();
 }

@@ -1,9 +1,10 @@
-// Screen and window geometry: the fixed 1280 x 720 logical screen every scene draws in, the real
-// window size, and the viewport rectangle centred in the window.
+// The window: the fixed 1280 x 720 logical screen every scene draws in, the real window size, the
+// viewport rectangle centred in the window, and the one OpenGL window itself with its caption,
+// opened and shown through the platform.
 #pragma once
 
-// Sets the screen to 1280 x 720, records the window size and mode, places the viewport and
-// prepares SDL's video flags (the window opens with windowShow).
+// Sets the screen to 1280 x 720, records the window size and mode, places the viewport and starts
+// the display (the window opens with windowShow).
 void windowInit(int width, int height, int fullScreen);
 // Sets the logical screen size and its aspect ratio.
 void setScreenDimensions(int width, int height);
@@ -33,3 +34,26 @@ float getAspectRatio(void);
 int getScreenPowerOfTwoSize(void);
 // 1 when the window was asked for full screen, else 0.
 int windowIsFullscreen(void);
+
+// Starts the display: on the desktop the X11 driver unless SDL_VIDEODRIVER names another. 1 on
+// success (or when started already), -1 when there is no display; windowGetDisplayProblem says why.
+int windowOpenDisplay(void);
+// Why windowOpenDisplay found no display ("DISPLAY is not set"), or "" after it found one.
+const char* windowGetDisplayProblem(void);
+// Opens the window at the window size and mode: 1 on success, -1 when the platform gives none.
+int windowShow(void);
+// Shows the frame drawn in the back buffer. In a browser it then hands control back to the page
+// until its next animation frame, the only way a page shows what was drawn and reads its input.
+void windowSwapBuffers(void);
+// Sets the caption (at most 255 characters are kept).
+void windowSetTitle(const char* text);
+// Shows the caption followed by a space and text (291 characters at most); the caption is kept.
+void windowSetTitleTimer(const char* text);
+// The caption last set with windowSetTitle.
+const char* windowGetTitle(void);
+// A number that changes whenever the OpenGL context is made anew or ended, for caches of GL objects.
+unsigned windowGetContextGeneration(void);
+// The address of an OpenGL entry point of the current context, or null.
+void* windowGetProcAddress(const char* name);
+// Closes the window and shuts the platform down (display and audio).
+void windowDeinit(void);

@@ -1,15 +1,15 @@
 // Start-up menu: nine widget records with setters, a hit test and one drawing routine per kind,
-// an 8x13 bitmap font drawn glyph by glyph, and the settings dialog with its own SDL event loop.
-// Depends on SDL 1.2 (window, events) and the drawing layer.
+// an 8x13 bitmap font drawn glyph by glyph, and the settings dialog with its own event loop.
+// Depends on the platform (its window, events and mouse), the window's caption and the drawing layer.
 #include "menu/menu.h"
 
-#include <SDL.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <cassert>
 
-#include "core/windowSdl.h"
+#include "core/window.h"
+#include "platform/platform.h"
 #include "render/draw.h"
 
 // The glyph table font_rasters[95][13], generated from the misc-fixed 8x13 font.
@@ -50,9 +50,6 @@ static int menu_done = 0;    // 1 ends the dialog loop
 static int event_type = 0;   // class of this frame's event (EVENT_...)
 static int key_press = 0;    // KEY_RETURN, KEY_ESCAPE or 0
 static int button_press = 0; // BUTTON_LEFT when the event concerns the left mouse button, else 0
-
-// The environment entry keeps pointing at this buffer, so it must live for the whole program.
-static char centred_window_env[] = "SDL_VIDEO_CENTERED=1";
 
 // ---- widget records ----
 
@@ -427,26 +424,26 @@ static void menu_draw_frame(void) {
     windowSwapBuffers();
 }
 
-static void menu_classify(const SDL_Event* event) {
+static void menu_classify(const PlatformEvent* event) {
     switch (event->type) {
-    case SDL_KEYDOWN:
+    case PLATFORM_EVENT_KEY_DOWN:
         event_type = EVENT_KEY;
-        if (event->key.keysym.sym == SDLK_RETURN)
+        if (event->key == INPUT_KEY_RETURN)
             key_press = KEY_RETURN;
-        else if (event->key.keysym.sym == SDLK_ESCAPE)
+        else if (event->key == INPUT_KEY_ESCAPE)
             key_press = KEY_ESCAPE;
         break;
-    case SDL_MOUSEBUTTONDOWN:
+    case PLATFORM_EVENT_BUTTON_DOWN:
         event_type = EVENT_BUTTON_DOWN;
-        if (event->button.button == SDL_BUTTON_LEFT)
+        if (event->button == PLATFORM_BUTTON_LEFT)
             button_press = BUTTON_LEFT;
         break;
-    case SDL_MOUSEBUTTONUP:
+    case PLATFORM_EVENT_BUTTON_UP:
         event_type = EVENT_BUTTON_UP;
-        if (event->button.button == SDL_BUTTON_LEFT)
+        if (event->button == PLATFORM_BUTTON_LEFT)
             button_press = BUTTON_LEFT;
         break;
-    case SDL_QUIT:
+    case PLATFORM_EVENT_QUIT:
         event_type = EVENT_QUIT;
         break;
     default:
@@ -494,13 +491,11 @@ static void menu_release(int pressed) {
 }
 
 int draw_menu(void) {
-    putenv(centred_window_env);
-    SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO);
-    // SDL_Init stops at the first subsystem that fails; a machine without sound still gets the dialog.
-    if (!SDL_WasInit(SDL_INIT_VIDEO))
-        SDL_InitSubSystem(SDL_INIT_VIDEO);
+    // The audio system starts with the display; a machine without sound still gets the dialog.
+    platformOpenDisplay();
+    platformAudioStart();
     windowSetTitle(MENU_CAPTION);
-    SDL_Surface* screen = SDL_SetVideoMode(MENU_WIDTH, MENU_HEIGHT, 0, SDL_OPENGL);
+    int opened = platformOpenWindow(MENU_WIDTH, MENU_HEIGHT, PLATFORM_WINDOW_CENTRED);
 
     gui_mouse_event.handled = 0;
     gui_mouse_event.x = 0;
@@ -508,7 +503,7 @@ int draw_menu(void) {
     menu_fill_widgets();
     menu_done = 0;
 
-    if (!screen) {
+    if (opened != 1) {
         // No dialog can be shown, so no choice was made: read as "Die" rather than starting the show.
         menu_component[MENU_DIE_BUTTON].value = 1;
         return 0;
@@ -516,19 +511,18 @@ int draw_menu(void) {
     drawInit(windowGetProcAddress, MENU_WIDTH, MENU_HEIGHT); // the dialog's window has a context of its own
     gui_font_init();
 
-    int pressed = -1;     // widget the last press landed on, -1 for none
-    SDL_Event event = {}; // re-read every frame; holds the last event until another arrives
-    event.type = SDL_NOEVENT;
+    int pressed = -1;         // widget the last press landed on, -1 for none
+    PlatformEvent event = {}; // re-read every frame; holds the last event until another arrives
     while (!menu_done) {
         event_type = EVENT_NONE;
         button_press = 0;
         key_press = 0;
-        SDL_Delay(1);
+        platformDelay(1);
         menu_draw_frame();
 
-        SDL_PollEvent(&event);
+        platformPollEvent(&event);
         int mouseX = 0, mouseY = 0;
-        SDL_GetMouseState(&mouseX, &mouseY);
+        platformGetMouse(&mouseX, &mouseY);
         gui_mouse_event.x = mouseX;
         gui_mouse_event.y = MENU_HEIGHT - mouseY;
 

@@ -1,10 +1,9 @@
-// TrueType text through SDL_ttf: the show's one font at 100 points, drawn as white points, one per
-// covered pixel, or as a temporary texture. The points have a faster twin: the pixels a
-// string's points light are worked out once, kept as a texture per string, and drawn as one quad.
-// Where the window stretches or shrinks the screen, the points would leave gaps or blots, so the
-// string is rendered again at the window's resolution and drawn the same way.
-// Depends on SDL 1.2, SDL_ttf 2.0, the drawing layer and the window module (drawable size, context
-// changes).
+// TrueType text through the platform's rasteriser: the show's one font at 100 points, drawn as white points,
+// one per covered pixel, or as a temporary texture. The points have a faster twin: the pixels a string's
+// points light are worked out once, kept as a texture per string, and drawn as one quad. Where the window
+// stretches or shrinks the screen, the points would leave gaps or blots, so the string is rendered again at
+// the window's resolution and drawn the same way. Depends on the platform's TrueType rasteriser, the drawing
+// layer and the window module (drawable size, context changes).
 #include "render/font.h"
 
 #include <errno.h>
@@ -18,18 +17,16 @@
 #include <algorithm>
 #include <vector>
 
-#include <SDL.h>
-#include <SDL_ttf.h>
-
 #include "core/debugPrint.h"
 #include "render/io.h" // data files are found wherever the program starts
 #include "core/window.h"
+#include "platform/platform.h"
 #include "render/draw.h"
 
 static const char* const FONT_PATH = "data/gfx/ZivezOdar.ttf";
 static const int FONT_POINT_SIZE = 100;
 // Largest rendered text, pixels a side. A damaged font can claim any line height or advance (even
-// negative ones), and SDL_ttf would size its surface from them unchecked; the show's longest line
+// negative ones), and the rasteriser would size its image from them unchecked; the show's longest line
 // is about 1300 pixels wide and 101 high.
 static const int MAX_TEXT_SIDE = 8192;
 // Tallest line a font may claim, in pixels per point of its size. Fonts give 1 to 1.5 (the show's
@@ -69,49 +66,52 @@ struct TextMapping {
     float scaleX, scaleY;   // window pixels per text pixel
 };
 
-static TTF_Font* font = NULL;             // the open font; null when missing or SDL_ttf would not start
-static void* fontData = NULL;             // the font file's bytes, owned here: SDL_ttf reads them lazily
-static size_t fontDataSize = 0;           // bytes in fontData
-static TTF_Font* scaledFont = NULL;       // the same font at scaledFontSize, for magnified or shrunk text
-static int scaledFontSize = 0;            // points scaledFont was opened at (null: would not open); 0: none
-static bool ttfStarted = false;           // whether this module started SDL_ttf and must stop it
-static SDL_Color color = {0, 0, 0, 0};    // text colour, white once fontInit ran
-static float textWidth = 1.0f;            // horizontal text scale, stored only
-static float textHeight = 1.0f;           // vertical text scale, stored only
-static SDL_Rect position = {0, 0, 0, 0};  // origin (pixels) and rendered size of the last drawText2d
-static CachedText cache[TEXT_CACHE_SIZE]; // strings drawn lately, for the one-quad path
-static unsigned cacheClock = 0;           // counts cached draws, for least-recently-used eviction
+// Origin and rendered size of a line of text, in pixels.
+struct TextPosition {
+    int16_t x, y;
+    uint16_t w, h;
+};
+
+static PlatformFont* font = NULL;       // the open font; null when missing or the rasteriser would not start
+static void* fontData = NULL;           // the font file's bytes, owned here: the rasteriser reads them lazily
+static size_t fontDataSize = 0;         // bytes in fontData
+static PlatformFont* scaledFont = NULL; // the same font at scaledFontSize, for magnified or shrunk text
+static int scaledFontSize = 0;          // points scaledFont was opened at (null: would not open); 0: none
+static bool ttfStarted = false;         // whether this module started the rasteriser and must stop it
+static float textWidth = 1.0f;          // horizontal text scale, stored only
+static float textHeight = 1.0f;         // vertical text scale, stored only
+static TextPosition position = {0, 0, 0, 0}; // origin and rendered size of the last drawText2d
+static CachedText cache[TEXT_CACHE_SIZE];    // strings drawn lately, for the one-quad path
+static unsigned cacheClock = 0;              // counts cached draws, for least-recently-used eviction
 // The font file, for the one report of a line that comes out blank.
 static char fontFile[FONT_FILE_NAME_SIZE] = ""; // the open font's path as given; "" for a font from memory
 static bool blankLineSeen = false;              // a line has come out blank in this font (reported once)
 
 // ---- Helpers
 
-// Truncates toward zero into the 16-bit range of an SDL rectangle; values beyond it stick at the ends.
-static Sint16 truncateToInt16(float v) {
+// Truncates toward zero into the 16-bit range of a text position; values beyond it stick at the ends.
+static int16_t truncateToInt16(float v) {
     if (!(v > -32768.0f)) // also catches NaN
         return v != v ? 0 : -32768;
     if (v >= 32767.0f)
         return 32767;
-    return (Sint16)v;
+    return (int16_t)v;
 }
 
-// Alpha (coverage) of one pixel of a 32-bit surface.
-static Uint8 pixelAlpha(const SDL_Surface* surface, int row, int column) {
-    const Uint8* line = (const Uint8*)surface->pixels + (size_t)row * surface->pitch;
-    Uint32 pixel = ((const Uint32*)line)[column];
-    return (Uint8)((pixel & surface->format->Amask) >> surface->format->Ashift);
+// Alpha (coverage) of one pixel of a rendered line.
+static uint8_t pixelAlpha(const PlatformTextImage* image, int row, int column) {
+    return (uint8_t)(image->pixels[(size_t)row * image->width + column] >> 24);
 }
 
-// Whether the line height of a font opened at the point size is one SDL_ttf can render surfaces
-// of and that keeps the glyphs near the line they are drawn on.
-static bool fontSizesUsable(TTF_Font* f, int pointSize) {
-    int height = TTF_FontHeight(f);
+// Whether the line height of a font opened at the point size is one the rasteriser can render
+// images of and that keeps the glyphs near the line they are drawn on.
+static bool fontSizesUsable(const PlatformFont* f, int pointSize) {
+    int height = platformFontHeight(f);
     return height > 0 && height <= MAX_TEXT_SIDE && height <= MAX_LINE_HEIGHT_PER_POINT * pointSize;
 }
 
 // Whether the text holds a character that should show: anything but blanks and control bytes
-// (Latin-1, as SDL_ttf reads it; 0xA0 is its no-break space).
+// (Latin-1, as the rasteriser reads it; 0xA0 is its no-break space).
 static bool hasVisibleCharacter(const char* text) {
     for (const unsigned char* p = (const unsigned char*)text; *p; p++)
         if (*p > ' ' && *p != 0x7f && *p != 0xa0)
@@ -119,11 +119,11 @@ static bool hasVisibleCharacter(const char* text) {
     return false;
 }
 
-// Whether any pixel of a rendered 32-bit surface is covered.
-static bool anyPixelCovered(const SDL_Surface* surface) {
-    for (int row = 0; row < surface->h; row++)
-        for (int column = 0; column < surface->w; column++)
-            if (pixelAlpha(surface, row, column) != 0)
+// Whether any pixel of a rendered line is covered.
+static bool anyPixelCovered(const PlatformTextImage* image) {
+    for (int row = 0; row < image->height; row++)
+        for (int column = 0; column < image->width; column++)
+            if (pixelAlpha(image, row, column) != 0)
                 return true;
     return false;
 }
@@ -138,43 +138,38 @@ static void noteBlankLine(const char* text) {
     debugReportFile(fontFile, "%s gives no glyphs for \"%.60s\"; the text will not be drawn", fontFile, text);
 }
 
-// The string rendered in white in the given font, or null when there is no font or nothing to draw.
-static SDL_Surface* renderTextIn(TTF_Font* f, const char* text) {
+// The string rendered in white in the given font into image; false, with the image empty, when
+// there is no font or nothing to draw.
+static bool renderTextIn(PlatformFont* f, const char* text, PlatformTextImage* image) {
+    *image = PlatformTextImage();
     if (!f || !text || text[0] == '\0')
-        return NULL;
-    // The surface is as wide as the text measures and as high as the font's line. Text too wide
-    // for a surface is the line's doing, not the font's, and other sizes may still draw it.
+        return false;
+    // The image is as wide as the text measures and as high as the font's line. Text too wide
+    // for an image is the line's doing, not the font's, and other sizes may still draw it.
     int width = 0, height = 0;
-    int sized = TTF_SizeText(f, text, &width, &height);
+    int sized = platformFontTextSize(f, text, &width, &height);
     if (sized == 0 && width > MAX_TEXT_SIDE)
-        return NULL;
-    SDL_Surface* surface = NULL;
-    if (sized == 0 && width > 0)
-        surface = TTF_RenderText_Blended(f, text, color);
-    if (surface && surface->format->BytesPerPixel != 4) {
-        SDL_FreeSurface(surface);
-        surface = NULL;
-    }
-    // Without a surface at the font's own size the points draw nothing either; at another size the
-    // caller falls back to the font's own, so only a surface with nothing on it counts there.
-    if (!blankLineSeen && (surface ? !anyPixelCovered(surface) : f == font))
+        return false;
+    bool rendered = sized == 0 && width > 0 && platformFontRender(f, text, image);
+    // Without an image at the font's own size the points draw nothing either; at another size the
+    // caller falls back to the font's own, so only an image with nothing on it counts there.
+    if (!blankLineSeen && (rendered ? !anyPixelCovered(image) : f == font))
         noteBlankLine(text);
-    return surface;
+    return rendered;
 }
 
 // The string rendered in white at the font's own size.
-static SDL_Surface* renderText(const char* text) {
-    return renderTextIn(font, text);
+static bool renderText(const char* text, PlatformTextImage* image) {
+    return renderTextIn(font, text, image);
 }
 
-// The font's bytes opened at the given size; null when they are not a font SDL_ttf can size.
-static TTF_Font* openFontData(int pointSize) {
+// The font's bytes opened at the given size; null when they are not a font the rasteriser can size.
+static PlatformFont* openFontData(int pointSize) {
     if (!fontData)
         return NULL;
-    SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)fontDataSize);
-    TTF_Font* f = stream ? TTF_OpenFontRW(stream, 1, pointSize) : NULL;
+    PlatformFont* f = platformFontOpen(fontData, fontDataSize, pointSize);
     if (f && !fontSizesUsable(f, pointSize)) {
-        TTF_CloseFont(f);
+        platformFontClose(f);
         f = NULL;
     }
     return f;
@@ -182,13 +177,12 @@ static TTF_Font* openFontData(int pointSize) {
 
 // The font at the given size, opened again when the size differs from the last one asked for; a
 // size the font would not open at is remembered, so it is not tried again every frame.
-static TTF_Font* fontAtSize(int pointSize) {
+static PlatformFont* fontAtSize(int pointSize) {
     if (pointSize == FONT_POINT_SIZE)
         return font;
     if (scaledFontSize == pointSize)
         return scaledFont;
-    if (scaledFont)
-        TTF_CloseFont(scaledFont);
+    platformFontClose(scaledFont);
     scaledFont = openFontData(pointSize);
     scaledFontSize = pointSize;
     return scaledFont;
@@ -211,8 +205,8 @@ static void freeCache(void) {
 // pixel below and left of the text's; an unsmoothed point lights its own pixel only. Text rendered
 // at a larger size grows by as many of its own pixels as make one pixel of the font's own size
 // (grow), so its strokes keep the weight the points give them.
-static bool makeLitTexture(CachedText* c, SDL_Surface* surface, int grow) {
-    int w = surface->w, h = surface->h;
+static bool makeLitTexture(CachedText* c, const PlatformTextImage* surface, int grow) {
+    int w = surface->width, h = surface->height;
     int lw = w + grow, lh = h + grow;
     int tw = nextpoweroftwo(lw), th = nextpoweroftwo(lh);
     // A string too long for one texture stays with the points.
@@ -277,24 +271,24 @@ static bool makeLitTexture(CachedText* c, SDL_Surface* surface, int grow) {
 // its glyphs' advances to its own whole pixels, so a line measured at one size and scaled drifts
 // by up to a pixel or two at its end, and the text is stretched by that much to take it back.
 static bool makeCachedText(CachedText* c, const char* text, bool smooth, int pointSize) {
-    TTF_Font* f = fontAtSize(pointSize);
+    PlatformFont* f = fontAtSize(pointSize);
     int width = 0, height = 0;
-    if (!font || !f || TTF_SizeText(font, text, &width, &height) != 0)
+    if (!font || !f || platformFontTextSize(font, text, &width, &height) != 0)
         return false;
-    SDL_Surface* surface = renderTextIn(f, text);
-    if (!surface)
+    PlatformTextImage surface;
+    if (!renderTextIn(f, text, &surface))
         return false;
     float texelHeight = (float)FONT_POINT_SIZE / (float)pointSize; // pixels of the font's own size per texel
-    float texelWidth = (float)width / (float)surface->w;
+    float texelWidth = (float)width / (float)surface.width;
     int grow = 0;
     if (smooth)
         grow = pointSize == FONT_POINT_SIZE ? 1 : std::max(1, (int)lroundf(1 / texelHeight));
     // Rows from the bottom of the surface to the baseline, at each size, in pixels of the font's own size.
-    float baseline = (float)(height - TTF_FontAscent(font));
-    float scaledBaseline = (float)(surface->h - TTF_FontAscent(f)) * texelHeight;
+    float baseline = (float)(height - platformFontAscent(font));
+    float scaledBaseline = (float)(surface.height - platformFontAscent(f)) * texelHeight;
     char* copy = strdup(text);
-    bool made = copy && makeLitTexture(c, surface, grow);
-    SDL_FreeSurface(surface);
+    bool made = copy && makeLitTexture(c, &surface, grow);
+    platformTextImageFree(&surface);
     if (!made) {
         free(copy);
         return false;
@@ -440,13 +434,10 @@ static bool quadMatchesPoints(float originX, float originY, int* windowX, int* w
 
 // ---- Font life cycle
 
-// Starts SDL_ttf (once) after closing any open font; false when SDL_ttf will not start.
+// Starts the rasteriser (once) after closing any open font; false when it will not start.
 static bool startTtf(void) {
-    color.r = 255;
-    color.g = 255;
-    color.b = 255;
     fontDeinit();
-    if (TTF_Init() != 0)
+    if (platformFontStart() != 0)
         return false;
     ttfStarted = true;
     return true;
@@ -484,7 +475,7 @@ void fontInitPath(const char* path) {
     snprintf(fontFile, sizeof fontFile, "%s", path);
     if (!started) {
         debugReportFile(path, "cannot load %s (SDL_ttf will not start: %s); the text will not be drawn", path,
-                        TTF_GetError());
+                        platformGetError());
         return;
     }
     // A missing or unreadable file leaves the font null; every drawing call then draws nothing, and
@@ -503,13 +494,12 @@ void fontInitPath(const char* path) {
         debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, reason);
         return;
     }
-    SDL_RWops* stream = SDL_RWFromConstMem(fontData, (int)fontDataSize);
-    font = stream ? TTF_OpenFontRW(stream, 1, FONT_POINT_SIZE) : NULL;
+    font = platformFontOpen(fontData, fontDataSize, FONT_POINT_SIZE);
     if (!font) {
         debugReportFile(path, "cannot load %s (not a font SDL_ttf can read); the text will not be drawn",
                         path);
     } else if (!fontSizesUsable(font, FONT_POINT_SIZE)) {
-        TTF_CloseFont(font);
+        platformFontClose(font);
         font = NULL;
         debugReportFile(path, "cannot load %s (its line height is out of range); the text will not be drawn",
                         path);
@@ -519,7 +509,7 @@ void fontInitPath(const char* path) {
 bool fontInitMemory(const void* data, size_t size) {
     if (!startTtf() || !data || size == 0 || size > INT32_MAX)
         return false;
-    // SDL_ttf reads the font lazily while glyphs are rendered, so the bytes must outlive the font.
+    // The rasteriser reads the font lazily while glyphs are rendered, so the bytes must outlive the font.
     fontData = malloc(size);
     if (!fontData)
         return false;
@@ -535,11 +525,9 @@ void fontInit(void) {
 
 void fontDeinit(void) {
     freeCache();
-    if (font)
-        TTF_CloseFont(font);
+    platformFontClose(font);
     font = NULL;
-    if (scaledFont)
-        TTF_CloseFont(scaledFont);
+    platformFontClose(scaledFont);
     scaledFont = NULL;
     scaledFontSize = 0;
     free(fontData);
@@ -548,7 +536,7 @@ void fontDeinit(void) {
     fontFile[0] = '\0';
     blankLineSeen = false;
     if (ttfStarted)
-        TTF_Quit();
+        platformFontStop();
     ttfStarted = false;
 }
 
@@ -597,7 +585,7 @@ static int scaledPointSize(const char* text, const TextMapping& map) {
     float wanted = ceilf((float)FONT_POINT_SIZE * std::max(map.scaleX, map.scaleY) - 0.01f);
     int size = (int)std::min(std::max(wanted, (float)MIN_SCALED_POINT_SIZE), (float)MAX_SCALED_POINT_SIZE);
     int width = 0, height = 0;
-    if (TTF_SizeText(font, text, &width, &height) != 0 || width <= 0 || height <= 0)
+    if (platformFontTextSize(font, text, &width, &height) != 0 || width <= 0 || height <= 0)
         return 0;
     int largest = drawGetMaxTextureSize();
     // Room for the points' growth and for sizes that do not scale exactly (hinting, rounding).
@@ -615,25 +603,25 @@ void drawText2dPoints(float x, float y, const char* text) {
     // whole pixels expect.
     position.x = truncateToInt16(x);
     position.y = truncateToInt16(y);
-    SDL_Surface* surface = renderText(text);
-    if (!surface)
+    PlatformTextImage surface;
+    if (!renderText(text, &surface))
         return;
-    int w = surface->w;
-    int h = surface->h;
+    int w = surface.width;
+    int h = surface.height;
     drawBegin(DRAW_POINTS);
     for (int i = 0; i < h; i++) {
-        // Surface rows count from the top; row i of the points counts from the bottom.
+        // Image rows count from the top; row i of the points counts from the bottom.
         for (int j = 0; j < w; j++) {
-            if (pixelAlpha(surface, h - 1 - i, j) != 0) {
+            if (pixelAlpha(&surface, h - 1 - i, j) != 0) {
                 drawColor4ub(255, 255, 255, 255);
                 drawVertex2f((float)(position.x + j), (float)(position.y + i));
             }
         }
     }
     drawEnd();
-    position.w = (Uint16)w;
-    position.h = (Uint16)h;
-    SDL_FreeSurface(surface);
+    position.w = (uint16_t)w;
+    position.h = (uint16_t)h;
+    platformTextImageFree(&surface);
 }
 
 // With no font or an empty text there is nothing to draw; the position still moves to (x, y), as
@@ -649,7 +637,7 @@ static bool noTextToDraw(float x, float y, const char* text) {
 bool drawText2dCached(float x, float y, const char* text) {
     if (noTextToDraw(x, y, text))
         return true; // nothing to draw either way
-    Sint16 px = truncateToInt16(x), py = truncateToInt16(y);
+    int16_t px = truncateToInt16(x), py = truncateToInt16(y);
     bool smooth = drawIsEnabled(DRAW_POINT_SMOOTH);
     int windowX = 0, windowY = 0;
     if (!quadMatchesPoints((float)px, (float)py, &windowX, &windowY))
@@ -672,8 +660,8 @@ bool drawText2dCached(float x, float y, const char* text) {
 
     position.x = px;
     position.y = py;
-    position.w = (Uint16)c->width;
-    position.h = (Uint16)c->height;
+    position.w = (uint16_t)c->width;
+    position.h = (uint16_t)c->height;
     if (!c->texture)
         return true; // the string lights no pixel: no point, and the colour stays
     float x0 = (float)px + c->quadX, y0 = (float)py + c->quadY;
@@ -684,7 +672,7 @@ bool drawText2dCached(float x, float y, const char* text) {
 bool drawText2dScaled(float x, float y, const char* text) {
     if (noTextToDraw(x, y, text))
         return true; // nothing to draw either way
-    Sint16 px = truncateToInt16(x), py = truncateToInt16(y);
+    int16_t px = truncateToInt16(x), py = truncateToInt16(y);
     TextMapping map;
     if (!quadStateMatchesPoints() || !currentTextMapping(&map))
         return false;
@@ -696,8 +684,8 @@ bool drawText2dScaled(float x, float y, const char* text) {
         return false;
     position.x = px;
     position.y = py;
-    position.w = (Uint16)c->width;
-    position.h = (Uint16)c->height;
+    position.w = (uint16_t)c->width;
+    position.h = (uint16_t)c->height;
     if (!c->texture)
         return true; // the string lights no pixel: no point, and the colour stays
     // The lit area's lower-left corner goes to the nearest window pixel corner, so that where a
@@ -716,32 +704,32 @@ void drawText2d(float x, float y, const char* text) {
 }
 
 int fontCoveredPixels(const char* text) {
-    SDL_Surface* surface = renderText(text);
-    if (!surface)
+    PlatformTextImage surface;
+    if (!renderText(text, &surface))
         return 0;
     int covered = 0;
-    for (int row = 0; row < surface->h; row++)
-        for (int column = 0; column < surface->w; column++)
-            covered += pixelAlpha(surface, row, column) != 0;
-    SDL_FreeSurface(surface);
+    for (int row = 0; row < surface.height; row++)
+        for (int column = 0; column < surface.width; column++)
+            covered += pixelAlpha(&surface, row, column) != 0;
+    platformTextImageFree(&surface);
     return covered;
 }
 
 void drawText3d(const char* text) {
     drawPushMatrix();
-    SDL_Surface* surface = renderText(text);
-    if (!surface) {
+    PlatformTextImage surface;
+    if (!renderText(text, &surface)) {
         drawPopMatrix();
         return;
     }
-    int w = nextpoweroftwo(surface->w);
-    int h = nextpoweroftwo(surface->h);
-    // The texture's pixels: the text's rows copied as they are, coverage in alpha included, into a
-    // transparent power-of-two area.
-    std::vector<Uint32> padded((size_t)w * h, 0);
-    for (int row = 0; row < surface->h; row++)
-        memcpy(&padded[(size_t)row * w], (const Uint8*)surface->pixels + (size_t)row * surface->pitch,
-               (size_t)surface->w * 4);
+    int w = nextpoweroftwo(surface.width);
+    int h = nextpoweroftwo(surface.height);
+    // The texture's pixels: the text's rows copied as they are (0xAARRGGBB, read as BGRA bytes),
+    // coverage in alpha included, into a transparent power-of-two area.
+    std::vector<uint32_t> padded((size_t)w * h, 0);
+    for (int row = 0; row < surface.height; row++)
+        memcpy(&padded[(size_t)row * w], &surface.pixels[(size_t)row * surface.width],
+               (size_t)surface.width * sizeof(uint32_t));
 
     uint32_t id = drawTextureCreate();
     drawBindTexture(id);
@@ -750,7 +738,7 @@ void drawText3d(const char* text) {
 
     drawEnable(DRAW_TEXTURE_2D);
     drawBindTexture(id);
-    // The surface's top row goes to y = h, so the text stands upright in a y-up frame.
+    // The image's top row goes to y = h, so the text stands upright in a y-up frame.
     drawBegin(DRAW_QUADS);
     drawTexCoord2f(0.0f, 1.0f);
     drawVertex2f(0.0f, 0.0f);
@@ -763,7 +751,7 @@ void drawText3d(const char* text) {
     drawEnd();
 
     drawFinish(); // the quad is drawn before its texture goes
-    SDL_FreeSurface(surface);
+    platformTextImageFree(&surface);
     drawTextureDelete(id);
     drawPopMatrix();
 }

@@ -1,19 +1,19 @@
-// TrueType text: one font opened through SDL_ttf at 100 points, drawn as white pixel points (or
-// the same picture from a cached texture, or rendered afresh at the window's resolution where the
-// screen is stretched to it) or as a temporary textured quad.
+// TrueType text: one font opened through the platform's rasteriser at 100 points, drawn as white pixel points
+// (or the same picture from a cached texture, or rendered afresh at the window's resolution where the screen
+// is stretched to it) or as a temporary textured quad.
 #pragma once
 
 #include <stddef.h>
 
-// Starts SDL_ttf and opens "data/gfx/ZivezOdar.ttf"; without it no text is drawn.
+// Starts the rasteriser and opens "data/gfx/ZivezOdar.ttf"; without it no text is drawn.
 void fontInit(void);
-// Starts SDL_ttf and opens the font file at the given path instead of the show's font. A file that
+// Starts the rasteriser and opens the font file at the given path instead of the show's font. A file that
 // cannot be used, or one that opens but gives no glyphs for a line drawn later, is named once on
 // standard error, saying the text will not be drawn.
 void fontInitPath(const char* path);
-// Starts SDL_ttf and opens a font from bytes in memory (copied); false when they are not a font.
+// Starts the rasteriser and opens a font from bytes in memory (copied); false when they are not a font.
 bool fontInitMemory(const void* data, size_t size);
-// Closes the font and stops SDL_ttf; safe to call twice or without fontInit.
+// Closes the font and stops the rasteriser; safe to call twice or without fontInit.
 void fontDeinit(void);
 // Stores a text scale (kept only; the drawing functions do not apply it).
 void setTextSize(float width, float height);

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "core/input.h"
 #include "core/main.h"
 #include "core/window.h"
 #include "menu/menu.h"
@@ -32,6 +33,7 @@ static void sheetRun(PlayerScene* scene) {
 
 static void editorInit(PlayerScene* scene) {
     (void)scene;
+    splineEditorSetInput(inputGetState()); // the frame loop's poll fills it before every frame
     splineEditorInit();
     // The editor reports a file it cannot read whole, on standard error and on the help line.
     const char* file = mainGetSettings()->file;
@@ -41,7 +43,7 @@ static void editorInit(PlayerScene* scene) {
 
 static void editorRun(PlayerScene* scene) {
     (void)scene;
-    splineEditorRun();
+    splineEditorRun(getWindowWidth(), getWindowHeight());
 }
 
 static void editorDeinit(PlayerScene* scene) {

@@ -1,10 +1,9 @@
 // Tracker playback layer: decodes tracker modules with libopenmpt and mixes the playing channels
-// into SDL 1.2's audio output. The mixing runs on SDL's audio thread; everything it reads (the
-// channels and their modules) is changed only inside SDL_LockAudio. A web page mixes seconds
-// ahead into Web Audio instead (the page's output, below).
+// into the platform's audio device. The mixing runs on the device's audio thread; everything it
+// reads (the channels and their modules) is changed only inside platformAudioLock. A web page mixes
+// seconds ahead into Web Audio instead (the page's output, below).
 #include "sound/tracker.h"
 
-#include <SDL.h>
 #include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
@@ -19,10 +18,13 @@
 // Stream callbacks over a C FILE, so a module is read straight from its file.
 #include <libopenmpt/libopenmpt_stream_callbacks_file.h>
 
+#include "platform/platform.h"
 #include "render/io.h" // data files are found wherever the program starts
 
-static const int SAMPLE_RATE = 44100;              // output frames per second
-static const int OUTPUT_FRAMES = 1024;             // frames per SDL buffer: about 23 ms of latency
+static const int SAMPLE_RATE = 44100; // output frames per second
+#ifndef __EMSCRIPTEN__
+static const int OUTPUT_FRAMES = 1024; // frames per device buffer: about 23 ms of latency
+#endif
 static const int MIX_CHUNK_FRAMES = 256;           // frames decoded per step of the mixer (stack buffers)
 static const int MAX_CHANNELS = 4096;              // upper bound of trackerSystemInit's channel count
 static const double MAX_SEEK_DECODE_SECONDS = 8.0; // longest stretch a seek decodes to land inside a row
@@ -53,7 +55,7 @@ struct TrackerSystem {
 };
 
 static TrackerSystem* liveSystems = nullptr; // every created, not yet released system
-static TrackerSystem* outputOwner = nullptr; // the system that holds SDL's audio output
+static TrackerSystem* outputOwner = nullptr; // the system that holds the audio device
 static int (*positionOrder)(void) = nullptr; // test stand-ins for every channel's order and row
 static int (*positionRow)(void) = nullptr;
 static char loadMessage[256] = ""; // why the last load failed, or its first warning
@@ -197,9 +199,10 @@ static TrackerResult loadModule(const char* path, openmpt_module** out) {
     return acceptModule(module, error, out);
 }
 
-// ---- mixing (SDL's audio thread)
+// ---- mixing (the device's audio thread; a page mixes ahead instead, below)
 
-static void mixAudio(void* user, Uint8* stream, int len) {
+#ifndef __EMSCRIPTEN__
+static void mixAudio(void* user, uint8_t* stream, int len) {
     TrackerSystem* system = (TrackerSystem*)user;
     int16_t* out = (int16_t*)stream;
     int frames = len / (int)(2 * sizeof(int16_t));
@@ -228,18 +231,19 @@ static void mixAudio(void* user, Uint8* stream, int len) {
         done += count;
     }
 }
+#endif
 
 // ---- the page's output
 // A page runs the program on its main thread, which a loaded machine or a slow frame holds up for
 // long stretches, so the page mixes the channels seconds ahead of the music being heard, and
-// web/audioWeb plays the mix from the browser's audio thread. What a caller asks of a channel (its
+// platform/audioWeb plays the mix from the browser's audio thread. What a caller asks of a channel (its
 // position, order and row, whether it has ended) is answered for the sample being heard, from a
 // record of each step of the mix. A change to what the channels play first takes back the mix past
 // the nearest moment that can still change, brings the sounds back to where they stand at that
-// moment, and then mixes on from there. On the desktop the mixer runs a buffer at a time on SDL's
-// audio thread, and these hooks do nothing.
+// moment, and then mixes on from there. On the desktop the mixer runs a buffer at a time on the
+// device's audio thread, and these hooks do nothing.
 #ifdef __EMSCRIPTEN__
-#include "web/audioWeb.h" // the page's Web Audio output
+#include "platform/audioWeb.h" // the page's Web Audio output
 
 static const int HISTORY_STEPS = 8192; // mix steps remembered: about 47 s of one channel's sound
 
@@ -470,8 +474,9 @@ TrackerResult trackerSystemInit(TrackerSystem* system, int maxChannels, unsigned
         return TRACKER_ERR_INVALID_PARAM;
     if (system->initialised)
         return TRACKER_ERR_INITIALISED;
-    // SDL_Quit (the window's shut-down) closes the output behind the owner's back; then it is free again.
-    if (outputOwner && !SDL_WasInit(SDL_INIT_AUDIO))
+    // The platform's shut-down (the window's) closes the output behind the owner's back; then it is free
+    // again.
+    if (outputOwner && !platformAudioIsStarted())
         outputOwner = nullptr;
     if (outputOwner)
         return TRACKER_ERR_OUTPUT_IN_USE;
@@ -483,25 +488,18 @@ TrackerResult trackerSystemInit(TrackerSystem* system, int maxChannels, unsigned
         channels[c].system = system;
     // A missing device is this call's result, for the caller to report in its own words.
     trackerQuietOutputLibraries();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+    if (platformAudioStart() < 0) {
         free(channels);
         return TRACKER_ERR_OUTPUT_INIT;
     }
-    SDL_AudioSpec wanted;
-    memset(&wanted, 0, sizeof wanted);
-    wanted.freq = SAMPLE_RATE;
-    wanted.format = AUDIO_S16SYS;
-    wanted.channels = 2;
-    wanted.samples = OUTPUT_FRAMES;
-    wanted.callback = mixAudio;
-    wanted.userdata = system;
-    // No obtained spec: SDL converts to whatever the device takes. A page mixes ahead into Web Audio.
+    // 16-bit stereo, converted by the platform to whatever the device takes. A page mixes ahead
+    // into Web Audio.
 #ifdef __EMSCRIPTEN__
     if (!outputOpen(system)) {
 #else
-    if (SDL_OpenAudio(&wanted, nullptr) < 0) {
+    if (platformAudioOpen(SAMPLE_RATE, 2, OUTPUT_FRAMES, mixAudio, system) < 0) {
 #endif
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        platformAudioStop();
         free(channels);
         return TRACKER_ERR_OUTPUT_INIT;
     }
@@ -509,7 +507,7 @@ TrackerResult trackerSystemInit(TrackerSystem* system, int maxChannels, unsigned
     system->channelCount = maxChannels;
     outputOwner = system;
     system->initialised = 1;
-    SDL_PauseAudio(0);
+    platformAudioPause(0);
     return TRACKER_OK;
 }
 
@@ -520,7 +518,7 @@ TrackerResult trackerSystemClose(TrackerSystem* system) {
         return TRACKER_OK;
     if (outputOwner == system) {
         // Ends the audio thread, so nothing below races the mixer.
-        SDL_CloseAudio();
+        platformAudioClose();
         outputClose();
         outputOwner = nullptr;
     }
@@ -580,7 +578,7 @@ TrackerResult trackerSoundRelease(TrackerSound* sound) {
     if (!soundIsLive(sound))
         return TRACKER_ERR_INVALID_HANDLE;
     TrackerSystem* system = sound->system;
-    SDL_LockAudio();
+    platformAudioLock();
     if (sound->channel) {
         outputBeginChange(system);
         freeChannel(sound->channel);
@@ -590,7 +588,7 @@ TrackerResult trackerSoundRelease(TrackerSound* sound) {
     while (*link != sound)
         link = &(*link)->next;
     *link = sound->next;
-    SDL_UnlockAudio();
+    platformAudioUnlock();
     openmpt_module_destroy(sound->module);
     free(sound);
     outputEndChange(system);
@@ -605,7 +603,7 @@ TrackerResult trackerSystemPlaySound(TrackerSystem* system, TrackerSound* sound,
         return TRACKER_ERR_INVALID_HANDLE;
     if (!system->initialised)
         return TRACKER_ERR_NOT_INITIALISED;
-    SDL_LockAudio();
+    platformAudioLock();
     outputBeginChange(system);
     // A sound has one play position, so playing it again takes it over from its old channel.
     if (sound->channel)
@@ -622,7 +620,7 @@ TrackerResult trackerSystemPlaySound(TrackerSystem* system, TrackerSound* sound,
     chosen->paused = paused ? 1 : 0;
     sound->channel = chosen;
     outputEndChange(system);
-    SDL_UnlockAudio();
+    platformAudioUnlock();
     if (channel)
         *channel = chosen;
     return TRACKER_OK;
@@ -634,7 +632,7 @@ TrackerResult trackerChannelSetPaused(TrackerChannel* channel, int paused) {
     if (!channelIsLive(channel))
         return TRACKER_ERR_INVALID_HANDLE;
     TrackerResult result = TRACKER_OK;
-    SDL_LockAudio();
+    platformAudioLock();
     outputSettle(channel->system);
     if (!channel->sound) {
         result = TRACKER_ERR_CHANNEL_FREE;
@@ -643,7 +641,7 @@ TrackerResult trackerChannelSetPaused(TrackerChannel* channel, int paused) {
         channel->paused = paused ? 1 : 0;
         outputEndChange(channel->system);
     }
-    SDL_UnlockAudio();
+    platformAudioUnlock();
     return result;
 }
 
@@ -653,13 +651,13 @@ TrackerResult trackerChannelGetPaused(TrackerChannel* channel, int* paused) {
     if (!paused)
         return TRACKER_ERR_INVALID_PARAM;
     TrackerResult result = TRACKER_OK;
-    SDL_LockAudio();
+    platformAudioLock();
     outputSettle(channel->system);
     if (channel->sound)
         *paused = channel->paused;
     else
         result = TRACKER_ERR_CHANNEL_FREE;
-    SDL_UnlockAudio();
+    platformAudioUnlock();
     return result;
 }
 
@@ -669,7 +667,7 @@ TrackerResult trackerChannelSetPosition(TrackerChannel* channel, uint32_t positi
     if (unit != TRACKER_UNIT_MS)
         return TRACKER_ERR_INVALID_PARAM;
     TrackerResult result = TRACKER_OK;
-    SDL_LockAudio();
+    platformAudioLock();
     outputSettle(channel->system);
     if (channel->sound) {
         outputBeginChange(channel->system);
@@ -678,7 +676,7 @@ TrackerResult trackerChannelSetPosition(TrackerChannel* channel, uint32_t positi
     } else {
         result = TRACKER_ERR_CHANNEL_FREE;
     }
-    SDL_UnlockAudio();
+    platformAudioUnlock();
     return result;
 }
 
@@ -698,7 +696,7 @@ TrackerResult trackerChannelGetPosition(TrackerChannel* channel, uint32_t* posit
     if (unit != TRACKER_UNIT_MS && unit != TRACKER_UNIT_ORDER && unit != TRACKER_UNIT_ROW)
         return TRACKER_ERR_INVALID_PARAM;
     TrackerResult result = TRACKER_OK;
-    SDL_LockAudio();
+    platformAudioLock();
     outputSettle(channel->system);
     if (!channel->sound) {
         result = TRACKER_ERR_CHANNEL_FREE;
@@ -711,18 +709,18 @@ TrackerResult trackerChannelGetPosition(TrackerChannel* channel, uint32_t* posit
         value = outputHeardPosition(channel, unit, value);
         *position = value > 0.0 ? (uint32_t)value : 0;
     }
-    SDL_UnlockAudio();
+    platformAudioUnlock();
     return result;
 }
 
 TrackerResult trackerChannelStop(TrackerChannel* channel) {
     if (!channelIsLive(channel))
         return TRACKER_ERR_INVALID_HANDLE;
-    SDL_LockAudio();
+    platformAudioLock();
     outputBeginChange(channel->system);
     freeChannel(channel);
     outputEndChange(channel->system);
-    SDL_UnlockAudio();
+    platformAudioUnlock();
     return TRACKER_OK;
 }
 

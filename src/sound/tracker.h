@@ -1,5 +1,5 @@
 // Tracker playback layer: a small sound system that loads tracker modules (.mod, .xm, .s3m, .it)
-// as sounds and plays them on channels through SDL's audio output. Channels can be paused,
+// as sounds and plays them on channels through the platform's audio device. Channels can be paused,
 // resumed, seeked in milliseconds and asked for the module order and row now playing. Every call
 // returns a TrackerResult; trackerErrorString gives its text.
 #pragma once

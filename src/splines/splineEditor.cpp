@@ -1,9 +1,9 @@
 // The interactive spline editor: freehand strokes sampled into control points of natural cubic
 // splines, dragging single points, undoing the last stroke, saving to and loading from the
 // drawing format, all in fixed slots; plus the cubic Bezier helpers.
-// Depends on inputSdl for the mouse and key flags (read after isUserExit), on the window size,
-// on the two-dimensional pixel view of graphics, on the drawing layer, on cubicSpline and on the
-// drawing format of spline, and on debugPrint for the one-line reports about files.
+// Depends on the input record handed to it (the mouse and the keys of the last poll), on the
+// window size handed to each frame, on the two-dimensional pixel view of graphics, on the drawing layer, on
+// cubicSpline and on the drawing format of spline, and on debugPrint for the one-line reports about files.
 #include "splines/splineEditor.h"
 
 #include <errno.h>
@@ -18,17 +18,18 @@
 #include <unistd.h>
 
 #include "core/debugPrint.h"
-#include "core/inputSdl.h"
-#include "core/window.h"
+#include "platform/input.h" // the record of the last poll, handed down by the program
 #include "render/draw.h"
 #include "render/graphics.h"
 #include "splines/cubicSpline.h"
 #include "splines/spline.h"
 
-static const int32_t SLOT_WIDTH_START = 3;   // line width (pixels) of a newly started slot
-static const int CURVE_STEPS = 12;           // line-strip vertices per segment
-static const float PICK_DISTANCE = 10.0f;    // half side (pixels) of the box a dragged point is picked in
-static const float SHOWN_POINT_SIZE = 10.0f; // size (pixels) of control points shown with Ctrl or Shift
+static const int32_t SLOT_WIDTH_START = 3;      // line width (pixels) of a newly started slot
+static const signed char LINE_REDRAW_START = 4; // spacing (pixels) before the number keys choose one
+static const uint32_t LINE_WIDTH_START = 3;     // width (pixels) before Page Up and Page Down change it
+static const int CURVE_STEPS = 12;              // line-strip vertices per segment
+static const float PICK_DISTANCE = 10.0f;       // half side (pixels) of the box a dragged point is picked in
+static const float SHOWN_POINT_SIZE = 10.0f;    // size (pixels) of control points shown with Ctrl or Shift
 static const char* const SAVE_NAME = "draw%d.dat";
 static const int SAVE_NAME_SIZE = 32;   // holds "draw%d.dat" for every int
 static const int TEMP_NAME_SIZE = 64;   // holds ".draw%d.dat.%d.%d" for every int
@@ -75,6 +76,10 @@ static char message[MESSAGE_SIZE] = ""; // the last report about a file, for the
 static bool ownedValid = false;
 static dev_t ownedDev = 0;
 static ino_t ownedIno = 0;
+static signed char lineRedraw = LINE_REDRAW_START; // spacing chosen with the number keys (pixels)
+static uint32_t lineWidth = LINE_WIDTH_START;      // width stepped with Page Up and Page Down (pixels)
+static const InputState idleInput = {};            // read while no record was handed in
+static const InputState* input = &idleInput;       // the record of the last poll, handed in by the program
 
 // ---- Slots
 
@@ -95,7 +100,7 @@ static void freeSlot(int slot) {
     bezierPointNum[slot] = 0;
 }
 
-// The width the keys chose, held to its range whatever a caller stored in lineWidth.
+// The width the keys chose, held to its range.
 static int32_t currentWidth(void) {
     uint32_t w = lineWidth < LINE_WIDTH_MIN   ? LINE_WIDTH_MIN
                  : lineWidth > LINE_WIDTH_MAX ? LINE_WIDTH_MAX
@@ -156,6 +161,8 @@ static void resetEditor(void) {
     saveCount = 1;
     lastSaved[0] = fileName[0] = message[0] = '\0';
     ownedValid = false;
+    lineRedraw = LINE_REDRAW_START;
+    lineWidth = LINE_WIDTH_START;
 }
 
 // Keeps a report for the help line and writes it once on standard error.
@@ -286,7 +293,7 @@ static void drawSlot(int slot) {
     }
     drawEnd();
 
-    if (ctrlPressed) {
+    if (input->ctrlPressed) {
         drawLineWidth(1.0f);
         drawColor3f(0.0f, 0.0f, 1.0f);
         piecesBegin(&pieces, DRAW_LINE_STRIP);
@@ -295,7 +302,7 @@ static void drawSlot(int slot) {
         drawEnd();
         drawColor3f(1.0f, 0.0f, 0.0f);
     }
-    if (ctrlPressed || shiftPressed) {
+    if (input->ctrlPressed || input->shiftPressed) {
         drawPointSize(SHOWN_POINT_SIZE);
         piecesBegin(&pieces, DRAW_POINTS);
         for (EditorPoint* p = bSHead[slot]; p; p = p->next)
@@ -667,12 +674,35 @@ void splineEditorDeinit(void) {
     resetEditor();
 }
 
-void splineEditorRun(void) {
+// The number keys of the main row choose the spacing; 6 repeats 5's value. Page Up and Page Down
+// step the width, one step per press, held to its range.
+static void applySettingKeys(void) {
+    static const signed char spacings[9] = {5, 10, 15, 20, 25, 25, 30, 35, 40};
+    for (int i = 0; i < input->keyPressCount && i < INPUT_KEY_PRESSES_MAX; i++) {
+        InputKey key = input->keyPresses[i];
+        if (key >= INPUT_KEY_1 && key <= INPUT_KEY_9)
+            lineRedraw = spacings[key - INPUT_KEY_1];
+        else if (key == INPUT_KEY_PAGE_UP && lineWidth < LINE_WIDTH_MAX)
+            lineWidth++;
+        // Held at 1: below it the unsigned width would wrap to a line wider than any window.
+        else if (key == INPUT_KEY_PAGE_DOWN && lineWidth > LINE_WIDTH_MIN)
+            lineWidth--;
+    }
+}
+
+void splineEditorSetInput(const InputState* state) {
+    input = state ? state : &idleInput;
+}
+
+void splineEditorRun(int windowWidth, int windowHeight) {
+    applySettingKeys();
+    const int mouseX = input->mouseX, mouseY = input->mouseY;
+    const unsigned char ctrlPressed = input->ctrlPressed;
     drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
     drawEnable(DRAW_BLEND);
     drawColor3f(0.0f, 0.0f, 0.0f);
     drawPointSize((float)currentWidth());
-    perspective2dBegin(getWindowWidth(), getWindowHeight());
+    perspective2dBegin(windowWidth, windowHeight);
 
     // A drag lasts as long as Ctrl stays down, also after the button is let go.
     if (ctrlPressed && dragSpline)
@@ -686,8 +716,8 @@ void splineEditorRun(void) {
     // The frame's presses and releases in the order they came, each where it happened: a stroke
     // starts at its press and ends at its release (with the spacing test), even when the mouse
     // moved on in the same frame, and a tap makes a one-point stroke.
-    for (int i = 0; i < mouseButtonEventCount; i++) {
-        const MouseButtonEvent& e = mouseButtonEvents[i];
+    for (int i = 0; i < input->mouseButtonCount && i < MOUSE_BUTTON_EVENTS_MAX; i++) {
+        const MouseButtonEvent& e = input->mouseButtons[i];
         if (e.pressed && ctrlPressed) {
             if (!dragSpline)
                 pickPoint((float)e.x, (float)e.y);
@@ -702,7 +732,7 @@ void splineEditorRun(void) {
 
     // Undo removes the stroke being drawn, or else the last finished one, whose slot becomes the
     // open one: the next freehand point starts a new stroke rather than extending the one before.
-    if (ctrlPressed && zPressed) {
+    if (ctrlPressed && input->zPressed) {
         if (bezierPointNum[splinesNum] == 0 && splinesNum > 0) {
             splinesNum--;
             splinesMax--;
@@ -712,7 +742,7 @@ void splineEditorRun(void) {
     }
 
     // A held button goes on with the stroke, or with Ctrl picks a point it comes over.
-    if (buttonPressed) {
+    if (input->buttonPressed) {
         if (ctrlPressed) {
             if (!dragSpline)
                 pickPoint((float)mouseX, (float)mouseY);
@@ -734,11 +764,11 @@ void splineEditorRun(void) {
     drawColor3f(1.0f, 1.0f, 1.0f);
 
     // A save starts a new report: the help line shows what this one had to say, if anything.
-    if (f1Pressed || f2Pressed)
+    if (input->f1Pressed || input->f2Pressed)
         message[0] = '\0';
-    if (f1Pressed)
+    if (input->f1Pressed)
         saveInPlace();
-    if (f2Pressed)
+    if (input->f2Pressed)
         saveToFreeNumber();
 }
 
@@ -768,10 +798,10 @@ void splineEditorLoad(const char* path) {
 
     // The button state once, as a frame would see it: a release finishes the current stroke, a
     // held button extends it (without the spacing test).
-    if (buttonReleased && bezierPointNum[splinesNum] > 0)
+    if (input->buttonReleased && bezierPointNum[splinesNum] > 0)
         startSlot(currentWidth());
-    if (buttonPressed && !slotsFull())
-        appendPoint(splinesNum, (float)mouseX, (float)mouseY);
+    if (input->buttonPressed && !slotsFull())
+        appendPoint(splinesNum, (float)input->mouseX, (float)input->mouseY);
 }
 
 // ---- Curves

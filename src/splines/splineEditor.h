@@ -7,11 +7,17 @@
 
 #include <stdint.h>
 
+#include "platform/input.h"
+
 // Number of stroke slots the editor holds.
 constexpr int SPLINE_EDITOR_SLOTS = 2048;
 // Points the editor holds in all its strokes together; a drawing with more loads the strokes before
 // the one that would pass it, and drawing more asks for an undo first.
 constexpr int SPLINE_EDITOR_POINTS = 100000;
+// Range of the line width in pixels: Page Up and Page Down stop at its ends, and a loaded stroke's
+// width is held to it.
+constexpr uint32_t LINE_WIDTH_MIN = 1;
+constexpr uint32_t LINE_WIDTH_MAX = 64;
 
 // One segment of a two-dimensional cubic, x(u) = ax + bx u + cx u^2 + dx u^3 and likewise y, u in 0..1.
 // As an input point of calcNaturalCubic it carries x in ax and y in ay.
@@ -27,10 +33,15 @@ struct BezierPoint {
     float extra[3];
 };
 
-// Puts the editor in its initial state: slot 0 current and empty (width 3), no file saved yet.
+// Puts the editor in its initial state: slot 0 current and empty (width 3), no file saved yet,
+// width 3 and spacing 4 (the handed-in input record stays).
 void splineEditorInit(void);
-// Handles one frame of input (read after isUserExit), draws the editor over the window, saves on F1/F2.
-void splineEditorRun(void);
+// Hands in the input record the editor reads from now on: the program's poll fills it before each
+// frame. Null hands in a record with nothing pressed.
+void splineEditorSetInput(const InputState* input);
+// Handles one frame of input (the record's last poll), draws the editor over a window of the size
+// in pixels, saves on F1/F2.
+void splineEditorRun(int windowWidth, int windowHeight);
 // Frees every stroke and puts the editor back in its initial state, ready to run again.
 void splineEditorDeinit(void);
 // Adds the strokes of a drawing file as finished strokes (a new stroke starts after them); a file

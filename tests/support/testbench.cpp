@@ -14,7 +14,6 @@
 #include "core/main.h"
 #include "core/timer.h"
 #include "core/window.h"
-#include "core/windowSdl.h"
 #include "player/player.h"
 #include "render/draw.h"
 #include "render/font.h"

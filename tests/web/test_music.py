@@ -31,7 +31,7 @@ STARTS = [
     ("noMenu&changePosition=1:10", 70.0),
 ]
 
-# Log record fields of Module.plovnikAudio.log (see src/web/audioWeb.cpp).
+# Log record fields of Module.plovnikAudio.log (see src/platform/audioWeb.cpp).
 START, FRAME, FRAMES, SONG, STARTED_AT, DUE, STOPPED = range(7)
 
 

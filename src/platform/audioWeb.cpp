@@ -5,7 +5,7 @@
 // frame being heard, read from the context's time through that schedule, so the show follows its
 // music. Depends on the page's Web Audio and on the caller's mixer.
 #ifdef __EMSCRIPTEN__
-#include "web/audioWeb.h"
+#include "platform/audioWeb.h"
 
 #include <emscripten.h>
 #include <stdlib.h>

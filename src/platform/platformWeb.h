@@ -1,0 +1,10 @@
+// The web page's part of the platform (emscripten only): what a page does differently from a
+// desktop window, called by the SDL platform file where the page needs it.
+#pragma once
+
+// Suspends the program (the build's asyncify) until the page's next animation frame.
+void platformWebWaitForFrame(void);
+// Asks the page to show the canvas over the whole screen; a refusal leaves it in the page.
+void platformWebRequestFullscreen(void);
+// Hands the program's caption to the page, which names its tab from it.
+void platformWebShowCaption(const char* caption);

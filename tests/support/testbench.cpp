@@ -20,13 +20,9 @@
 #include "render/font.h"
 
 static double manualTicks = 0; // tick time (s) returned by the manual clock
-static uint32_t lastDelay = 0; // last sleep asked by frame pacing (ms)
 
 static double manualTickSource(void) {
     return manualTicks;
-}
-static void recordDelay(uint32_t ms) {
-    lastDelay = ms;
 }
 
 bool benchOpenWindow(int width, int height) {
@@ -45,7 +41,6 @@ void benchCloseWindow(void) {
 
 void benchUseManualClock(void) {
     timerSetTickSource(manualTickSource);
-    timerSetDelayFunction(recordDelay);
 }
 
 void benchSetTicks(double seconds) {
@@ -55,12 +50,6 @@ void benchSetTicks(double seconds) {
 void benchSetTime(double seconds) {
     benchSetTicks(seconds);
     mainReadClock(); // as the frame loop reads it, handing the time to input, the log and the music
-}
-
-uint32_t benchTakeLastDelay(void) {
-    uint32_t d = lastDelay;
-    lastDelay = 0;
-    return d;
 }
 
 bool benchOpenTimeline(void (*registerScenes)(void), int width, int height) {

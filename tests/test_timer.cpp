@@ -48,10 +48,8 @@ TEST_F(TimerTest, PacingStretchesFramesToTwelveMillisecondsAndLeavesTheTime) {
         timerReset();
         benchSetTime(0.0f);
         benchSetTicks(c.frameSeconds);
-        benchTakeLastDelay();
-        timerAdjustFramerate();
-        EXPECT_EQ(benchTakeLastDelay(), c.sleepMs) << c.frameSeconds << " s frame";
-        // Only the frame loop's reading moves the show time; pacing measures and sleeps.
+        EXPECT_EQ(timerAdjustFramerate(), c.sleepMs) << c.frameSeconds << " s frame";
+        // Only the frame loop's reading moves the show time; pacing only measures.
         EXPECT_FLOAT_EQ(timerGetTime(), 0.0f) << c.frameSeconds << " s frame";
     }
 }

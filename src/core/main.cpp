@@ -66,7 +66,7 @@ static double systemTicks(void) {
     return platformGetTicks();
 }
 
-// Frame pacing's sleep.
+// Frame pacing's sleep (in the page, a wait for the browser).
 static void systemDelay(uint32_t ms) {
     platformDelay(ms);
 }
@@ -342,7 +342,6 @@ bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char
         return false;
     timerReset(); // a program may play a second time line after the first
     timerSetTickSource(hostClock ? hostClock : systemTicks);
-    timerSetDelayFunction(systemDelay);
     shareTime(timerGetTime());
     debugSetProgramName(programName); // the scenes' data file reports name the program
     windowInit(settings->width, settings->height, settings->fullscreen);
@@ -461,8 +460,11 @@ MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
         windowSwapBuffers();
         if (!more)
             return MAIN_LOOP_STOPPED;
-        if (paced)
-            timerAdjustFramerate();
+        // Slept here, by a direct call: the page's build lets the program wait for the browser only
+        // along direct calls, never through a function pointer.
+        uint32_t wait = paced ? timerAdjustFramerate() : 0;
+        if (wait > 0)
+            systemDelay(wait);
     }
 }
 

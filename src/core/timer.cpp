@@ -1,6 +1,6 @@
 // Show clock and frame pacing. Every scene and sync reads the one show time kept here, refreshed
-// once per frame by the frame loop. Depends on nothing but the tick source and the sleep the frame
-// loop hands in: the clock neither reads the system's time nor moves the music on its own.
+// once per frame by the frame loop. Depends on nothing but the tick source the frame loop hands in:
+// the clock neither reads the system's time, nor sleeps, nor moves the music on its own.
 #include "core/timer.h"
 
 // Frames shorter than this many milliseconds are stretched by sleeping.
@@ -12,7 +12,6 @@ static struct {
     float end = 0.0f;                // show time (s) at which the show ends; -1 means never
     float fpsCorrection = 1.0f;      // handed to scenes, never changed
     TimerTickSource ticks = nullptr; // where tick time is read; null: none, the counter stands at 0
-    TimerDelay delay = nullptr;      // pacing's sleep; null: pacing never sleeps
 } s;
 
 // The tick time now. Without a source the counter stands at 0, so the show time stays where the
@@ -29,10 +28,6 @@ void timerReset(void) {
 
 void timerSetTickSource(TimerTickSource source) {
     s.ticks = source;
-}
-
-void timerSetDelayFunction(TimerDelay delay) {
-    s.delay = delay;
 }
 
 void timerInit(float length) {
@@ -62,13 +57,12 @@ int timerIsEnd(void) {
     return (s.end != -1.0f && s.now >= s.end) ? 1 : 0;
 }
 
-void timerAdjustFramerate(void) {
+uint32_t timerAdjustFramerate(void) {
     // The frame's length on the tick source, rounded as the show time would be; the show time itself
     // stays the frame's reading, so nothing but the frame loop moves it.
     float after = (float)(readTicks() - s.start);
     int elapsed = (int)((after - s.now) * 1000.0f);
-    if (elapsed < MIN_FRAME_MS && s.delay)
-        s.delay((uint32_t)(MIN_FRAME_MS - elapsed));
+    return elapsed < MIN_FRAME_MS ? (uint32_t)(MIN_FRAME_MS - elapsed) : 0;
 }
 
 float timerGetFpsCorrection(void) {

@@ -7,8 +7,6 @@
 // Source of tick time in seconds: a steadily running counter the frame loop hands in (the system's
 // ticks, the capture tool's fixed step, the page's audio clock, a test's hand-set clock).
 typedef double (*TimerTickSource)(void);
-// Sleep of frame pacing, in milliseconds, handed in with the tick source.
-typedef void (*TimerDelay)(uint32_t ms);
 
 // Sets the show length and starts the clock at the tick source's reading (keeps earlier offsets).
 void timerInit(float length);
@@ -22,15 +20,14 @@ void timerAddTime(float offset);
 float timerGetTime(void);
 // 1 when the show has reached its end time (never when the end time is -1), else 0.
 int timerIsEnd(void);
-// Sleeps so that a frame takes at least 12 ms since the show time was last refreshed; call right
-// after presenting the frame. Measures on the tick source and leaves the show time as it is.
-void timerAdjustFramerate(void);
+// Milliseconds the frame loop should sleep so that a frame takes at least 12 ms since the show time
+// was last refreshed (0: none); ask right after presenting the frame. Measures on the tick source and
+// leaves the show time as it is.
+uint32_t timerAdjustFramerate(void);
 // Frame-rate correction factor handed to scenes (always 1).
 float timerGetFpsCorrection(void);
-// Puts the clock back to its start state (no offset, time 0, end time 0); keeps the tick source and
-// the sleep. For replays and tests.
+// Puts the clock back to its start state (no offset, time 0, end time 0); keeps the tick source. For
+// replays and tests.
 void timerReset(void);
 // Hands in the tick source the clock reads (null: none; the clock then moves only by offsets).
 void timerSetTickSource(TimerTickSource source);
-// Hands in the sleep frame pacing uses; null: pacing never sleeps.
-void timerSetDelayFunction(TimerDelay delay);

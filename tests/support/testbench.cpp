@@ -19,13 +19,9 @@
 #include "render/font.h"
 
 static double manualTicks = 0; // tick time (s) returned by the manual clock
-static uint32_t lastDelay = 0; // last sleep asked by frame pacing (ms)
 
 static double manualTickSource(void) {
     return manualTicks;
-}
-static void recordDelay(uint32_t ms) {
-    lastDelay = ms;
 }
 
 bool benchOpenWindow(int width, int height) {
@@ -46,7 +42,6 @@ void benchCloseWindow(void) {
 
 void benchUseManualClock(void) {
     timerSetTickSource(manualTickSource);
-    timerSetDelayFunction(recordDelay);
 }
 
 void benchSetTicks(double seconds) {
@@ -56,12 +51,6 @@ void benchSetTicks(double seconds) {
 void benchSetTime(double seconds) {
     benchSetTicks(seconds);
     mainReadClock(); // as the frame loop reads it, handing the time to the player, input, the log and the music
-}
-
-uint32_t benchTakeLastDelay(void) {
-    uint32_t d = lastDelay;
-    lastDelay = 0;
-    return d;
 }
 
 bool benchOpenTimeline(void (*registerScenes)(void), int width, int height) {

@@ -17,15 +17,13 @@ struct BenchPixel {
 bool benchOpenWindow(int width = 1280, int height = 720);
 // Closes the window and shuts SDL down.
 void benchCloseWindow(void);
-// Replaces the clock with one the test sets, and frame pacing with a sleep that only records.
+// Hands the show clock a tick source the test sets by hand.
 void benchUseManualClock(void);
 // Sets the manual clock to the given seconds of tick time without refreshing the show time.
 void benchSetTicks(double seconds);
 // Sets the manual clock to the given seconds of tick time, reads the show clock as the frame loop
 // does (the time reaches input, the log and the music) and hands the time to the player.
 void benchSetTime(double seconds);
-// Milliseconds asked of the last frame-pacing sleep (0 when none was asked since the last call).
-uint32_t benchTakeLastDelay(void);
 // Opens the window, starts the manual clock at show time 0 and prepares the scenes the function
 // registers (null: none), as the programs do; false when no window could be opened.
 bool benchOpenTimeline(void (*registerScenes)(void), int width = 1280, int height = 720);

@@ -9,6 +9,7 @@
 - No file of a folder below the player includes a header of the player.
 
 Usage: scan_sources.py [SOURCE_ROOT]   (default: the checkout this file is in)
+       scan_sources.py --self-test     (checks that a small tree breaking each rule is caught)
 Exit status: 0 when every rule holds; 1 with one line per breach on standard error.
 """
 
@@ -154,7 +155,42 @@ def scan(root):
     return breaches
 
 
+def self_test():
+    """A tree that breaks each rule once, and one that keeps them: the scan must tell them apart."""
+    import tempfile
+
+    breaking = {
+        "src/core/a.h": '#include "core/b.h"\n',
+        "src/core/b.h": '#include "core/a.h"\n',
+        "src/core/b.cpp": '#include "core/b.h"\n#include <SDL.h>\n',
+        "src/render/drawGl.cpp": "void f() { glClear(0); }\n",
+        "src/render/draw.cpp": '// glFlush() in a comment is not a call\nvoid g() { glFlush(); }\n',
+        "src/render/image.cpp": '#include "player/player.h"\nconst char* s = "gluPerspective(";\n',
+        "src/player/player.h": "\n",
+        "src/platform/platformSdl.cpp": "#include <SDL.h>\n",
+    }
+    expected = {
+        "src/core/b.cpp: includes SDL.h; only src/platform/ may include SDL",
+        "src/render/draw.cpp:2: calls glFlush; only src/render/drawGl.cpp calls OpenGL",
+        "src/render/image.cpp: includes player/player.h, a header of the player it lies below",
+        "include circle between src/core/a, src/core/b",
+    }
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in breaking.items():
+            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+            with open(os.path.join(root, path), "w", encoding="utf-8") as f:
+                f.write(text)
+        found = set(scan(root))
+    if found != expected:
+        print("scan_sources self-test: expected", sorted(expected), "found", sorted(found), file=sys.stderr)
+        return 1
+    print("scan_sources self-test: each broken rule was caught, and nothing else")
+    return 0
+
+
 def main(argv):
+    if len(argv) > 1 and argv[1] == "--self-test":
+        return self_test()
     root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     breaches = scan(root)
     for line in breaches:

@@ -20,14 +20,14 @@ TEST(DebugPrint, LineFormatsByStyle) {
     for (const Case& c : cases) {
         setDebugStyle(c.style);
         testing::internal::CaptureStdout();
-        __debugPrintf("%d items", 3);
+        debugPrintf("%d items", 3);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.expected) << "style " << c.style;
     }
     // A message far longer than the first buffer is written whole.
     setDebugStyle(3);
     std::string longMessage(1000, 'x');
     testing::internal::CaptureStdout();
-    __debugPrintf("%s", longMessage.c_str());
+    debugPrintf("%s", longMessage.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "NOTE: " + longMessage + "\n");
     setDebugStyle(0);
 }
@@ -38,7 +38,7 @@ TEST(DebugPrint, TimeString) {
     for (auto& c : cases) {
         debugSetTime(c.first); // as the frame loop hands it in
         char text[32];
-        __debugTimeString(text);
+        debugTimeString(text);
         EXPECT_STREQ(text, c.second);
     }
 }
@@ -62,3 +62,30 @@ TEST(DebugOpenGl, NewRepeatedAndStackErrors) {
     EXPECT_EQ(isOpenGlError(), 0);
     benchCloseWindow();
 }
+
+TEST(DebugOpenGl, EachKindIsToldOncePerScene) {
+    ASSERT_TRUE(benchOpenWindow(320, 200));
+    printOpenGlErrors();
+    debugSetProgramName("plovnik-test");
+    testing::internal::CaptureStderr();
+    glEnable(GL_RGBA); // invalid enumerant
+    reportOpenGlErrors("INTRO");
+    glEnable(GL_RGBA);
+    reportOpenGlErrors("INTRO"); // the same kind in the same scene: drained, not told again
+    glEnable(GL_RGBA);
+    reportOpenGlErrors("GLOW"); // another scene
+    glViewport(0, 0, -1, -1); // invalid value
+    reportOpenGlErrors("INTRO");
+    reportOpenGlErrors("INTRO"); // nothing pending
+    glViewport(0, 0, -1, -1);
+    reportOpenGlErrors(nullptr); // outside every scene
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "plovnik-test: graphics error 0x0500 (invalid enum) in INTRO; told once for it\n"
+              "plovnik-test: graphics error 0x0500 (invalid enum) in GLOW; told once for it\n"
+              "plovnik-test: graphics error 0x0501 (invalid value) in INTRO; told once for it\n"
+              "plovnik-test: graphics error 0x0501 (invalid value) in the set-up; told once for it\n");
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    debugSetProgramName("plovnik");
+    benchCloseWindow();
+}
+

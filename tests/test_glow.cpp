@@ -351,6 +351,50 @@ TEST_F(Glow, NothingAccumulatesBetweenFrames) {
     EXPECT_TRUE(drawIsEnabled(DRAW_DEPTH_TEST));
 }
 
+// The glow starts its first work area from a cleared one every frame and blends the frame's
+// rectangle onto it with the blend function it was started with. A scene that runs the glow
+// itself may leave any blending state before it; three frames in a row must then agree with
+// each other and with the glow's arithmetic: additive blending left on changes nothing, and
+// (zero, one), on or off, keeps the cleared black, so only the squared frame shows at a tenth.
+TEST_F(Glow, StartsFromAClearedWorkAreaAndTheCurrentBlendFunction) {
+    benchDrawFrame(1.0); // the glow's targets and shaders exist, its variables are written
+    PlayerScene* glow = getPlayerScene("glow");
+    ASSERT_NE(glow, nullptr);
+    struct Case {
+        const char* name;
+        float level; // the frame's grey
+        bool blend;  // blending on when the glow starts
+        DrawBlendFactor src, dst;
+        int expected; // red in the middle of the screen
+    };
+    const int white = (int)lroundf(0.1f * 255); // the squared white frame under a black glow at 0.9
+    const Case cases[] = {
+        {"blending off, (one, zero)", GREY, false, DRAW_ONE, DRAW_ZERO, uniformGlow(GREY, true)},
+        {"additive blending left on", GREY, true, DRAW_ONE, DRAW_ONE, uniformGlow(GREY, true)},
+        {"(zero, one) left on", 1.0f, true, DRAW_ZERO, DRAW_ONE, white},
+        {"blending off, (zero, one) current", 1.0f, false, DRAW_ZERO, DRAW_ONE, white},
+    };
+    for (const Case& c : cases) {
+        for (int frame = 0; frame < 3; frame++) {
+            SCOPED_TRACE(std::string(c.name) + ", frame " + std::to_string(frame));
+            drawPushState();
+            drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
+            viewReset();
+            // The cases before leave a lit work area: one kept from them would show.
+            rect(0, 0, W, H, c.level);
+            if (c.blend)
+                drawEnable(DRAW_BLEND);
+            else
+                drawDisable(DRAW_BLEND);
+            drawBlendFunc(c.src, c.dst);
+            glowRun(glow);
+            drawFinish();
+            EXPECT_NEAR(red(W / 2, H / 2), c.expected, 1);
+            drawPopState();
+        }
+    }
+}
+
 // ---- Screen copy and distortion
 
 TEST(ScreenCopy, CopyClearAndDrawBackReproducesTheFrame) {

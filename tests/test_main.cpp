@@ -471,7 +471,7 @@ void registerLoopScene(void) {
 bool loopFrame(void*) {
     loop.frameTimes.push_back(timerGetTime());
     char text[32];
-    __debugTimeString(text);
+    debugTimeString(text);
     loop.logTimes.push_back(text);
     loop.reads.push_back(loopReads - loop.readsBefore);
     loop.readsBefore = loopReads;

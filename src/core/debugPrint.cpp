@@ -14,7 +14,7 @@
 #include <string>
 
 static const int FIRST_BUFFER_SIZE = 128; // most messages fit the first try
-static const int TIME_STRING_SIZE = 32;   // caller's buffer for __debugTimeString
+static const int TIME_STRING_SIZE = 32;   // caller's buffer for debugTimeString
 
 static const int PROGRAM_NAME_SIZE = 64; // longest program name kept, with its terminator
 static const int REPORT_SIZE = 1024;     // longest data file report, longer ones are cut
@@ -33,7 +33,7 @@ void setDebugStyle(int style) {
     debugStyle = style;
 }
 
-void __debugPrintf(const char* format, ...) {
+void debugPrintf(const char* format, ...) {
     size_t size = FIRST_BUFFER_SIZE;
     char* buffer = (char*)malloc(size);
     while (buffer) {
@@ -66,7 +66,7 @@ void debugSetTime(float seconds) {
     showTime = seconds;
 }
 
-void __debugTimeString(char* out) {
+void debugTimeString(char* out) {
     float t = showTime;
     int whole = (int)t;
     char fraction[TIME_STRING_SIZE];
@@ -83,6 +83,10 @@ void __debugTimeString(char* out) {
 void debugSetProgramName(const char* name) {
     if (name && name[0])
         snprintf(programName, sizeof programName, "%s", name);
+}
+
+const char* debugGetProgramName(void) {
+    return programName;
 }
 
 void debugReportFile(const char* path, const char* format, ...) {

@@ -8,14 +8,16 @@
 // Chooses the line format: 0 plain, 1 "ERROR: ", 2 "WARNING: ", 3 "NOTE: ", other values silence the log.
 void setDebugStyle(int style);
 // Formats a message of any length as printf does and writes it as one line.
-void __debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Hands in the show time (s) the time string shows; the frame loop calls it once per frame.
 void debugSetTime(float seconds);
 // Writes the show time last handed in as minutes, seconds and milliseconds ("1:23.500"); out holds 32
 // bytes.
-void __debugTimeString(char* out);
+void debugTimeString(char* out);
 // Names the program in the data file reports ("plovnik" until set); the text is copied.
 void debugSetProgramName(const char* name);
+// The program's name as the reports start with it.
+const char* debugGetProgramName(void);
 // Writes "<program>: <message>" as one line on standard error, the first time this path is
 // reported in the run; later reports of the same path are dropped.
 void debugReportFile(const char* path, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -377,10 +377,10 @@ static void setupOpenGl(void) {
         drawTexGenEyePlane(coords[i], planes[i]);
 }
 
-// Drains the graphics errors a scene callback left (remembered by the error watch, never printed).
+// Drains the graphics errors a scene callback (or the set-up) left, telling each kind once per scene.
 static void drainOpenGlErrors(void) {
-    if (isOpenGlError())
-        printOpenGlErrors();
+    const PlayerScene* scene = getPlayerSceneCurrent();
+    reportOpenGlErrors(scene ? scene->name : nullptr);
 }
 
 // Draws one frame of the loading bar at share r of the preparation and shows it.

@@ -330,8 +330,12 @@ static bool makeWorkTargets(void) {
 static void bindWorkTarget(int k, int side) {
     drawTargetBind(&workTargets[k]);
     if (workSides[k] != side) {
+        // Black whatever the clear colour is, which stays the caller's.
+        float clear[4];
+        drawGetClearColor(clear);
         drawClearColor(0, 0, 0, 1);
         drawClear(DRAW_CLEAR_COLOR);
+        drawClearColor(clear[0], clear[1], clear[2], clear[3]);
         workSides[k] = side;
     }
     drawViewport(0, 0, side, side);
@@ -354,12 +358,17 @@ static void drawScaledRect(float width, float height, float x0, float y0, float 
     perspective2dEnd();
 }
 
-// The filter rectangle of the taken frame shrunk into the first work area, rs x rs pixels.
+// The filter rectangle of the taken frame shrunk into the first work area, rs x rs pixels. The
+// area is cleared every frame and the rectangle blended onto it with the blend function the glow
+// was started with, so the result never depends on an earlier frame; the function the show's scenes
+// start with, (one, zero), puts the rectangle down as it is.
 static void shrinkPass(float fx, float fy, float fw, float fh, int rs) {
     const FrameTexture& f = screenFrame;
     float ku = (f.s1 - f.s0) / (float)getScreenWidth(), kv = (f.t1 - f.t0) / (float)getScreenHeight();
     const float texels[2] = {(float)capturedWidth / (f.s1 - f.s0), (float)capturedHeight / (f.t1 - f.t0)};
     bindWorkTarget(SHRINK_TARGET, rs);
+    drawClear(DRAW_CLEAR_COLOR);
+    drawEnable(DRAW_BLEND);
     drawBindTexture(f.texture);
     drawUseShader(shrinkShader);
     drawShaderUniform(shrinkShader, "u_texels", 2, texels);
@@ -377,6 +386,7 @@ static void shrinkPass(float fx, float fy, float fw, float fh, int rs) {
     drawVertex2f(1, 0);
     drawEnd();
     perspective2dEnd();
+    drawDisable(DRAW_BLEND);
 }
 
 // The ring shader summing `copies` copies (1 to RING_TAPS), with the edge test when bounded; made

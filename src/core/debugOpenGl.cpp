@@ -91,8 +91,8 @@ void reportOpenGlErrors(const char* where) {
         if (!isStackError(openGlError)) {
             previousOpenGlError = openGlError;
             if (firstTelling(where, openGlError))
-                fprintf(stderr, "%s: graphics error 0x%04x (%s) in %s; told once for it\n", debugGetProgramName(),
-                        (unsigned)openGlError, errorName(openGlError), where);
+                fprintf(stderr, "%s: graphics error 0x%04x (%s) in %s; told once for it\n",
+                        debugGetProgramName(), (unsigned)openGlError, errorName(openGlError), where);
         }
         openGlError = drawGetError();
     }

@@ -5,7 +5,7 @@
 # fuzz_texture needs an X display for its one window and runs under xvfb-run.
 # Usage: scripts/fuzz.sh [TARGET...]   (default: every target)
 # FUZZ_SECONDS (default 20) bounds each target's time; FUZZ_RUNS, when set, also bounds its
-# executions. The long run in the README: FUZZ_SECONDS=1800 FUZZ_RUNS=10000000 scripts/fuzz.sh
+# executions. The long run (docs/testing.md, "Fuzzing"): FUZZ_SECONDS=1800 FUZZ_RUNS=10000000 scripts/fuzz.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${FUZZ_SECONDS:-20}"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's picture of plovnik-draw, docs/draw.png: the engine's own spline drawing loaded
+# Makes the docs' picture of plovnik-draw, docs/draw.png: the engine's own spline drawing loaded
 # as draw1.dat in a 1280 x 720 window, grabbed from the window with ImageMagick's
 # import (Debian package imagemagick).
 # Usage: scripts/make_draw_shot.sh; BUILD names another build folder (default build).

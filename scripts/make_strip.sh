@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the README's strips of frames with plovnik-capture, joined with ImageMagick's montage
+# Makes the strips (README, docs/effects.md) of frames with plovnik-capture, joined with ImageMagick's montage
 # (Debian package imagemagick): docs/strip.png, two frames of each scene of the show at 320 x 180,
 # and docs/showcase.png, one frame of each section of the showcase at 480 x 270, so its captions (a
 # bitmap font of fixed size) stay readable.

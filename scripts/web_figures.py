@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Figures of the web page for the README, measured in headless Chromium: the folder's transfer
+"""Figures of the web page for docs/web.md, measured in headless Chromium: the folder's transfer
 size (as served and gzip-compressed), the time from the page's start to the show's first frame
 (median of five loads), and the benchmark's tables from the page's console (?bench=FRAMES).
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/capture.h"
-#include "core/main.h"
+#include "app/capture.h"
+#include "app/main.h"
 
 static const size_t MAX_ARGUMENTS = 64;
 

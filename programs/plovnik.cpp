@@ -1,5 +1,5 @@
 // plovnik: the show, from the start-up dialog to the end of its time line.
-#include "core/main.h"
+#include "app/main.h"
 #include "shows/playlist.h"
 
 static const MainProgram PROGRAM = {

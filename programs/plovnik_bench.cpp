@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "core/capture.h"
-#include "core/main.h"
+#include "app/capture.h"
+#include "app/main.h"
 #include "core/timer.h"
 #include "effects/blur.h"
 #include "effects/glow.h"

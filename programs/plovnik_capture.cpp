@@ -1,5 +1,5 @@
 // plovnik-capture: renders the show or the showcase offline to PNG frames, WAV and MP4.
-#include "core/capture.h"
+#include "app/capture.h"
 #include "shows/playlist.h"
 #include "shows/showcase.h"
 

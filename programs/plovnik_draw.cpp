@@ -1,6 +1,6 @@
 // plovnik-draw: draw spline drawings with the mouse and save them as draw1.dat, draw2.dat, ...
 // Takes "--resolution WxH" and the drawing file to start from; opens a window, without dialog or music.
-#include "core/main.h"
+#include "app/main.h"
 #include "shows/drawing.h"
 
 static const MainProgram PROGRAM = {

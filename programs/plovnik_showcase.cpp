@@ -1,5 +1,5 @@
 // plovnik-showcase: the engine's post-processing effects, one section each, with the show's options.
-#include "core/main.h"
+#include "app/main.h"
 #include "shows/showcase.h"
 
 static const MainProgram PROGRAM = {

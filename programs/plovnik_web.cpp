@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/capture.h"
+#include "app/capture.h"
 #include "core/input.h"
-#include "core/main.h"
+#include "app/main.h"
 #include "core/timer.h"
 #include "platform/audioWeb.h"
 #include "platform/platform.h"

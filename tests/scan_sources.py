@@ -7,6 +7,8 @@
   header and its source file; the strongly connected components of the include graph must be single
   modules).
 - No file of a folder below the player includes a header of the player.
+- Values go down between folders: a file includes headers of its own folder or of folders lower in
+  the layer order below, never of a higher folder or of another folder on its own level.
 
 Usage: scan_sources.py [SOURCE_ROOT]   (default: the checkout this file is in)
        scan_sources.py --self-test     (checks that a small tree breaking each rule is caught)
@@ -21,7 +23,24 @@ import sys
 GL_FILE = "src/render/drawGl.cpp"
 PLATFORM_FOLDER = "src/platform/"
 # Folders the player is built on; none of them may know the player.
-BELOW_PLAYER = ("platform", "render", "sound", "menu", "splines", "expr")
+BELOW_PLAYER = ("platform", "core", "render", "sound", "menu", "splines", "expr")
+# The layer order of the folders under src/, lowest first; folders on one level know nothing of
+# each other. A new folder takes its place here.
+LAYERS = {
+    "platform": 0,  # the window system, events, ticks, audio device, TrueType rasteriser
+    "core": 1,  # screen geometry, input record, show clock, log
+    "render": 2,  # the drawing layer, pictures, text, view set-up
+    "sound": 3,
+    "menu": 3,
+    "splines": 3,
+    "expr": 3,
+    "player": 4,  # the time line of scenes, syncs and scene variables
+    "effects": 5,
+    "scenes": 6,
+    "app": 7,  # options, the frame loop, capture: the skeleton every program shares
+    "shows": 8,  # the time lines the programs hand to the engine
+    "web": 8,  # the page's shell
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 SDL_HEADER = re.compile(r"^SDL[/_.]|^SDL$", re.I)
@@ -127,6 +146,9 @@ def scan(root):
     breaches = []
     graph = {}
     for path in sources(root):
+        folder = path.split("/")[1] if path.count("/") > 1 else ""
+        if folder and folder not in LAYERS:
+            breaches.append(f"{path}: the folder {folder} has no place in the layer order")
         with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
             text = f.read()
         module = module_of(path)
@@ -144,6 +166,10 @@ def scan(root):
             folder = path.split("/")[1]
             if folder in BELOW_PLAYER and target.startswith("src/player/"):
                 breaches.append(f"{path}: includes {name}, a header of the player it lies below")
+            elif target.startswith("src/"):
+                into = target.split("/")[1]
+                if into != folder and LAYERS.get(into, -1) >= LAYERS.get(folder, -1):
+                    breaches.append(f"{path}: includes {name}, from a folder not below {folder}")
         if path != GL_FILE and path.endswith(".cpp"):
             code = strip_comments_and_strings(text)
             for number, line in enumerate(code.split("\n"), 1):
@@ -168,12 +194,18 @@ def self_test():
         "src/render/image.cpp": '#include "player/player.h"\nconst char* s = "gluPerspective(";\n',
         "src/player/player.h": "\n",
         "src/platform/platformSdl.cpp": "#include <SDL.h>\n",
+        "src/sound/sound.cpp": '#include "menu/menu.h"\n#include "render/io.h"\n',
+        "src/menu/menu.h": "\n",
+        "src/render/io.h": "\n",
+        "src/extra/thing.cpp": "\n",
     }
     expected = {
         "src/core/b.cpp: includes SDL.h; only src/platform/ may include SDL",
         "src/render/draw.cpp:2: calls glFlush; only src/render/drawGl.cpp calls OpenGL",
         "src/render/image.cpp: includes player/player.h, a header of the player it lies below",
         "include circle between src/core/a, src/core/b",
+        "src/sound/sound.cpp: includes menu/menu.h, from a folder not below sound",
+        "src/extra/thing.cpp: the folder extra has no place in the layer order",
     }
     with tempfile.TemporaryDirectory() as root:
         for path, text in breaking.items():

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/capture.h"
-#include "core/main.h"
+#include "app/capture.h"
+#include "app/main.h"
 #include "shows/playlist.h"
 #include "support/program.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/debugOpenGl.h"
+#include "app/debugOpenGl.h"
 #include "core/debugPrint.h"
 #include "support/testbench.h"
 

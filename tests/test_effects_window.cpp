@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/main.h"
+#include "app/main.h"
 #include "core/timer.h"
 #include "core/window.h"
 #include "effects/blur.h"

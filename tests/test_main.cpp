@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "core/debugPrint.h"
-#include "core/main.h"
+#include "app/main.h"
 #include "core/timer.h"
 #include "player/player.h"
 #include "support/program.h"

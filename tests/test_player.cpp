@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/input.h"
-#include "core/main.h"
+#include "app/main.h"
 #include "core/timer.h"
 #include "player/player.h"
 #include "render/draw.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/main.h"
+#include "app/main.h"
 #include "core/timer.h"
 #include "core/window.h"
 #include "sound/sound.h"

@@ -1,12 +1,11 @@
 // The window: screen and window geometry (sizes, the viewport rectangle, the off-screen texture
 // size), and the one OpenGL window with its caption as thin calls into the platform.
-// Depends on the platform and the drawing layer (the viewport).
+// Depends on the platform alone; the view set-up (render/graphics) places the viewport from it.
 #include "core/window.h"
 
 #include <stdio.h>
 
 #include "platform/platform.h"
-#include "render/draw.h"
 
 static const int SCREEN_WIDTH = 1280; // logical drawing size of the show
 static const int SCREEN_HEIGHT = 720;
@@ -54,10 +53,6 @@ void windowInit(int width, int height, int fullScreen) {
     fullscreen = (unsigned char)(fullScreen != 0);
     // A failure here shows up as a failed windowShow, and windowGetDisplayProblem says why.
     windowOpenDisplay();
-}
-
-void resetViewport(void) {
-    drawViewport(screenPositionX, screenPositionY, windowScreenAreaWidth, windowScreenAreaHeight);
 }
 
 int getScreenWidth(void) {

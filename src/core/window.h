@@ -10,8 +10,6 @@ void windowInit(int width, int height, int fullScreen);
 void setScreenDimensions(int width, int height);
 // Fixes the viewport rectangle's size; takes effect when called before windowInit.
 void setWindowScreenAreaDimensions(int width, int height);
-// Sets the OpenGL viewport to the window screen area.
-void resetViewport(void);
 // Logical screen width in pixels.
 int getScreenWidth(void);
 // Logical screen height in pixels.

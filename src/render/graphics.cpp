@@ -67,6 +67,10 @@ void viewReset(void) {
     drawLoadIdentity();
 }
 
+void resetViewport(void) {
+    drawViewport(getScreenPositionX(), getScreenPositionY(), getWindowScreenAreaWidth(), getWindowScreenAreaHeight());
+}
+
 void perspective2dBegin(int width, int height) {
     drawDisable(DRAW_DEPTH_TEST);
     drawPushMatrix();

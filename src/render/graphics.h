@@ -26,6 +26,8 @@ struct Texture {
 
 // Perspective projection (45 degrees, screen aspect) and identity modelview; modelview stays current.
 void viewReset(void);
+// Sets the viewport to the window's screen area (the rectangle the window module placed).
+void resetViewport(void);
 // Enters pixel drawing in a width x height orthographic view, origin lower left, y up.
 void perspective2dBegin(int width, int height);
 // Leaves pixel drawing and resets the view.

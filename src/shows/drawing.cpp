@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "core/input.h"
-#include "core/main.h"
+#include "app/main.h"
 #include "core/window.h"
 #include "menu/menu.h"
 #include "player/player.h"

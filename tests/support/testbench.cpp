@@ -11,12 +11,13 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "core/main.h"
+#include "app/main.h"
 #include "core/timer.h"
 #include "core/window.h"
 #include "player/player.h"
 #include "render/draw.h"
 #include "render/font.h"
+#include "render/graphics.h"
 
 static double manualTicks = 0; // tick time (s) returned by the manual clock
 

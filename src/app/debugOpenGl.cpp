@@ -1,6 +1,6 @@
 // OpenGL error watch: the player asks after each callback whether an error is pending and then
 // drains the queue, so one scene's error is not blamed on the next.
-#include "core/debugOpenGl.h"
+#include "app/debugOpenGl.h"
 
 #include <stdio.h>
 #include <string.h>

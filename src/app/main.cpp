@@ -5,7 +5,7 @@
 // refuses a bad value with the same words and tells where it reads its data. The frame loop owns
 // the show clock: it chooses the clock's source, reads it once a frame and hands the time to the
 // modules that keep it, and moves the clock and the music together when the show is moved.
-#include "core/main.h"
+#include "app/main.h"
 
 #include <ctype.h>
 #include <limits.h>
@@ -13,7 +13,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "core/debugOpenGl.h"
+#include "app/debugOpenGl.h"
 #include "core/debugPrint.h"
 #include "core/input.h"
 #include "core/timer.h"

@@ -5,7 +5,7 @@
 // next frame is drawn), the music of the same span is rendered in step with the frames into a WAV
 // file, and for a video the raw frames are piped straight into ffmpeg (when installed), which
 // joins them with the music.
-#include "core/capture.h"
+#include "app/capture.h"
 
 #include <errno.h>
 #include <math.h>
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "core/debugPrint.h"
-#include "core/main.h"
+#include "app/main.h"
 #include "core/timer.h"
 #include "player/player.h"
 #include "render/draw.h"

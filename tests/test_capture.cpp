@@ -15,6 +15,7 @@
 
 #include "app/capture.h"
 #include "app/main.h"
+#include "player/player.h"
 #include "shows/playlist.h"
 #include "support/program.h"
 
@@ -528,6 +529,49 @@ TEST(Capture, RunsOnItsOwnStepAndGivesTheHostsClockBack) {
         if (c.frame) {
             EXPECT_EQ(pngSize(dir + "/" + c.frame), std::make_pair(160u, 90u));
         }
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// ---- A time line of one's own without music
+
+namespace {
+
+void noScenes(void) {}
+float oneSecond(void) {
+    return 1.0f;
+}
+const char* noMusicFile(void) {
+    return nullptr;
+}
+
+} // namespace
+
+TEST(Capture, ATimeLineWithoutMusicGetsASilentSoundTrack) {
+    // Whether the time line has no music function or one that names no file, --audio writes the
+    // span's length of silence and the run succeeds.
+    struct Case {
+        const char* name; // also the sound file's name
+        Timeline timeline;
+    };
+    const Case cases[] = {{"function", {"silent", noScenes, oneSecond, nullptr}},
+                          {"file", {"silent", noScenes, oneSecond, noMusicFile}}};
+    std::string dir = tempDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("no music ") + c.name);
+        std::string wavPath = dir + "/" + c.name + ".wav";
+        std::vector<std::string> words = {"plovnik-capture", "--from",  "0:00",   "--to",  "0:00.1",
+                                          "--fps",           "10",      "--size", "64x36", "--out",
+                                          dir + "/frames",   "--audio", wavPath};
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(&w[0]);
+        argv.push_back(nullptr);
+        const CaptureTimelines timelines = {&c.timeline, nullptr};
+        ASSERT_EQ(captureRun((int)words.size(), argv.data(), &timelines), 0);
+        std::string wav = readFile(wavPath);
+        ASSERT_EQ(wav.size(), 44u + 4410u * 4u);
+        EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos) << "not silent";
     }
     std::filesystem::remove_all(dir);
 }

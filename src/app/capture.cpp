@@ -604,9 +604,11 @@ static bool writeMusic(const CaptureOptions& o, const std::string& path, const s
         wavClose(&wav);
         return fail("%s", writeFailure(shown, wav.error).c_str());
     }
+    // A time line without music (no music function, or none named) gets a silent sound track.
+    const char* file = o.timeline->music ? o.timeline->music() : nullptr;
     TrackerRender* music = nullptr;
-    TrackerResult result = trackerRenderOpen(o.timeline->music(), SAMPLE_RATE, &music);
-    soundReportLoad(o.timeline->music(), result, "the sound track is silent");
+    if (file)
+        soundReportLoad(file, trackerRenderOpen(file, SAMPLE_RATE, &music), "the sound track is silent");
     if (music)
         trackerRenderSeek(music, (uint32_t)(o.from * 1000.0));
     bool ok = true;

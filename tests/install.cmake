@@ -6,7 +6,7 @@ if(PLOVNIK_SANITIZE)
     set(PLOVNIK_EXAMPLE_LINK_FLAGS "-fsanitize=address,undefined")
 endif()
 add_test(NAME install_example
-    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/test_install.py
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/test_install.py --cmake ${CMAKE_COMMAND}
         --build ${PROJECT_BINARY_DIR} --source ${PROJECT_SOURCE_DIR} --generator ${CMAKE_GENERATOR}
         --make ${CMAKE_MAKE_PROGRAM} --cxx ${CMAKE_CXX_COMPILER} --pkg-config ${PKG_CONFIG_EXECUTABLE}
         --link-flags=${PLOVNIK_EXAMPLE_LINK_FLAGS})

@@ -4,7 +4,7 @@ example builds against that prefix as a project of its own, and its frames show 
 pkg-config's flags alone compile and link it too.
 
 Usage: test_install.py --build DIR --source DIR --generator NAME --make PROGRAM --cxx COMPILER
-                       --pkg-config PROGRAM [--link-flags FLAGS]
+                       --pkg-config PROGRAM [--cmake PROGRAM] [--link-flags FLAGS]
 """
 import argparse
 import os
@@ -90,7 +90,7 @@ class InstalledEngine(unittest.TestCase):
         cls.root = tempfile.mkdtemp(prefix="plovnik-install-")
         cls.prefix = os.path.join(cls.root, "prefix")
         cls.example = os.path.join(ARGS.source, "examples", "minimal")
-        run(["cmake", "--install", ARGS.build, "--prefix", cls.prefix])
+        run([ARGS.cmake, "--install", ARGS.build, "--prefix", cls.prefix])
         # Outside the repository nothing but the prefix says where the engine is.
         cls.env = dict(os.environ)
         for name in ("CMAKE_PREFIX_PATH", "PKG_CONFIG_PATH", "CPATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH"):
@@ -133,11 +133,11 @@ class InstalledEngine(unittest.TestCase):
 
     def test_example_built_with_cmake_draws_its_scenes(self):
         build = os.path.join(self.root, "example-build")
-        run(["cmake", "-S", self.example, "-B", build, "-G", ARGS.generator,
+        run([ARGS.cmake, "-S", self.example, "-B", build, "-G", ARGS.generator,
              "-DCMAKE_MAKE_PROGRAM=" + ARGS.make, "-DCMAKE_CXX_COMPILER=" + ARGS.cxx,
              "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_PREFIX_PATH=" + self.prefix,
              "-DCMAKE_EXE_LINKER_FLAGS=" + ARGS.link_flags], env=self.env)
-        run(["cmake", "--build", build, "-j2"], env=self.env)
+        run([ARGS.cmake, "--build", build, "-j2"], env=self.env)
         # The engine reads the show's data from the working folder's data/, here the installed one.
         work = os.path.join(self.root, "work")
         os.makedirs(work)
@@ -171,6 +171,7 @@ if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     for option in ("--build", "--source", "--generator", "--make", "--cxx", "--pkg-config"):
         parser.add_argument(option, required=True)
+    parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--link-flags", default="")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -12,80 +12,22 @@ import re
 import shutil
 import subprocess
 import sys
-import struct
 import tempfile
 import time
 import unittest
-import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from chromium import Chromium, Server  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from pngread import read_png  # noqa: E402
 
 WEB = DESKTOP = None  # the two build folders, from the command line
 
 
 def bright_pixels(path):
     """How many pixels of an 8-bit RGB or RGBA PNG screenshot have a channel above half."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, chunks = 8, {}
-    while pos < len(data):
-        (length,) = struct.unpack(">I", data[pos:pos + 4])
-        kind = data[pos + 4:pos + 8]
-        chunks[kind] = chunks.get(kind, b"") + data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-    width, height, depth, colour = struct.unpack(">IIBB", chunks[b"IHDR"][:10])
-    assert depth == 8 and colour in (2, 6), "an 8-bit RGB or RGBA picture"
-    step = 3 if colour == 2 else 4
-    raw = zlib.decompress(chunks[b"IDAT"])
-    stride = width * step
-    previous = bytearray(stride)
-    count = 0
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            a = line[x - step] if x >= step else 0
-            b = previous[x]
-            c = previous[x - step] if x >= step else 0
-            if kind == 1:
-                line[x] = (line[x] + a) & 255
-            elif kind == 2:
-                line[x] = (line[x] + b) & 255
-            elif kind == 3:
-                line[x] = (line[x] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        count += sum(1 for x in range(0, stride, step) if max(line[x:x + 3]) > 128)
-        previous = line
-    return count
-
-# Times of the stills, each in a different part of the show or the showcase (query, capture args).
-STILLS = [
-    ("at=0:03", ["--at", "0:03"]),  # intro logo
-    ("at=0:14", ["--at", "0:14"]),  # intro, bouncing ball
-    ("at=0:30", ["--at", "0:30"]),  # currency
-    ("at=0:47.5", ["--at", "0:47.5"]),  # the globe appears
-    ("at=0:58", ["--at", "0:58"]),  # globe
-    ("at=1:10", ["--at", "1:10"]),  # credits
-    ("showcase&at=0:12", ["--showcase", "--at", "0:12"]),  # turning glow
-    ("showcase&at=0:35", ["--showcase", "--at", "0:35"]),  # distortion
-    ("showcase&at=0:44", ["--showcase", "--at", "0:44"]),  # blur
-    ("showcase&at=1:00", ["--showcase", "--at", "1:00"]),  # background: passes copied into textures
-]
-# Largest mean difference per channel (1/255) between the page's still and the desktop's (the
-# default rule of tools/comparepictures). They hold at 0.43 at most (the currency flight's many small
-# banknotes, drawn by another rasteriser); the text is drawn alike.
-MEAN_LIMIT = 1
-SCENE_CHANGES = [23.0, 47.0, 63.0]  # show seconds at which the set of scenes drawn changes
-SHOW_LENGTH = 82.0
-# The dialog is drawn twice its size in the middle of the page; its buttons' middles from its
-# lower-left corner, in dialog pixels.
-DIALOG = (350, 130)
-DEMO = (40, 22)
-DIE = (110, 22)
-
+    return sum(1 for row in read_png(path) for pixel in row if max(pixel) > 128)
 
 def dialog_point(button):
     """The page point of a dialog button's middle (1280 x 720 page)."""

@@ -648,7 +648,8 @@ TEST(FrameLoop, EachPassShowsOneFrameOfTheStageItIsIn) {
         inputReset();
         stageTicks = 500.0;
         stageEvents.clear();
-        EXPECT_EQ(mainStart((int)words.size(), argv.data(), &timeline, &program, nullptr), c.frames) << SDL_GetError();
+        EXPECT_EQ(mainStart((int)words.size(), argv.data(), &timeline, &program, nullptr), c.frames)
+            << SDL_GetError();
         std::vector<std::string> passes;
         for (size_t pass = 1; pass <= c.passes.size(); pass++) {
             if ((int)pass == c.eventBeforePass)

@@ -13,8 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/debugPrint.h"
 #include "app/main.h"
+#include "core/debugPrint.h"
+#include "core/input.h"
 #include "core/timer.h"
 #include "player/player.h"
 #include "support/program.h"
@@ -527,4 +528,145 @@ TEST(FrameLoop, EachFrameReadsTheClockOnceAndNoFrameIsDrawnPastTheEnd) {
     }
     benchUseManualClock();
     benchCloseTimeline();
+}
+
+namespace {
+
+// What happened in one pass of the frame loop, as "<stage after it> <events>": the scenes' inits,
+// draws (with their show time) and deinits.
+std::string stageEvents;
+double stageTicks = 0.0;
+const double STAGE_STEP = 0.25; // tick seconds between the show's frames
+
+double stageSource(void) {
+    return stageTicks;
+}
+
+void stageInit(PlayerScene* scene) {
+    stageEvents += std::string(" ") + scene->name + ".init";
+}
+
+void stageRun(PlayerScene*) {
+    char text[32];
+    snprintf(text, sizeof text, " %.2f", timerGetTime());
+    stageEvents += text;
+}
+
+void stageDeinit(PlayerScene* scene) {
+    stageEvents += std::string(" ") + scene->name + ".deinit";
+}
+
+void registerStageScenes(void) {
+    addPlayerScene("A", "0:00", "#999:00", stageInit, stageRun, stageDeinit);
+    addPlayerScene("B", "0:00", "#999:00", stageInit, nullptr, stageDeinit);
+}
+
+float stageLength(void) {
+    return 1.0f;
+}
+
+bool stageHook(void*) {
+    stageTicks += STAGE_STEP; // real time passes between frames
+    return true;
+}
+
+const char* stageName(MainStage stage) {
+    switch (stage) {
+    case MAIN_STAGE_DIALOG:
+        return "dialog";
+    case MAIN_STAGE_LOADING:
+        return "loading";
+    case MAIN_STAGE_SHOW:
+        return "show";
+    case MAIN_STAGE_END:
+        break;
+    }
+    return "end";
+}
+
+void pushEvent(Uint8 type) {
+    SDL_Event event = {};
+    event.type = type;
+    SDL_PushEvent(&event);
+}
+
+} // namespace
+
+// The loading bar and the show are stages of one loop: each mainFrame shows one frame and returns,
+// the loading bar prepares one scene a frame, and the run ends in order. (The dialog's stage is
+// tested with the dialog, whose window the menu's tests look for.)
+TEST(FrameLoop, EachPassShowsOneFrameOfTheStageItIsIn) {
+    const Timeline timeline = {"Stages", registerStageScenes, stageLength, nullptr};
+    const MainProgram program = {"plovnik-stages", "", "", MAIN_OPTIONS_SHOW, nullptr, nullptr, nullptr};
+    const std::vector<std::string> windowed = {"--fullscreen", "0", "--resolution", "320x200", "--muteSound"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int eventBeforePass; // the pass before which the event is queued; 0: none
+        Uint8 event;
+        bool frames; // mainStart says frames follow
+        int status;
+        std::vector<std::string> passes;
+    };
+    const Case cases[] = {
+        {"plays through",
+         {"--noMenu"},
+         0,
+         0,
+         true,
+         0,
+         {"loading", "loading A.init", "loading B.init", "show 0.00", "show 0.25", "show 0.50", "show 0.75",
+          "end A.deinit B.deinit", "end"}},
+        {"starts part way",
+         {"--noMenu", "--changePosition", "0:00.5"},
+         0,
+         0,
+         true,
+         0,
+         {"loading", "loading A.init", "loading B.init", "show 0.50", "show 0.75", "end A.deinit B.deinit"}},
+        {"a quit while loading ends the run after that scene's init",
+         {"--noMenu"},
+         2,
+         SDL_QUIT,
+         true,
+         0,
+         {"loading", "end A.init A.deinit B.deinit", "end"}},
+        {"--help opens nothing", {"--help"}, 0, 0, false, 0, {"end"}},
+        {"a refused option opens nothing", {"--fullscreen", "2"}, 0, 0, false, 1, {"end"}},
+    };
+    TimerTickSource before = mainSetClock(stageSource);
+    mainSetFrameHook(stageHook, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> words = {"plovnik-stages"};
+        words.insert(words.end(), windowed.begin(), windowed.end());
+        words.insert(words.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (std::string& w : words)
+            argv.push_back(&w[0]);
+        argv.push_back(nullptr);
+        inputReset();
+        stageTicks = 500.0;
+        stageEvents.clear();
+        EXPECT_EQ(mainStart((int)words.size(), argv.data(), &timeline, &program, nullptr), c.frames)
+            << SDL_GetError();
+        std::vector<std::string> passes;
+        for (size_t pass = 1; pass <= c.passes.size(); pass++) {
+            if ((int)pass == c.eventBeforePass)
+                pushEvent(c.event);
+            stageEvents.clear();
+            bool more = mainFrame();
+            passes.push_back(stageName(mainGetStage()) + stageEvents);
+            EXPECT_EQ(more, mainGetStage() != MAIN_STAGE_END) << "pass " << pass;
+        }
+        EXPECT_EQ(passes, c.passes);
+        // A run left in the middle is played out, so the next case starts from nothing open.
+        for (int i = 0; i < 100 && mainFrame(); i++)
+            stageTicks += 1.0;
+        EXPECT_EQ(mainGetStage(), MAIN_STAGE_END);
+        EXPECT_EQ(mainGetStatus(), c.status);
+    }
+    mainSetFrameHook(nullptr, nullptr);
+    mainSetClock(before);
+    inputReset();
 }

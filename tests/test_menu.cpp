@@ -14,11 +14,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/main.h"
+#include "core/input.h"
 #include "core/window.h"
 #include "menu/menu.h"
+#include "player/player.h"
 #include "render/draw.h"
-#include "support/program.h"
 #include "support/driverpin.h"
+#include "support/program.h"
 #include "support/testbench.h"
 
 // The same glyph table the menu draws with, to compare the picture against.
@@ -562,6 +565,58 @@ TEST(MenuDialog, WithoutAWindowTheDialogReadsAsQuit) {
     EXPECT_EQ(returned, 0);
     EXPECT_EQ(get_gui_component(MENU_DIE_BUTTON)->value, 1);
     EXPECT_EQ(get_gui_component(MENU_DEMO_BUTTON)->value, 0);
+    EXPECT_EQ(menuFrame(), MENU_QUIT) << "a frame of a dialog that never opened";
+}
+
+// In the program's frame loop the dialog is a stage like the others: each pass shows one dialog
+// frame and returns, and the pass that reads the choice closes the dialog and, on a start, shows the
+// loading bar's first frame in the show's window.
+TEST(MenuDialog, IsAStageOfTheProgramsFrameLoop) {
+    const Timeline timeline = {"Stages", [] {}, [] { return -1.0f; }, nullptr};
+    const MainProgram program = {"plovnik-stages", "", "", MAIN_OPTIONS_SHOW, nullptr, nullptr, nullptr};
+    struct Case {
+        const char* name;
+        SDLKey key;
+        MainStage after; // the stage the pass that reads the key leaves
+    };
+    const Case cases[] = {
+        {"Return starts", SDLK_RETURN, MAIN_STAGE_LOADING},
+        {"Escape quits", SDLK_ESCAPE, MAIN_STAGE_END},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char name[] = "plovnik-stages", mute[] = "--muteSound";
+        char* argv[] = {name, mute, nullptr};
+        ASSERT_TRUE(mainStart(2, argv, &timeline, &program, nullptr));
+        ASSERT_EQ(mainGetStage(), MAIN_STAGE_DIALOG);
+        for (int pass = 0; pass < 5; pass++)
+            EXPECT_TRUE(mainFrame()) << "a dialog frame waits for nothing";
+        EXPECT_EQ(mainGetStage(), MAIN_STAGE_DIALOG);
+        get_gui_component(MENU_FULLSCREEN_CHECK)->value = 0; // as an unticking click would
+        SDL_Event key = {};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = c.key;
+        SDL_PushEvent(&key);
+        // The dialog takes one event a frame; its window queues some of its own before the key.
+        int passes = 0;
+        while (mainGetStage() == MAIN_STAGE_DIALOG && passes++ < 100)
+            mainFrame();
+        EXPECT_EQ(mainGetStage(), c.after);
+        if (c.after == MAIN_STAGE_LOADING) {
+            EXPECT_EQ(getWindowWidth(), 1280) << "the dialog's one resolution";
+            EXPECT_EQ(getWindowHeight(), 720);
+            SDL_Event quit = {};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            while (mainFrame() && passes++ < 200) {
+            }
+        }
+        EXPECT_EQ(mainGetStage(), MAIN_STAGE_END);
+        EXPECT_EQ(mainGetStatus(), 0);
+        inputReset(); // the quit request is this run's alone
+        benchPinDriver();
+        SDL_Quit();
+    }
 }
 
 // A window opened behind the window module's back (SDL itself, here) is a new context while the

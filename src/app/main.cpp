@@ -5,6 +5,8 @@
 // refuses a bad value with the same words and tells where it reads its data. The frame loop owns
 // the show clock: it chooses the clock's source, reads it once a frame and hands the time to the
 // modules that keep it, and moves the clock and the music together when the show is moved.
+// The start-up dialog, the loading bar and the show are stages of that one loop, and only the loop
+// shows frames: each pass (mainFrame) shows one, so a host can drive the loop a frame at a time.
 #include "app/main.h"
 
 #include <ctype.h>
@@ -54,10 +56,32 @@ static const SharedOption options[OPTION_COUNT] = {
     {"--noMenu", MAIN_OPTION_NO_MENU, nullptr, "start at once, without the start-up dialog"},
 };
 
+// A stage's word for "this frame is drawn; show it", beside the ends of MainLoopEnd.
+static const int SHOW_GOES_ON = -1;
+
+// How a frame of the loading bar went.
+enum LoadingStep { LOADING_DRAWN, LOADING_DONE, LOADING_QUIT };
+
 static MainSettings settings;               // what the running program was asked for
 static MainFrameHook frameHook = nullptr;   // called after each frame of mainRun's loop, or null
 static void* frameHookData = nullptr;       // handed to frameHook
 static TimerTickSource hostClock = nullptr; // the show clock's source for later runs; null: system ticks
+
+// The loading bar between frames: one scene is prepared per frame.
+static struct {
+    int steps;    // the bar's steps less one: the scenes registered when it began
+    int step;     // bar frames drawn
+    int prepared; // scenes prepared (the player's count)
+} loading;
+
+// The one frame loop of mainRun, between the frames a host asks for.
+static struct {
+    MainStage stage = MAIN_STAGE_END;     // what the next frame does
+    const Timeline* timeline = nullptr;   // the time line played
+    const MainProgram* program = nullptr; // its name starts every message
+    bool music = false;                   // the music system was started for the show
+    int status = 0;                       // the exit status once the stage is MAIN_STAGE_END
+} run;
 
 // ---- Show clock
 
@@ -269,24 +293,6 @@ void mainReportError(const MainProgram* program, const std::string& error) {
     fprintf(stderr, "%s: %s\n", program->name, error.c_str());
 }
 
-enum DialogOutcome { DIALOG_START, DIALOG_QUIT, DIALOG_NO_WINDOW };
-
-// Runs the start-up dialog and reads the viewer's choices from its widgets.
-static DialogOutcome runDialog(void) {
-    MainSettings* chosen = &settings;
-    if (draw_menu() == 0)
-        return DIALOG_NO_WINDOW;
-    if (get_gui_component(MENU_DIE_BUTTON)->value == 1)
-        return DIALOG_QUIT;
-    if (get_gui_component(MENU_DEMO_BUTTON)->value == 1) {
-        chosen->fullscreen = get_gui_component(MENU_FULLSCREEN_CHECK)->value;
-        chosen->muted = get_gui_component(MENU_MUSIC_CHECK)->value == 0;
-        chosen->width = DIALOG_WIDTH;
-        chosen->height = DIALOG_HEIGHT;
-    }
-    return DIALOG_START;
-}
-
 // Without a display, the line says so and names the way to run the program without one.
 static void reportNoDisplay(const char* programName) {
     fprintf(stderr, "%s: no display found (%s); \"xvfb-run -a %s ...\" runs the program without one\n",
@@ -337,7 +343,9 @@ bool mainStartsPastEnd(const char* programName, const MainSettings* given, const
     return timeline->length() > 0 && startsPastEnd(programName, given, timeline->length());
 }
 
-bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName) {
+// Puts the clock back to time 0 on its chosen source and opens the show's window with the time
+// line's caption; false, with the reason on standard error, when there is no data folder or no window.
+static bool openWindow(const Timeline* timeline, const MainSettings* settings, const char* programName) {
     if (!dataFound(programName))
         return false;
     timerReset(); // a program may play a second time line after the first
@@ -351,6 +359,12 @@ bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char
         return false;
     }
     windowSetTitle(timeline->caption);
+    return true;
+}
+
+bool mainOpen(const Timeline* timeline, const MainSettings* settings, const char* programName) {
+    if (!openWindow(timeline, settings, programName))
+        return false;
     mainStartTimeline(timeline->registerScenes);
     return true;
 }
@@ -383,7 +397,7 @@ static void drainOpenGlErrors(void) {
     reportOpenGlErrors(scene ? scene->name : nullptr);
 }
 
-// Draws one frame of the loading bar at share r of the preparation and shows it.
+// Draws one frame of the loading bar at share r of the preparation into the back buffer.
 static void drawLoadingBar(float r) {
     drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
     viewReset();
@@ -411,10 +425,10 @@ static void drawLoadingBar(float r) {
     drawColor3f(1, 1, 1);
     perspective2dEnd();
     drawFlush(); // whatever the layer batched reaches the frame before it is shown
-    windowSwapBuffers();
 }
 
-void mainStartTimeline(void (*registerScenes)(void)) {
+// Registers the time line's scenes and sets up the drawing state the loading bar's frames start from.
+static void loadingBegin(void (*registerScenes)(void)) {
     playerSetCallbackCheck(drainOpenGlErrors);
     playerSetPlaylist(registerScenes);
     playerLoadScenes();
@@ -422,20 +436,33 @@ void mainStartTimeline(void (*registerScenes)(void)) {
     drainOpenGlErrors();
     openGlExtensionsInit();
     drainOpenGlErrors();
-    // One bar frame before each scene's init and one, faded out, before the font opens; input is
-    // polled before each, so Escape stops the preparation at once.
-    int n = getPlayerSceneSize(); // the bar's steps; a scene an init registers is prepared too
-    int prepared = 0;
-    for (int k = 1;; k++) {
-        if (isUserExit())
-            return;
-        drawLoadingBar((float)k / (float)(n + 1));
-        if (prepared >= getPlayerSceneSize()) {
+    loading.steps = getPlayerSceneSize(); // a scene an init registers is prepared too
+    loading.step = 0;
+    loading.prepared = 0;
+}
+
+// One frame of the preparation: after the bar's last frame was shown, the next scene's init (or,
+// with every scene prepared, the font); then the bar's next frame, unless a quit request (Escape,
+// closing the window) came. The bar's last frame, faded out, is shown before the font opens.
+static LoadingStep loadingFrame(void) {
+    if (loading.step > 0) {
+        if (loading.prepared >= getPlayerSceneSize()) {
             fontInit();
-            return;
+            return LOADING_DONE;
         }
-        prepared = playerPrepareNextScene();
+        loading.prepared = playerPrepareNextScene();
     }
+    if (isUserExit())
+        return LOADING_QUIT;
+    loading.step++;
+    drawLoadingBar((float)loading.step / (float)(loading.steps + 1));
+    return LOADING_DRAWN;
+}
+
+void mainStartTimeline(void (*registerScenes)(void)) {
+    loadingBegin(registerScenes);
+    while (loadingFrame() == LOADING_DRAWN)
+        windowSwapBuffers();
 }
 
 void mainDrawFrame(void) {
@@ -447,24 +474,33 @@ void mainDrawFrame(void) {
     frameEnd();
 }
 
+// One frame of the show: reads the clock, then ends it (a MainLoopEnd) or draws and shows the frame
+// (SHOW_GOES_ON, or MAIN_LOOP_STOPPED when the hook says stop after it).
+static int showFrame(MainFrameHook afterFrame, void* data, bool paced) {
+    mainReadClock(); // the frame's one reading: the end test, the input and the scenes share it
+    if (timerIsEnd())
+        return MAIN_LOOP_END_OF_SHOW;
+    if (isUserExit())
+        return MAIN_LOOP_VIEWER_QUIT;
+    mainDrawFrame();
+    bool more = !afterFrame || afterFrame(data);
+    drawFlush(); // whatever the layer batched reaches the frame before it is shown
+    windowSwapBuffers();
+    if (!more)
+        return MAIN_LOOP_STOPPED;
+    // Slept here, by a direct call: the page's build lets the program wait for the browser only
+    // along direct calls, never through a function pointer.
+    uint32_t wait = paced ? timerAdjustFramerate() : 0;
+    if (wait > 0)
+        systemDelay(wait);
+    return SHOW_GOES_ON;
+}
+
 MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
     for (;;) {
-        mainReadClock(); // the frame's one reading: the end test, the input and the scenes share it
-        if (timerIsEnd())
-            return MAIN_LOOP_END_OF_SHOW;
-        if (isUserExit())
-            return MAIN_LOOP_VIEWER_QUIT;
-        mainDrawFrame();
-        bool more = !afterFrame || afterFrame(data);
-        drawFlush(); // whatever the layer batched reaches the frame before it is shown
-        windowSwapBuffers();
-        if (!more)
-            return MAIN_LOOP_STOPPED;
-        // Slept here, by a direct call: the page's build lets the program wait for the browser only
-        // along direct calls, never through a function pointer.
-        uint32_t wait = paced ? timerAdjustFramerate() : 0;
-        if (wait > 0)
-            systemDelay(wait);
+        int end = showFrame(afterFrame, data, paced);
+        if (end != SHOW_GOES_ON)
+            return (MainLoopEnd)end;
     }
 }
 
@@ -486,48 +522,34 @@ const MainSettings* mainGetSettings(void) {
     return &settings;
 }
 
-int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
-            const MainSettings* defaults) {
-    const char* programName = program->name;
-    MainSettings standard; // the settings every program starts from unless it hands in its own
-    settings = defaults ? *defaults : standard;
-    std::string error;
-    switch (mainReadOptions(argc, argv, program, &settings, &error)) {
-    case MAIN_OPTIONS_HELP:
-        mainPrintUsage(stdout, program, defaults);
-        return 0;
-    case MAIN_OPTIONS_BAD:
-        mainReportError(program, error);
-        return 1;
-    case MAIN_OPTIONS_OK:
-        break;
-    }
-    // A time line whose length is known before its scenes are registered (the show's and the
-    // showcase's) is checked before anything opens; any other once they are registered.
-    if (mainStartsPastEnd(programName, &settings, timeline) || !dataFound(programName))
-        return 1;
-    if (!mainCheckDisplay(programName))
-        return 1;
-    if (settings.showMenu) {
-        // The dialog starts the audio system too; a missing device is told once, when the music starts.
-        trackerQuietOutputLibraries();
-        DialogOutcome outcome = runDialog();
-        if (outcome != DIALOG_START) {
-            if (outcome == DIALOG_NO_WINDOW)
-                reportNoWindow(programName);
-            platformShutdown();
-            return outcome == DIALOG_QUIT ? 0 : 1;
-        }
-    }
-    if (!mainOpen(timeline, &settings, programName))
-        return 1;
-    if (startsPastEnd(programName, &settings, timeline->length())) {
+// Ends the run with the exit status: no frame follows.
+static bool endRun(int status) {
+    run.stage = MAIN_STAGE_END;
+    run.status = status;
+    return false;
+}
+
+// Opens the show's window (the dialog's, if any, is closed) and begins the loading bar. False, with
+// the run ended, when there is no data folder or no window.
+static bool openShow(void) {
+    if (!openWindow(run.timeline, &settings, run.program->name))
+        return endRun(1);
+    loadingBegin(run.timeline->registerScenes);
+    run.stage = MAIN_STAGE_LOADING;
+    return true;
+}
+
+// After the preparation: refuses a start past the end of a time line whose length its scenes set,
+// then starts the music and the clock, and moves the show to the start asked for.
+static bool beginShow(void) {
+    const Timeline* timeline = run.timeline;
+    if (startsPastEnd(run.program->name, &settings, timeline->length())) {
         mainClose();
-        return 1;
+        return endRun(1);
     }
     // A time line without music (a tool) plays silent, whatever the options say.
-    bool music = !settings.muted && timeline->music && timeline->music();
-    if (music) {
+    run.music = !settings.muted && timeline->music && timeline->music();
+    if (run.music) {
         soundInit();
         soundAddSongToPlaylist(timeline->music(), "", (int)timeline->length());
         soundPlaySong(0);
@@ -537,14 +559,122 @@ int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* 
     if (settings.positionGiven)
         mainSeek(settings.position);
     drawClearColor(0, 0, 0, 1);
-    mainLoop(frameHook, frameHookData, true);
+    run.stage = MAIN_STAGE_SHOW;
+    return true;
+}
+
+// Shuts the show down in order: the scenes, the music, the context, the window, the font.
+static void endShow(void) {
     playerDeinit();
     playerSetPlaylist(nullptr);
     playerSetCallbackCheck(nullptr);
-    if (music)
+    if (run.music)
         soundDeinit();
+    run.music = false;
     drawDeinit(); // the context ends with the window
     windowDeinit();
     fontDeinit();
-    return 0;
+}
+
+// Takes the viewer's choices from the dialog's widgets: the demo button sets the show's window and
+// music from its boxes.
+static void takeDialogChoices(void) {
+    if (get_gui_component(MENU_DEMO_BUTTON)->value != 1)
+        return;
+    settings.fullscreen = get_gui_component(MENU_FULLSCREEN_CHECK)->value;
+    settings.muted = get_gui_component(MENU_MUSIC_CHECK)->value == 0;
+    settings.width = DIALOG_WIDTH;
+    settings.height = DIALOG_HEIGHT;
+}
+
+bool mainStart(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
+               const MainSettings* defaults) {
+    const char* programName = program->name;
+    run.timeline = timeline;
+    run.program = program;
+    run.music = false;
+    MainSettings standard; // the settings every program starts from unless it hands in its own
+    settings = defaults ? *defaults : standard;
+    std::string error;
+    switch (mainReadOptions(argc, argv, program, &settings, &error)) {
+    case MAIN_OPTIONS_HELP:
+        mainPrintUsage(stdout, program, defaults);
+        return endRun(0);
+    case MAIN_OPTIONS_BAD:
+        mainReportError(program, error);
+        return endRun(1);
+    case MAIN_OPTIONS_OK:
+        break;
+    }
+    // A time line whose length is known before its scenes are registered (the show's and the
+    // showcase's) is checked before anything opens; any other once they are registered.
+    if (mainStartsPastEnd(programName, &settings, timeline) || !dataFound(programName))
+        return endRun(1);
+    if (!mainCheckDisplay(programName))
+        return endRun(1);
+    if (!settings.showMenu)
+        return openShow();
+    // The dialog starts the audio system too; a missing device is told once, when the music starts.
+    trackerQuietOutputLibraries();
+    if (!menuOpen()) {
+        reportNoWindow(programName);
+        platformShutdown();
+        return endRun(1);
+    }
+    run.stage = MAIN_STAGE_DIALOG;
+    return true;
+}
+
+bool mainFrame(void) {
+    // Stages change within a pass, so each pass shows exactly one frame: the dialog's last choice
+    // opens the show's window and shows the loading bar's first frame, the preparation's end shows
+    // the show's first frame.
+    if (run.stage == MAIN_STAGE_DIALOG) {
+        MenuState state = menuFrame();
+        if (state == MENU_RUNNING) {
+            windowSwapBuffers();
+            return true;
+        }
+        menuClose();
+        if (state == MENU_QUIT) {
+            platformShutdown();
+            return endRun(0);
+        }
+        takeDialogChoices();
+        if (!openShow())
+            return false;
+    }
+    if (run.stage == MAIN_STAGE_LOADING) {
+        // Escape during the preparation ends it; the show then ends at its first frame, as it would
+        // with Escape pressed at any time.
+        if (loadingFrame() == LOADING_DRAWN) {
+            windowSwapBuffers();
+            return true;
+        }
+        if (!beginShow())
+            return false;
+    }
+    if (run.stage == MAIN_STAGE_SHOW) {
+        if (showFrame(frameHook, frameHookData, true) == SHOW_GOES_ON)
+            return true;
+        endShow();
+        return endRun(0);
+    }
+    return false;
+}
+
+MainStage mainGetStage(void) {
+    return run.stage;
+}
+
+int mainGetStatus(void) {
+    return run.status;
+}
+
+int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
+            const MainSettings* defaults) {
+    if (mainStart(argc, argv, timeline, program, defaults))
+        while (mainFrame()) {
+        }
+    return mainGetStatus();
 }

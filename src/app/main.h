@@ -57,6 +57,14 @@ enum MainOptionsResult { MAIN_OPTIONS_OK, MAIN_OPTIONS_HELP, MAIN_OPTIONS_BAD };
 // Why the frame loop stopped.
 enum MainLoopEnd { MAIN_LOOP_END_OF_SHOW, MAIN_LOOP_VIEWER_QUIT, MAIN_LOOP_STOPPED };
 
+// What the next pass of mainRun's frame loop does.
+enum MainStage {
+    MAIN_STAGE_DIALOG,  // a frame of the start-up dialog
+    MAIN_STAGE_LOADING, // a frame of the loading bar and the next scene's preparation
+    MAIN_STAGE_SHOW,    // a frame of the show
+    MAIN_STAGE_END,     // nothing: the run is over (mainGetStatus holds its exit status)
+};
+
 // Called after each frame is drawn and before it is shown; false stops the loop.
 typedef bool (*MainFrameHook)(void* data);
 
@@ -86,8 +94,22 @@ bool mainReadPath(const char* option, const char* value, std::string* out, std::
 
 // A whole program over the time line: options, dialog, window, music, frame loop, shut-down; the
 // exit status. defaults (null: MainSettings as constructed) are the settings the options then change.
+// It is mainStart, then mainFrame until it returns false.
 int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
             const MainSettings* defaults);
+// Begins mainRun's work without drawing a frame: reads the options (--help and refusals end the run
+// here), checks the start, the data and the display, and opens the dialog's window (or, with
+// --noMenu, the show's). True when frames follow; false when the run is already over.
+bool mainStart(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
+               const MainSettings* defaults);
+// One pass of the frame loop: shows one frame of the dialog, the loading bar or the show, moving on
+// to the next stage (and closing everything at the end) as the last one finishes. Never waits for
+// input; false when the run is over.
+bool mainFrame(void);
+// What the next mainFrame does.
+MainStage mainGetStage(void);
+// The exit status of the last run, once mainFrame has returned false.
+int mainGetStatus(void);
 // Sets the function mainRun's frame loop calls after each frame (null: none), so a host such as the
 // web page can follow the show; it may stop the show by returning false.
 void mainSetFrameHook(MainFrameHook hook, void* data);

@@ -1,5 +1,6 @@
 // Start-up menu: nine widget records with setters, a hit test and one drawing routine per kind,
-// an 8x13 bitmap font drawn glyph by glyph, and the settings dialog with its own event loop.
+// an 8x13 bitmap font drawn glyph by glyph, and the settings dialog, run one frame at a time by the
+// caller's loop (draw_menu loops over it for callers that want one blocking call).
 // Depends on the platform (its window, events and mouse), the window's caption and the drawing layer.
 #include "menu/menu.h"
 
@@ -46,10 +47,13 @@ static const int BUTTON_LEFT = 200;
 static GuiComponent menu_component[GUI_COMPONENT_COUNT]; // the widgets, addressed by id
 static GuiMouseEvent gui_mouse_event;                    // press latch and mouse position
 
-static int menu_done = 0;    // 1 ends the dialog loop
-static int event_type = 0;   // class of this frame's event (EVENT_...)
-static int key_press = 0;    // KEY_RETURN, KEY_ESCAPE or 0
-static int button_press = 0; // BUTTON_LEFT when the event concerns the left mouse button, else 0
+static int menu_done = 0;        // 1 ends the dialog loop
+static int event_type = 0;       // class of this frame's event (EVENT_...)
+static int key_press = 0;        // KEY_RETURN, KEY_ESCAPE or 0
+static int button_press = 0;     // BUTTON_LEFT when the event concerns the left mouse button, else 0
+static int menu_pressed = -1;    // widget the last press landed on, -1 for none
+static PlatformEvent menu_event; // the last event; re-read every frame until another arrives
+static int menu_drawn = 0;       // 1 once a frame has been drawn for the viewer to act on
 
 // ---- widget records ----
 
@@ -421,7 +425,6 @@ static void menu_draw_frame(void) {
     drawMatrixMode(DRAW_MODELVIEW);
     drawLoadIdentity();
     drawFlush(); // whatever the layer batched reaches the frame before it is shown
-    windowSwapBuffers();
 }
 
 static void menu_classify(const PlatformEvent* event) {
@@ -490,7 +493,7 @@ static void menu_release(int pressed) {
     gui_mouse_event.handled = 0;
 }
 
-int draw_menu(void) {
+int menuOpen(void) {
     // The audio system starts with the display; a machine without sound still gets the dialog.
     platformOpenDisplay();
     platformAudioStart();
@@ -502,64 +505,89 @@ int draw_menu(void) {
     gui_mouse_event.y = 0;
     menu_fill_widgets();
     menu_done = 0;
+    menu_pressed = -1;
+    menu_event = PlatformEvent();
+    menu_drawn = 0;
 
     if (opened != 1) {
         // No dialog can be shown, so no choice was made: read as "Die" rather than starting the show.
         menu_component[MENU_DIE_BUTTON].value = 1;
+        menu_done = 1;
         return 0;
     }
     drawInit(windowGetProcAddress, MENU_WIDTH, MENU_HEIGHT); // the dialog's window has a context of its own
     gui_font_init();
+    return 1;
+}
 
-    int pressed = -1;         // widget the last press landed on, -1 for none
-    PlatformEvent event = {}; // re-read every frame; holds the last event until another arrives
-    while (!menu_done) {
-        event_type = EVENT_NONE;
-        button_press = 0;
-        key_press = 0;
-        platformDelay(1);
-        menu_draw_frame();
+// Acts on the event of the frame: the one polled now, or the last one again when none came.
+static void menu_handle_event(void) {
+    event_type = EVENT_NONE;
+    button_press = 0;
+    key_press = 0;
+    platformPollEvent(&menu_event);
+    int mouseX = 0, mouseY = 0;
+    platformGetMouse(&mouseX, &mouseY);
+    gui_mouse_event.x = mouseX;
+    gui_mouse_event.y = MENU_HEIGHT - mouseY;
 
-        platformPollEvent(&event);
-        int mouseX = 0, mouseY = 0;
-        platformGetMouse(&mouseX, &mouseY);
-        gui_mouse_event.x = mouseX;
-        gui_mouse_event.y = MENU_HEIGHT - mouseY;
-
-        int hovered = -1;
-        for (int i = 0; i < GUI_COMPONENT_COUNT; i++) {
-            if (gui_component_mouse_entered(&menu_component[i], gui_mouse_event.x, gui_mouse_event.y)) {
-                hovered = i;
-                break;
-            }
-        }
-
-        menu_classify(&event);
-        switch (event_type) {
-        case EVENT_QUIT:
-            menu_component[MENU_DIE_BUTTON].value = 1;
-            menu_done = 1;
-            break;
-        case EVENT_KEY:
-            if (key_press == KEY_ESCAPE) {
-                menu_component[MENU_DIE_BUTTON].value = 1;
-                menu_done = 1;
-            } else if (key_press == KEY_RETURN) {
-                menu_component[MENU_DEMO_BUTTON].value = 1;
-                menu_done = 1;
-            }
-            menu_press(hovered, &pressed);
-            break;
-        case EVENT_BUTTON_DOWN:
-            menu_press(hovered, &pressed);
-            break;
-        case EVENT_BUTTON_UP:
-            menu_release(pressed);
-            break;
-        default:
+    int hovered = -1;
+    for (int i = 0; i < GUI_COMPONENT_COUNT; i++) {
+        if (gui_component_mouse_entered(&menu_component[i], gui_mouse_event.x, gui_mouse_event.y)) {
+            hovered = i;
             break;
         }
     }
+
+    menu_classify(&menu_event);
+    switch (event_type) {
+    case EVENT_QUIT:
+        menu_component[MENU_DIE_BUTTON].value = 1;
+        menu_done = 1;
+        break;
+    case EVENT_KEY:
+        if (key_press == KEY_ESCAPE) {
+            menu_component[MENU_DIE_BUTTON].value = 1;
+            menu_done = 1;
+        } else if (key_press == KEY_RETURN) {
+            menu_component[MENU_DEMO_BUTTON].value = 1;
+            menu_done = 1;
+        }
+        menu_press(hovered, &menu_pressed);
+        break;
+    case EVENT_BUTTON_DOWN:
+        menu_press(hovered, &menu_pressed);
+        break;
+    case EVENT_BUTTON_UP:
+        menu_release(menu_pressed);
+        break;
+    default:
+        break;
+    }
+}
+
+MenuState menuFrame(void) {
+    // The event is read after a frame has been shown, so the viewer acts on what they saw; a choice
+    // ends the dialog without drawing another frame.
+    if (!menu_done && menu_drawn)
+        menu_handle_event();
+    if (menu_done)
+        return menu_component[MENU_DIE_BUTTON].value == 1 ? MENU_QUIT : MENU_START;
+    platformDelay(1);
+    menu_draw_frame();
+    menu_drawn = 1;
+    return MENU_RUNNING;
+}
+
+void menuClose(void) {
     drawDeinit(); // the dialog's window and its context end here: the show opens its own
+}
+
+int draw_menu(void) {
+    if (!menuOpen())
+        return 0;
+    while (menuFrame() == MENU_RUNNING)
+        windowSwapBuffers();
+    menuClose();
     return 1;
 }

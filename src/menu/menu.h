@@ -95,6 +95,21 @@ void gui_set_foreground_color(void);
 // Sets the current colour to the resize colour, grey.
 void gui_set_resize_color(void);
 
-// Runs the start-up dialog until a choice is made; 1 when it ran, 0 when its window could not be
-// opened (the "Die" button then reads as pressed).
+// Where the start-up dialog stands after a frame.
+enum MenuState {
+    MENU_RUNNING, // no choice yet: show the frame drawn and call menuFrame again
+    MENU_START,   // the viewer chose to start (the widgets hold the choices)
+    MENU_QUIT,    // the viewer quit ("Die", Escape, closing the window) or the window never opened
+};
+
+// Opens the dialog's window and sets its widgets up; 1 when it opened, 0 when it could not (the
+// "Die" button then reads as pressed and menuFrame says MENU_QUIT).
+int menuOpen(void);
+// One frame of the dialog: acts on the event that came while the last frame was shown, then, unless
+// a choice was made, draws the next frame into the back buffer for the caller to show. Never blocks.
+MenuState menuFrame(void);
+// Ends the dialog's drawing context (its window goes when the show opens its own).
+void menuClose(void);
+// Runs the start-up dialog until a choice is made, showing each frame; 1 when it ran, 0 when its
+// window could not be opened (the "Die" button then reads as pressed).
 int draw_menu(void);

@@ -32,6 +32,7 @@ def run(command, cwd=None, env=None):
     return output
 
 
+# What a viewer sees in one pixel: a test on its (r, g, b).
 def dark_blue(p):
     return p[2] > 100 and p[2] > p[0] + 60 and p[2] > p[1] + 40
 

@@ -43,6 +43,3 @@ def read_png(path):
         rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
         previous = line
     return rows
-
-
-# What a viewer sees in one pixel: a test on its (r, g, b).

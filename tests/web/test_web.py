@@ -29,6 +29,33 @@ def bright_pixels(path):
     """How many pixels of an 8-bit RGB or RGBA PNG screenshot have a channel above half."""
     return sum(1 for row in read_png(path) for pixel in row if max(pixel) > 128)
 
+
+# Times of the stills, each in a different part of the show or the showcase (query, capture args).
+STILLS = [
+    ("at=0:03", ["--at", "0:03"]),  # intro logo
+    ("at=0:14", ["--at", "0:14"]),  # intro, bouncing ball
+    ("at=0:30", ["--at", "0:30"]),  # currency
+    ("at=0:47.5", ["--at", "0:47.5"]),  # the globe appears
+    ("at=0:58", ["--at", "0:58"]),  # globe
+    ("at=1:10", ["--at", "1:10"]),  # credits
+    ("showcase&at=0:12", ["--showcase", "--at", "0:12"]),  # turning glow
+    ("showcase&at=0:35", ["--showcase", "--at", "0:35"]),  # distortion
+    ("showcase&at=0:44", ["--showcase", "--at", "0:44"]),  # blur
+    ("showcase&at=1:00", ["--showcase", "--at", "1:00"]),  # background: passes copied into textures
+]
+# Largest mean difference per channel (1/255) between the page's still and the desktop's (the
+# default rule of tools/comparepictures). They hold at 0.43 at most (the currency flight's many small
+# banknotes, drawn by another rasteriser); the text is drawn alike.
+MEAN_LIMIT = 1
+SCENE_CHANGES = [23.0, 47.0, 63.0]  # show seconds at which the set of scenes drawn changes
+SHOW_LENGTH = 82.0
+# The dialog is drawn twice its size in the middle of the page; its buttons' middles from its
+# lower-left corner, in dialog pixels.
+DIALOG = (350, 130)
+DEMO = (40, 22)
+DIE = (110, 22)
+
+
 def dialog_point(button):
     """The page point of a dialog button's middle (1280 x 720 page)."""
     left, top = (1280 - 2 * DIALOG[0]) // 2, (720 - 2 * DIALOG[1]) // 2

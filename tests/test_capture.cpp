@@ -18,6 +18,7 @@
 #include "player/player.h"
 #include "shows/playlist.h"
 #include "support/program.h"
+#include "support/testbench.h"
 
 namespace {
 
@@ -490,6 +491,17 @@ TEST(Capture, AVideoFfmpegCouldNotFinishIsRemoved) {
 
 namespace {
 
+// Opens and closes a window once, which keeps Mesa's driver loaded for the rest of the process: the
+// captures below open their windows in this process, and LeakSanitizer can only tell the driver's
+// own memory (suppressed) from ours while the driver is still loaded at the end.
+void keepDriverLoaded(void) {
+    static bool kept = false;
+    if (!kept && benchOpenWindow(64, 64)) {
+        benchCloseWindow();
+        kept = true;
+    }
+}
+
 // A host's clock that never moves: a capture that read it would draw every frame at one time.
 int hostReads = 0;
 double hostClock(void) {
@@ -500,6 +512,7 @@ double hostClock(void) {
 } // namespace
 
 TEST(Capture, RunsOnItsOwnStepAndGivesTheHostsClockBack) {
+    keepDriverLoaded();
     std::string dir = tempDir();
     struct Case {
         const char* out; // the frames' folder, under dir unless absolute
@@ -556,6 +569,7 @@ TEST(Capture, ATimeLineWithoutMusicGetsASilentSoundTrack) {
     };
     const Case cases[] = {{"function", {"silent", noScenes, oneSecond, nullptr}},
                           {"file", {"silent", noScenes, oneSecond, noMusicFile}}};
+    keepDriverLoaded();
     std::string dir = tempDir();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("no music ") + c.name);

@@ -56,6 +56,10 @@ class InstalledEngine(unittest.TestCase):
         cls.env = dict(os.environ)
         for name in ("CMAKE_PREFIX_PATH", "PKG_CONFIG_PATH", "CPATH", "CPLUS_INCLUDE_PATH", "LIBRARY_PATH"):
             cls.env.pop(name, None)
+        # The example's programs (not the compilers) run with what --preload names: under the
+        # sanitizers, their runtime and Mesa's driver, so the driver stays loaded to the end and
+        # LeakSanitizer can tell its memory (suppressed) from the program's.
+        cls.run_env = dict(cls.env, LD_PRELOAD=ARGS.preload) if ARGS.preload else cls.env
 
     @classmethod
     def tearDownClass(cls):
@@ -111,7 +115,7 @@ class InstalledEngine(unittest.TestCase):
         for at, name, corner, middle in cases:
             with self.subTest(at=at):
                 run([os.path.join(build, "minimal_capture"), "--at", at, "--fps", "2", "--size", "320x180",
-                     "--out", frames], cwd=work, env=self.env)
+                     "--out", frames], cwd=work, env=self.run_env)
                 rows = read_png(os.path.join(frames, name))
                 self.assertEqual((len(rows[0]), len(rows)), (320, 180))
                 for x, y in ((4, 4), (315, 175)):
@@ -124,7 +128,7 @@ class InstalledEngine(unittest.TestCase):
         program = os.path.join(self.root, "minimal-pkg-config")
         sources = [os.path.join(self.example, name) for name in ("minimal.cpp", "scenes.cpp", "timeline.cpp")]
         run([ARGS.cxx, "-std=c++17", "-o", program] + sources + flags + shlex.split(ARGS.link_flags), env=env)
-        output = run([program, "--help"], env=env)
+        output = run([program, "--help"], env=self.run_env)
         self.assertIn("usage: minimal [OPTION]...", output)
 
 
@@ -134,5 +138,6 @@ if __name__ == "__main__":
         parser.add_argument(option, required=True)
     parser.add_argument("--cmake", default="cmake")
     parser.add_argument("--link-flags", default="")
+    parser.add_argument("--preload", default="")
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

@@ -9,9 +9,8 @@
 
 #include <string>
 
-#include <GL/gl.h>
-
 #include "core/window.h"
+#include "render/draw.h"
 #include "render/image.h"
 
 static std::string path; // scratch file of this fuzzer process
@@ -27,7 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // X11 only: without a display SDL would fall back to a text-mode driver with no OpenGL.
     setenv("SDL_VIDEODRIVER", "x11", 0);
     windowInit(64, 64, 0);
-    haveContext = windowShow() != -1;
+    // The drawing layer starts on the window's context, as the frame loop starts it.
+    haveContext = windowShow() != -1 && drawInit(windowGetProcAddress, 64, 64);
     if (!haveContext)
         fprintf(stderr, "fuzz_texture: no window (no display?); the inputs are only decoded\n");
     return 0;
@@ -47,9 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Texture texture = imageCreateTextureByImageData(image);
         if (texture.textureId == 0 || texture.width != image->width || texture.height != image->height)
             __builtin_trap();
-        GLuint id = texture.textureId;
-        glDeleteTextures(1, &id);
-        while (glGetError() != GL_NO_ERROR) {
+        drawTextureDelete(texture.textureId);
+        while (drawGetError() != DRAW_NO_ERROR) {
         }
     }
     imageFree(image);

@@ -314,3 +314,58 @@ TEST_F(GraphicsTest, GridShadersMatchTheGridDrawnCellByCell) {
     EXPECT_TRUE(same(benchReadPixel(5, 5), GREEN));
     EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 }
+
+// ---- Pipeline records
+
+namespace {
+
+void expectPipeline(const DrawPipeline& got, const DrawPipeline& want) {
+    EXPECT_EQ(got.blend, want.blend);
+    EXPECT_EQ(got.blendSrc, want.blendSrc);
+    EXPECT_EQ(got.blendDst, want.blendDst);
+    EXPECT_EQ(got.depthTest, want.depthTest);
+    EXPECT_EQ(got.depthFunc, want.depthFunc);
+    EXPECT_EQ(got.depthWrite, want.depthWrite);
+    EXPECT_EQ(got.alphaTest, want.alphaTest);
+    EXPECT_EQ(got.alphaFunc, want.alphaFunc);
+    EXPECT_EQ(got.alphaRef, want.alphaRef);
+}
+
+// A record unlike p in every field, so that a field a record failed to set shows.
+DrawPipeline unlike(const DrawPipeline& p) {
+    return {!p.blend,     DRAW_DST_COLOR, DRAW_ONE_MINUS_DST_ALPHA,
+            !p.depthTest, DRAW_GEQUAL,    !p.depthWrite,
+            !p.alphaTest, DRAW_NOTEQUAL,  p.alphaRef > 0.5f ? 0.25f : 0.75f};
+}
+
+} // namespace
+
+// Each named record sets every field it holds, whatever the state before, and a push and pop
+// around another record brings it back whole. The layer's own record is where it starts from.
+TEST(PipelineRecords, ApplyingSetsEveryFieldAndPopBringsItBack) {
+    struct Named {
+        const char* name;
+        const DrawPipeline* record;
+    };
+    const Named records[] = {
+        {"DRAW_PIPELINE_DEFAULT", &DRAW_PIPELINE_DEFAULT},
+        {"PIPELINE_OPAQUE", &PIPELINE_OPAQUE},
+        {"PIPELINE_ALPHA", &PIPELINE_ALPHA},
+        {"PIPELINE_ADDITIVE", &PIPELINE_ADDITIVE},
+        {"PIPELINE_OVERLAY", &PIPELINE_OVERLAY},
+    };
+    drawDeinit(); // the record at the layer's defaults, as a start leaves it
+    expectPipeline(drawGetPipeline(), DRAW_PIPELINE_DEFAULT);
+    for (const Named& n : records) {
+        SCOPED_TRACE(n.name);
+        const DrawPipeline before = unlike(*n.record);
+        drawApplyPipeline(&before);
+        drawApplyPipeline(n.record);
+        expectPipeline(drawGetPipeline(), *n.record);
+        drawPushState();
+        drawApplyPipeline(&before);
+        drawPopState();
+        expectPipeline(drawGetPipeline(), *n.record);
+    }
+    EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
+}

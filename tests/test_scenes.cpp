@@ -87,6 +87,23 @@ TEST(Show, TimeLine) {
     EXPECT_EQ(s, nullptr);
 }
 
+// The show's pipeline records are built on the state the frame loop sets up, which the player
+// brings back after every scene's run: that state is PIPELINE_OPAQUE.
+TEST(Show, ScenesStartFromTheOpaqueRecord) {
+    benchDrawFrame(30.0); // the currency scene, which blends
+    DrawPipeline p = drawGetPipeline();
+    const DrawPipeline& want = PIPELINE_OPAQUE;
+    EXPECT_EQ(p.blend, want.blend);
+    EXPECT_EQ(p.blendSrc, want.blendSrc);
+    EXPECT_EQ(p.blendDst, want.blendDst);
+    EXPECT_EQ(p.depthTest, want.depthTest);
+    EXPECT_EQ(p.depthFunc, want.depthFunc);
+    EXPECT_EQ(p.depthWrite, want.depthWrite);
+    EXPECT_EQ(p.alphaTest, want.alphaTest);
+    EXPECT_EQ(p.alphaFunc, want.alphaFunc);
+    EXPECT_EQ(p.alphaRef, want.alphaRef);
+}
+
 TEST(Show, IntroLogoTitleAndSwing) {
     // 0 to 8 s: the first logo, 500 x 500, lower-left corner at (384, 144); no title yet.
     benchDrawFrame(5.0);

@@ -195,7 +195,7 @@ static void shrinkFrame(const FrameTexture& frame) {
     drawTargetBind(&smallTarget);
     drawViewport(0, 0, BLUR_PADDED_SIZE, BLUR_PADDED_SIZE);
     drawColor4f(BLUR_GREY, BLUR_GREY, BLUR_GREY, 1);
-    drawDisable(DRAW_BLEND);
+    drawApplyPipeline(&PIPELINE_OPAQUE);
     drawClear(DRAW_CLEAR_COLOR);
     drawEnable(DRAW_TEXTURE_2D);
     drawBindTexture(frame.texture);
@@ -214,7 +214,7 @@ static void shrinkFrame(const FrameTexture& frame) {
 static void sumCopies(void) {
     drawTargetBind(&sumTarget);
     drawViewport(0, 0, sumTarget.width, sumTarget.height);
-    drawDisable(DRAW_BLEND);
+    drawApplyPipeline(&PIPELINE_OPAQUE);
     drawEnable(DRAW_TEXTURE_2D);
     drawBindTexture(drawTargetTexture(&smallTarget));
     float inner = (float)BLUR_SMALL_SIZE / (float)BLUR_PADDED_SIZE;
@@ -259,8 +259,7 @@ static void magnifySum(void) {
     drawTargetUnbind();
     resetViewport();
     drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_DEPTH);
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_ONE, DRAW_ONE);
+    drawApplyPipeline(&PIPELINE_ADDITIVE);
     drawColor4f(1, 1, 1, 1);
     drawEnable(DRAW_TEXTURE_2D);
     drawBindTexture(drawTargetTexture(&sumTarget));

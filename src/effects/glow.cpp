@@ -432,8 +432,7 @@ static void ringPass(int from, int to, int side, float extent, int count, float 
     if (n == 0)
         drawClear(DRAW_CLEAR_COLOR);
     drawBindTexture(drawTargetTexture(&workTargets[from]));
-    drawDisable(DRAW_BLEND);
-    drawBlendFunc(DRAW_ONE, DRAW_ONE);
+    drawApplyPipeline(&PIPELINE_OPAQUE); // the first quads replace what the area held
     for (int first = 0; first < n; first += RING_TAPS) {
         int copies = std::min(n - first, RING_TAPS);
         float shifts[RING_TAPS][2];
@@ -478,7 +477,7 @@ static void ringPass(int from, int to, int side, float extent, int count, float 
                 drawScaledRect(s, s, s - m, m, s, s - m, scale);
             }
         }
-        drawEnable(DRAW_BLEND); // the quads after the first add to it, saturating
+        drawApplyPipeline(&PIPELINE_ADDITIVE); // the quads after the first add to it, saturating
     }
     drawDisable(DRAW_BLEND);
 }
@@ -496,8 +495,7 @@ static void composePass(bool haveFilter, float fx, float fy, float fw, float fh,
     drawClearColor(0, 0, 0, 1);
     drawClear(DRAW_CLEAR_COLOR | DRAW_CLEAR_STENCIL | DRAW_CLEAR_DEPTH);
     drawPushState();
-    drawDisable(DRAW_BLEND);
-    drawDisable(DRAW_ALPHA_TEST);
+    drawApplyPipeline(&DRAW_PIPELINE_DEFAULT); // the frame's texels as they are: nothing blended or dropped
     drawActiveTexture(0);
     drawEnable(DRAW_TEXTURE_2D);
     drawBindTexture(f.texture);
@@ -724,10 +722,8 @@ void drawScreenRun2(PlayerScene* scene, float strength) {
         return;
 
     drawEnable(DRAW_TEXTURE_2D);
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawApplyPipeline(&PIPELINE_OVERLAY);
     drawColor3f(1, 1, 1);
-    drawDisable(DRAW_DEPTH_TEST);
     // The frame last captured, by copyScreenRun or by the glow.
     const FrameTexture& frame = screenFrame;
     drawBindTexture(frame.texture);
@@ -779,8 +775,7 @@ void noiseOverlayRun(PlayerScene* scene) {
     drawBindTexture(noise[noiseInc]);
     // Kept as an index rather than a growing count: the same cycle, and no overflow in a long run.
     noiseInc = (noiseInc + 1) % NOISE_TEXTURE_COUNT;
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_ONE, DRAW_ONE);
+    drawApplyPipeline(&PIPELINE_ADDITIVE);
     drawColor3f(NOISE_BRIGHTNESS, NOISE_BRIGHTNESS, NOISE_BRIGHTNESS);
     perspective2dBegin((int)w, (int)h);
     drawEnable(DRAW_TEXTURE_2D);

@@ -90,8 +90,7 @@ void postprocessTextEndRun(void) {
         drawBindTexture(textTex.textureId);
         drawTextureEnv(DRAW_COMBINE);
     }
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawApplyPipeline(&PIPELINE_OVERLAY);
 
     float now = playerGetTime();
     if (now > inanimateSleep + RESCATTER_INTERVAL) {

@@ -170,6 +170,11 @@ struct DrawPipeline {
     float alphaRef;
 };
 
+// The record drawInit starts from: every fragment replaces the pixel under it (no blending, no
+// depth test, no alpha threshold; depth writes on, so clears reach the depth buffer). The pass
+// that copies a whole picture onto the frame draws with it.
+extern const DrawPipeline DRAW_PIPELINE_DEFAULT;
+
 // Looks an OpenGL entry point up by name ("glClear"); null when there is none.
 typedef void* (*DrawLoadProc)(const char* name);
 

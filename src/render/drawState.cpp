@@ -15,6 +15,13 @@ static const int DRAW_COMPARES = DRAW_ALWAYS + 1;                   // compariso
 // All of the layer's memory: constant-initialised, so nothing runs before main.
 DrawLayer drawLayer;
 
+// The state record's own defaults, as a pipeline record.
+const DrawPipeline DRAW_PIPELINE_DEFAULT = {
+    false, DRAW_ONE,    DRAW_ZERO, // no blending
+    false, DRAW_LESS,   true,      // no depth test; writes on
+    false, DRAW_ALWAYS, 0.0f,      // no alpha threshold
+};
+
 // ---- Calls for the layer's other files
 
 void drawRaise(DrawError error) {

@@ -75,9 +75,7 @@ void frameEnd(void) {
     drawMatrixMode(DRAW_MODELVIEW);
     drawPushMatrix();
     drawLoadIdentity();
-    drawDisable(DRAW_BLEND);
-    drawDisable(DRAW_DEPTH_TEST);
-    drawDisable(DRAW_ALPHA_TEST);
+    drawApplyPipeline(&DRAW_PIPELINE_DEFAULT);
     drawUseShader(0);
     drawActiveTexture(1);
     drawDisable(DRAW_TEXTURE_2D);

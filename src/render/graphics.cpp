@@ -1,7 +1,8 @@
-// View set-up and placed pictures: the perspective view each frame starts from, pixel drawing in
-// the logical screen, drawing a Texture record as a placed, scaled and rotated picture, and a
-// picture drawn through a grid of texture coordinates (one quad whose shader finds each pixel's
-// cell and interpolates its corners, or the grid's cells as quads where that shader cannot be made).
+// View set-up and placed pictures: the perspective view each frame starts from, the show's pipeline
+// records, pixel drawing in the logical screen, drawing a Texture record as a placed, scaled and
+// rotated picture, and a picture drawn through a grid of texture coordinates (one quad whose shader
+// finds each pixel's cell and interpolates its corners, or the grid's cells as quads where that
+// shader cannot be made).
 // Depends on the window module for the screen size and context generation and on the drawing layer.
 #include "render/graphics.h"
 
@@ -50,6 +51,23 @@ static const char* const GRID_DATA_POINT =
     "    return u_gridRange.xy + vec2(u, v) * u_gridRange.zw;\n"
     "}\n";
 
+// ---- The show's pipeline records
+
+// The frame loop's alpha threshold: texels at or below it are dropped (a tenth of full alpha).
+constexpr float SCENE_ALPHA_REF = 0.1f;
+
+// The frame loop's set-up (depth test with LEQUAL and writes, the alpha threshold) with the given
+// blending and depth test.
+static constexpr DrawPipeline scenePipeline(bool blend, DrawBlendFactor src, DrawBlendFactor dst,
+                                            bool depthTest) {
+    return {blend, src, dst, depthTest, DRAW_LEQUAL, true, true, DRAW_GREATER, SCENE_ALPHA_REF};
+}
+
+const DrawPipeline PIPELINE_OPAQUE = scenePipeline(false, DRAW_ONE, DRAW_ZERO, true);
+const DrawPipeline PIPELINE_ALPHA = scenePipeline(true, DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA, true);
+const DrawPipeline PIPELINE_ADDITIVE = scenePipeline(true, DRAW_ONE, DRAW_ONE, true);
+const DrawPipeline PIPELINE_OVERLAY = scenePipeline(true, DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA, false);
+
 // ---- Module state
 
 // drawCoordinateGrid's shader and texture, made for one context; the texture (2n x n RGBA texels,
@@ -68,7 +86,8 @@ void viewReset(void) {
 }
 
 void resetViewport(void) {
-    drawViewport(getScreenPositionX(), getScreenPositionY(), getWindowScreenAreaWidth(), getWindowScreenAreaHeight());
+    drawViewport(getScreenPositionX(), getScreenPositionY(), getWindowScreenAreaWidth(),
+                 getWindowScreenAreaHeight());
 }
 
 void perspective2dBegin(int width, int height) {
@@ -142,6 +161,8 @@ static void drawQuad(float x0, float y0, float x1, float y1) {
 }
 
 void showImage(Texture t) {
+    // Blending alone, not a pipeline record: callers bring their own depth state and alpha
+    // threshold (in the show, PIPELINE_ALPHA's).
     drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
     drawEnable(DRAW_BLEND);
     drawEnable(DRAW_TEXTURE_2D);

@@ -1,9 +1,11 @@
-// View set-up and placed pictures: the perspective view every frame starts from, two-dimensional
-// pixel drawing in the 1280 x 720 screen, the Texture record drawn with showImage, and a picture
-// drawn through a grid of texture coordinates.
+// View set-up and placed pictures: the perspective view every frame starts from, the show's pipeline
+// records, two-dimensional pixel drawing in the 1280 x 720 screen, the Texture record drawn with
+// showImage, and a picture drawn through a grid of texture coordinates.
 #pragma once
 
 #include <stdint.h>
+
+#include "render/draw.h" // DrawPipeline
 
 // One picture with where and how it is drawn; a plain value, copied freely.
 struct Texture {
@@ -23,6 +25,21 @@ struct Texture {
     float scaleY;            // scale applied to drawHeight
     float angle;             // degrees, counter-clockwise on screen
 };
+
+// ---- The show's pipeline records. Each is the state the frame loop sets up (depth test with
+// LEQUAL and depth writes, alpha threshold GREATER 0.1) with one change; the player starts every
+// scene's run from the first. perspective2dBegin switches the depth test off for pixel drawing and
+// perspective2dEnd on again, so the depth-tested records also serve pictures laid over the frame.
+
+// Nothing blended: solid geometry, depth-tested; the state every scene starts from.
+extern const DrawPipeline PIPELINE_OPAQUE;
+// Alpha blending (source alpha, one minus source alpha), depth-tested: see-through sprites in the
+// scene, and pictures laid over it inside perspective2dBegin.
+extern const DrawPipeline PIPELINE_ALPHA;
+// Adding to the frame (one, one), depth-tested: light and noise over the picture.
+extern const DrawPipeline PIPELINE_ADDITIVE;
+// Alpha blending with no depth test: overlays drawn over whatever the frame holds.
+extern const DrawPipeline PIPELINE_OVERLAY;
 
 // Perspective projection (45 degrees, screen aspect) and identity modelview; modelview stays current.
 void viewReset(void);

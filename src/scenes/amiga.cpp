@@ -30,8 +30,7 @@ static void drawSwing(void) {
     float angle = 35.0f * sinf(100.0f * time_) + 20.0f;
     setTextureAngle(&vek2_texture, angle);
     drawPushMatrix();
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
-    drawEnable(DRAW_BLEND);
+    drawApplyPipeline(&PIPELINE_ALPHA);
     drawEnable(DRAW_TEXTURE_2D);
     float w = (float)getWindowWidth(), h = (float)getWindowHeight();
     drawBindTexture(vek2_texture.textureId);

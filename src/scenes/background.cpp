@@ -170,8 +170,7 @@ static void drawComposite(int screenWidth, int screenHeight) {
         drawEnable(DRAW_TEXTURE_2D);
         drawBindTexture(lousyScreen2Rubber.textureId);
     }
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawApplyPipeline(&PIPELINE_ALPHA);
 
     perspective2dBegin(screenWidth, screenHeight);
     drawPushMatrix();

@@ -56,6 +56,8 @@ void moneyGlobeComputeGrid(float p, GridPoint grid[GRID_SIZE][GRID_SIZE]) {
 
 // The state every screen grid is drawn in: red times the picture, blended or not.
 static void beginScreenGrid(uint32_t texture, bool blend) {
+    // Blending alone, not a pipeline record: both grids keep the caller's alpha threshold, as
+    // creditDrawGrid promises.
     if (blend) {
         drawEnable(DRAW_BLEND);
         drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
@@ -139,7 +141,7 @@ void moneyGlobeRun(PlayerScene* scene) {
     drawRotatef(100, 1, 0, 0);
     drawRotatef(1080 * p, 0, 0, 1);
     drawColor3f(1, 1, 1);
-    drawDisable(DRAW_BLEND);
+    drawApplyPipeline(&PIPELINE_OPAQUE);
     drawDisable(DRAW_TEXTURE_2D);
     drawBall();
     drawPopMatrix();

@@ -105,8 +105,7 @@ static void drawRing(const MoneyParticle& ring, float p) {
     drawTranslatef(0.5f * sinf(theta), 0.5f * cosf(theta) - 1, z);
     for (int j = 0; j < STARS_PER_RING; j++) {
         float phi = (float)(2 * j * PI / STARS_PER_RING);
-        drawEnable(DRAW_BLEND);
-        drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+        drawApplyPipeline(&PIPELINE_ALPHA);
         drawEnable(DRAW_TEXTURE_2D);
         drawBindTexture(star_texture.textureId);
         drawPushMatrix();
@@ -150,8 +149,7 @@ static void drawSprite(const MoneyParticle& m, float p) {
     bool multitexture = drawGetTextureUnits() > 1;
     drawPushMatrix();
     drawTranslatef(0.5f * sinf(theta), 0.5f * cosf(theta) - 1, z);
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawApplyPipeline(&PIPELINE_ALPHA);
     drawEnable(DRAW_TEXTURE_2D);
     if (multitexture)
         drawActiveTexture(0);

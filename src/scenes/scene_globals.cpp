@@ -189,8 +189,7 @@ void drawWhiteScreen(PlayerScene* scene, float startFade, float endFade) {
     if (cover > 1.0f)
         cover = 1.0f;
     // Its own blending: each scene starts from the set-up's state, which does not blend by alpha.
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawApplyPipeline(&PIPELINE_ALPHA);
     drawColor4f(1, 0, 0, cover);
     drawBindTexture(0);
     if (alphaTestDropsAll(cover)) {

@@ -149,8 +149,7 @@ static void drawLabel(int x, int y, const char* text) {
         width++;
     width *= CAPTION_CHAR_WIDTH;
     drawDisable(DRAW_TEXTURE_2D);
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawApplyPipeline(&PIPELINE_OVERLAY);
     drawColor4f(0, 0, 0, CAPTION_BACKING_ALPHA);
     int bottom = y - CAPTION_DESCENT - CAPTION_PAD;
     int top = y - CAPTION_DESCENT + CAPTION_CHAR_HEIGHT + CAPTION_PAD;
@@ -261,13 +260,12 @@ static void titleGhostRun(PlayerScene* scene) {
     drawTitle();
     resetViewport();
     // Nothing but the title is on the frame, so darkening the whole screen dims just the title.
-    drawEnable(DRAW_BLEND);
-    drawBlendFunc(DRAW_SRC_ALPHA, DRAW_ONE_MINUS_SRC_ALPHA);
+    drawApplyPipeline(&PIPELINE_ALPHA);
     drawColor4f(0, 0, 0, 1 - TITLE_GHOST_LEVEL);
     perspective2dBegin(getScreenWidth(), getScreenHeight());
     drawRectf(0, 0, (float)getScreenWidth(), (float)getScreenHeight());
     perspective2dEnd();
-    drawBlendFunc(DRAW_ONE, DRAW_ONE);
+    drawApplyPipeline(&PIPELINE_ADDITIVE);
     drawScreenRun(scene);
 }
 

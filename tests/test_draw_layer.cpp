@@ -1133,14 +1133,14 @@ TEST_F(DrawLayerTest, ProgramsCompileAsGlslAndGlslEsCallersShadersIncluded) {
     ASSERT_NE(drawShaderCreate("uniform vec4 u_tint;\n"
                                "vec4 shade() { return texture2D(u_texture1, v_texcoord1.xy) * u_tint; }\n"),
               0u);
-    char log[1024];
-    EXPECT_EQ(drawCheckPrograms(false, log, sizeof log), 0) << "GLSL 1.20: " << log;
-    EXPECT_EQ(drawCheckPrograms(true, log, sizeof log), 0) << "GLSL ES 1.00: " << log;
+    std::string log;
+    EXPECT_EQ(drawCheckPrograms(false, &log), 0) << "GLSL 1.20: " << log;
+    EXPECT_EQ(drawCheckPrograms(true, &log), 0) << "GLSL ES 1.00: " << log;
     // GLSL 1.20 turns the integer into a float, GLSL ES 1.00 does not: the shader is made, and
     // the check finds it wanting in OpenGL ES, once for each of its three programs.
     ASSERT_NE(drawShaderCreate("vec4 shade() { float one = 1; return vec4(one); }\n"), 0u);
-    EXPECT_EQ(drawCheckPrograms(true, log, sizeof log), 3);
-    EXPECT_NE(log[0], '\0');
+    EXPECT_EQ(drawCheckPrograms(true, &log), 3);
+    EXPECT_NE(log, "");
     EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 }
 

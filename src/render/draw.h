@@ -21,6 +21,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 // ---- Enumerations
 
 // What drawBegin's vertices make. Quads become two triangles each.
@@ -410,8 +412,8 @@ void drawTargetDelete(DrawTarget* target);
 
 // Compiles and links every shader program of the layer, callers' shaders made so far included, in
 // one dialect (GLSL ES 1.00, or GLSL 1.20) and returns how many failed, with the first failure's
-// log in log.
-int drawCheckPrograms(bool glslEs, char* log, int logSize);
+// log in error.
+int drawCheckPrograms(bool glslEs, std::string* error = nullptr);
 
 // ---- Shaders of the caller's own
 

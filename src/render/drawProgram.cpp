@@ -8,6 +8,8 @@
 
 #define COUNT(table) ((int)(sizeof(table) / sizeof((table)[0])))
 
+static const int CHECK_LOG_SIZE = 8192; // bytes of the first failure's log drawCheckPrograms hands back
+
 // One shader text for every program and both dialects: each program is this text behind a
 // #version line and the #defines of its variant bits.
 static const char* const VERTEX_SHADER =
@@ -200,14 +202,16 @@ Program* drawProgramFor(const BatchKey& key) {
 
 // ---- Public functions
 
-int drawCheckPrograms(bool glslEs, char* log, int logSize) {
-    if (log && logSize > 0)
-        log[0] = '\0';
-    if (!drawLayer.c.ready)
+int drawCheckPrograms(bool glslEs, std::string* error) {
+    if (!drawLayer.c.ready) {
+        if (error)
+            *error = "the drawing layer is not started";
         return DRAW_PROGRAM_VARIANTS;
+    }
+    char log[CHECK_LOG_SIZE] = "";
     int failed = 0;
     for (int variant = 0; variant < DRAW_PROGRAM_VARIANTS; variant++) {
-        uint32_t program = buildProgram(variant, nullptr, glslEs, failed == 0 ? log : nullptr, logSize);
+        uint32_t program = buildProgram(variant, nullptr, glslEs, failed == 0 ? log : nullptr, sizeof log);
         if (program == 0)
             failed++;
         else
@@ -218,13 +222,15 @@ int drawCheckPrograms(bool glslEs, char* log, int logSize) {
         for (int alpha :
              {0, (int)DRAW_PROGRAM_ALPHA_TEST, DRAW_PROGRAM_ALPHA_TEST | DRAW_PROGRAM_ALPHA_GREATER}) {
             uint32_t program =
-                buildProgram(alpha, c.source.c_str(), glslEs, failed == 0 ? log : nullptr, logSize);
+                buildProgram(alpha, c.source.c_str(), glslEs, failed == 0 ? log : nullptr, sizeof log);
             if (program == 0)
                 failed++;
             else
                 gpuProgramDelete(program);
         }
     }
+    if (failed > 0 && error)
+        *error = log;
     return failed;
 }
 

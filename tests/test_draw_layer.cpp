@@ -84,18 +84,25 @@ TEST(DrawLayerWithoutContext, CallsDoNothingHarmful) {
     const struct {
         const char* name;
         DrawLoadProc load;
+        const char*
+            reason; // what drawInit says; the first entry point the layer asks for where it finds none
     } loaders[] = {
-        {"no loader", nullptr},
-        {"a loader that finds nothing", [](const char*) -> void* { return nullptr; }},
+        {"no loader", nullptr, "no way to find the OpenGL entry points"},
+        {"a loader that finds nothing", [](const char*) -> void* { return nullptr; },
+         "the OpenGL context lacks glActiveTexture"},
         {"a loader that lacks glDrawArrays",
          [](const char* name) -> void* {
              return strcmp(name, "glDrawArrays") == 0 ? nullptr : (void*)&strcmp;
-         }},
+         },
+         "the OpenGL context lacks glDrawArrays"},
     };
     for (const auto& l : loaders) {
         SCOPED_TRACE(l.name);
-        EXPECT_FALSE(drawInit(l.load, SIZE, SIZE));
+        std::string error;
+        EXPECT_FALSE(drawInit(l.load, SIZE, SIZE, &error));
+        EXPECT_EQ(error, l.reason);
         expectCallsDoNothing();
+        EXPECT_FALSE(drawInit(l.load, SIZE, SIZE)); // no room for the reason: the same failure
     }
     drawDeinit();
     expectCallsDoNothing();

@@ -180,8 +180,8 @@ typedef void* (*DrawLoadProc)(const char* name);
 // Starts (or starts again) the layer on the current context: entry points fetched through load,
 // the state record at its defaults, the viewport 0, 0, width, height, clear depth 1, and a new
 // generation, so that handles of earlier starts name nothing. False, the layer not ready, when the
-// context lacks an entry point the layer needs.
-bool drawInit(DrawLoadProc load, int width, int height);
+// context lacks an entry point the layer needs ("the OpenGL context lacks glGenBuffers").
+bool drawInit(DrawLoadProc load, int width, int height, std::string* error = nullptr);
 // Whether the layer is started: drawInit succeeded and drawDeinit has not been called since.
 bool drawReady(void);
 // Forgets the context's entry points and objects; call before the window closes. Safe to call

@@ -103,6 +103,14 @@ TEST_F(ErrorsTest, FailuresNameTheFileAndSayWhyOnceWhetherOrNotTheCallerTakesThe
          "; the music will not play"},
         {"corrupt module", "bad.xm", garbage, loadSong, "cannot load %s (not a module this player knows)",
          "; the music will not play"},
+        {"module for rendering", "bad.mod", garbage,
+         [](const char* p, std::string* e) {
+             TrackerRender* render = soundOpenRender(p, 48000, e);
+             if (render)
+                 trackerRenderClose(render);
+             return render != nullptr;
+         },
+         "cannot load %s (not a module this player knows)", nullptr},
         {"missing song list", "gone.txt", nullptr,
          [](const char* p, std::string* e) { return soundLoadPlaylist(p, e); },
          "cannot read %s (no such file or directory)", nullptr},

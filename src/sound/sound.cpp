@@ -159,12 +159,23 @@ void soundClearPlaylist(void) {
 
 // ---- playback
 
-void soundReportLoad(const char* path, TrackerResult result, const char* missing) {
+// Tells the listener once, on standard error, why the module at path did not load (naming what is
+// missing) or what its decoder warned about; nothing for a clean load or a failure that is not the file's.
+static void reportLoad(const char* path, TrackerResult result, const char* missing) {
     const char* message = trackerLoadMessage();
     if (result == TRACKER_ERR_FILE_NOT_FOUND || result == TRACKER_ERR_FORMAT || result == TRACKER_ERR_MEMORY)
         debugReportFile(path, "cannot load %s (%s); %s", path, message, missing);
     else if (result == TRACKER_OK && message[0])
         debugReportFile(path, "%s: %s; the music may not play as written", path, message);
+}
+
+// The line about a module that did not load: the loader's reason where the file is at fault, the
+// layer's otherwise.
+static std::string loadFailure(const char* path, TrackerResult result) {
+    bool fileFault =
+        result == TRACKER_ERR_FILE_NOT_FOUND || result == TRACKER_ERR_FORMAT || result == TRACKER_ERR_MEMORY;
+    return std::string("cannot load ") + path + " (" +
+           (fileFault ? std::string(trackerLoadMessage()) : resultReason(result)) + ")";
 }
 
 bool soundLoadSong(int index, std::string* error) {
@@ -178,13 +189,20 @@ bool soundLoadSong(int index, std::string* error) {
     const char* file = songs[i].filename ? songs[i].filename : "";
     TrackerResult result = trackerSystemCreateSound(tracker_system, file, &songs[i].sound);
     if (result == TRACKER_OK || !error) {
-        soundReportLoad(file, result, "the music will not play");
+        reportLoad(file, result, "the music will not play");
         return result == TRACKER_OK;
     }
-    bool fileFault =
-        result == TRACKER_ERR_FILE_NOT_FOUND || result == TRACKER_ERR_FORMAT || result == TRACKER_ERR_MEMORY;
-    return fail(error, std::string("cannot load ") + file + " (" +
-                           (fileFault ? std::string(trackerLoadMessage()) : resultReason(result)) + ")");
+    return fail(error, loadFailure(file, result));
+}
+
+TrackerRender* soundOpenRender(const char* path, int sampleRate, std::string* error) {
+    TrackerRender* render = nullptr;
+    TrackerResult result = trackerRenderOpen(path, sampleRate, &render);
+    if (result == TRACKER_OK)
+        reportLoad(path, result, ""); // a warning about a module that loads
+    else
+        fail(error, loadFailure(path ? path : "(no name)", result));
+    return render;
 }
 
 void soundPlaySong(int index) {

@@ -31,11 +31,13 @@ void soundClearPlaylist(void);
 // file cannot be read ("cannot read <path> (<why>)").
 bool soundLoadPlaylist(const char* path, std::string* error = nullptr);
 // Loads the song at index modulo the list size; false on an empty list or when the song does not
-// load, with "cannot load <file> (<why>)" in error, or, when error is null, the soundReportLoad line.
+// load, with "cannot load <file> (<why>)" in error, or, when error is null, that line once on standard
+// error, saying the music will not play. A decoder's warning about a song that loads is told there too.
 bool soundLoadSong(int index, std::string* error = nullptr);
-// Tells the listener once, on standard error, why the module at path did not load (naming what is
-// missing) or what its decoder warned about; nothing for a clean load or a failure that is not the file's.
-void soundReportLoad(const char* path, TrackerResult result, const char* missing);
+// Opens the module file at path for rendering to memory at sampleRate frames per second (offline
+// capture, no playback system needed); null when it does not load, with "cannot load <path> (<why>)"
+// in error. A decoder's warning about a module that loads is told once on standard error.
+TrackerRender* soundOpenRender(const char* path, int sampleRate, std::string* error = nullptr);
 // Plays the song at index modulo the list size from its beginning and makes its caption the one
 // soundGetCaption returns; its play time counts from the show time last handed in. Nothing on an
 // empty list.

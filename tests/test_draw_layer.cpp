@@ -66,7 +66,9 @@ void expectCallsDoNothing() {
     EXPECT_STREQ(drawGetRendererName(), "");
     EXPECT_STREQ(drawGetExtensions(), "");
     EXPECT_EQ(drawTextureCreate(), 0u);
-    EXPECT_EQ(drawShaderCreate("vec4 shade() { return v_color; }\n"), 0u);
+    std::string error;
+    EXPECT_EQ(drawShaderCreate("vec4 shade() { return v_color; }\n", &error), 0u);
+    EXPECT_EQ(error, "the drawing layer is not started");
     uint8_t pixel[4] = {1, 2, 3, 4};
     drawReadPixels(0, 0, 1, 1, DRAW_RGBA, pixel);
     EXPECT_EQ(pixel[0], 1);
@@ -1412,6 +1414,14 @@ TEST_F(DrawLayerTest, CallersShadersDrawWhatTheyCompute) {
     EXPECT_NE(drawShaderCreate("vec4 shade() { return v_color; }\n"), shader);
     EXPECT_EQ(drawShaderCreate("vec4 shade() { return undeclared; }\n"), 0u);
     EXPECT_EQ(drawShaderCreate(nullptr), 0u);
+    // The reason is one line: the compiler's first, naming what it did not know.
+    std::string error;
+    EXPECT_EQ(drawShaderCreate("vec4 shade() { return undeclared; }\n", &error), 0u);
+    EXPECT_EQ(error.rfind("the shader does not compile: ", 0), 0u) << error;
+    EXPECT_NE(error.find("undeclared"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(drawShaderCreate(nullptr, &error), 0u);
+    EXPECT_EQ(error, "no shader text");
 
     // Two texels, nearest: orange opaque on the left, blue at alpha 0.4 on the right.
     const uint8_t texels[8] = {255, 128, 0, 255, 0, 64, 255, 102};

@@ -422,8 +422,9 @@ int drawCheckPrograms(bool glslEs, std::string* error = nullptr);
 // u_texture1 (the textures of the units whose texturing is on) and uniforms of its own; the alpha
 // threshold, blending and depth then act as for any drawing. The text must compile as GLSL 1.20
 // and as GLSL ES 1.00. Returns its number (the same text gives the same number), 0 when it does
-// not compile or the layer is not ready. Numbers stay valid from start to start.
-uint32_t drawShaderCreate(const char* source);
+// not compile or the layer is not ready, with why in error (the compiler's first line for text
+// that does not compile). Numbers stay valid from start to start.
+uint32_t drawShaderCreate(const char* source, std::string* error = nullptr);
 // Fills the triangles and quads that follow with the shader (0: the layer's own colouring);
 // points, lines and glyphs keep the layer's own. Saved by drawPushState.
 void drawUseShader(uint32_t shader);

@@ -234,9 +234,23 @@ int drawCheckPrograms(bool glslEs, std::string* error) {
     return failed;
 }
 
-uint32_t drawShaderCreate(const char* source) {
-    if (!source || !drawLayer.c.ready)
+// Why the caller's shader text does not compile, as one line: the first line of the compiler's log.
+// Built again only to read the log, on the failure path alone.
+static std::string compileFailure(const char* source) {
+    char log[CHECK_LOG_SIZE] = "";
+    uint32_t program = buildProgram(0, source, drawLayer.c.es, log, sizeof log);
+    if (program != 0)
+        gpuProgramDelete(program);
+    std::string first(log, strcspn(log, "\r\n"));
+    return first.empty() ? "the shader does not compile" : "the shader does not compile: " + first;
+}
+
+uint32_t drawShaderCreate(const char* source, std::string* error) {
+    if (!source || !drawLayer.c.ready) {
+        if (error)
+            *error = source ? "the drawing layer is not started" : "no shader text";
         return 0;
+    }
     if (!drawLayer.customShaders)
         drawLayer.customShaders = new std::vector<CustomShader>();
     std::vector<CustomShader>& shaders = *drawLayer.customShaders;
@@ -250,6 +264,8 @@ uint32_t drawShaderCreate(const char* source) {
     uint32_t shader = (uint32_t)shaders.size();
     if (customProgram(shader, 0)->failed) {
         shaders.pop_back();
+        if (error)
+            *error = compileFailure(source);
         return 0;
     }
     return shader;

@@ -2,7 +2,9 @@
 // display, opens the one OpenGL window and its context, reads the window's events, keeps time,
 // finds GL entry points, plays the audio device through a fill callback and rasterises TrueType
 // text. One file implements it per platform (platformSdl.cpp: SDL 1.2 and SDL_ttf on the desktop
-// and, through emscripten's SDL, in a web page); nothing else includes the window system.
+// and, through emscripten's SDL, in a web page); nothing else includes the window system. Calls
+// that can fail return false (or null) and put one line saying what failed and why into their
+// trailing error string, when one is given.
 #pragma once
 
 #include <stddef.h>
@@ -13,9 +15,6 @@
 #include "platform/input.h"
 
 // ---- Display and window
-
-// Calls that can fail return bool (or null) and take a trailing std::string* error (may be null)
-// that receives one printable line saying what failed and why.
 
 // Window options for platformOpenWindow.
 enum {

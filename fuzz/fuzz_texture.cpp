@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("SDL_VIDEODRIVER", "x11", 0);
     windowInit(64, 64, 0);
     // The drawing layer starts on the window's context, as the frame loop starts it.
-    haveContext = windowShow() != -1 && drawInit(windowGetProcAddress, 64, 64);
+    haveContext = windowShow() && drawInit(windowGetProcAddress, 64, 64);
     if (!haveContext)
         fprintf(stderr, "fuzz_texture: no window (no display?); the inputs are only decoded\n");
     return 0;

@@ -19,3 +19,5 @@ foreach(program plovnik-showcase plovnik-draw plovnik-capture plovnik-bench plov
 endforeach()
 target_compile_definitions(test_main PRIVATE PLOVNIK_CMAKE_COMMAND="${CMAKE_COMMAND}"
     PLOVNIK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+# The one way public calls fail, across the modules that read files (pictures, font, music, drawings).
+plovnik_test(test_errors test_errors.cpp)

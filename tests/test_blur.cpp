@@ -180,9 +180,9 @@ TEST(Blur, CopiedAndHandedOverFramesBlurAlike) {
 }
 
 TEST(Blur, ShadersCompileInBothDialects) {
-    char log[1024] = "";
-    EXPECT_EQ(drawCheckPrograms(false, log, sizeof log), 0) << "GLSL 1.20: " << log;
-    EXPECT_EQ(drawCheckPrograms(true, log, sizeof log), 0) << "GLSL ES 1.00: " << log;
+    std::string log;
+    EXPECT_EQ(drawCheckPrograms(false, &log), 0) << "GLSL 1.20: " << log;
+    EXPECT_EQ(drawCheckPrograms(true, &log), 0) << "GLSL ES 1.00: " << log;
 }
 
 TEST(Blur, LeavesTheScreenViewportAndItsBlendingEndsWithItsRun) {

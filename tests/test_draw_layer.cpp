@@ -66,7 +66,9 @@ void expectCallsDoNothing() {
     EXPECT_STREQ(drawGetRendererName(), "");
     EXPECT_STREQ(drawGetExtensions(), "");
     EXPECT_EQ(drawTextureCreate(), 0u);
-    EXPECT_EQ(drawShaderCreate("vec4 shade() { return v_color; }\n"), 0u);
+    std::string error;
+    EXPECT_EQ(drawShaderCreate("vec4 shade() { return v_color; }\n", &error), 0u);
+    EXPECT_EQ(error, "the drawing layer is not started");
     uint8_t pixel[4] = {1, 2, 3, 4};
     drawReadPixels(0, 0, 1, 1, DRAW_RGBA, pixel);
     EXPECT_EQ(pixel[0], 1);
@@ -84,18 +86,25 @@ TEST(DrawLayerWithoutContext, CallsDoNothingHarmful) {
     const struct {
         const char* name;
         DrawLoadProc load;
+        const char*
+            reason; // what drawInit says; the first entry point the layer asks for where it finds none
     } loaders[] = {
-        {"no loader", nullptr},
-        {"a loader that finds nothing", [](const char*) -> void* { return nullptr; }},
+        {"no loader", nullptr, "no way to find the OpenGL entry points"},
+        {"a loader that finds nothing", [](const char*) -> void* { return nullptr; },
+         "the OpenGL context lacks glActiveTexture"},
         {"a loader that lacks glDrawArrays",
          [](const char* name) -> void* {
              return strcmp(name, "glDrawArrays") == 0 ? nullptr : (void*)&strcmp;
-         }},
+         },
+         "the OpenGL context lacks glDrawArrays"},
     };
     for (const auto& l : loaders) {
         SCOPED_TRACE(l.name);
-        EXPECT_FALSE(drawInit(l.load, SIZE, SIZE));
+        std::string error;
+        EXPECT_FALSE(drawInit(l.load, SIZE, SIZE, &error));
+        EXPECT_EQ(error, l.reason);
         expectCallsDoNothing();
+        EXPECT_FALSE(drawInit(l.load, SIZE, SIZE)); // no room for the reason: the same failure
     }
     drawDeinit();
     expectCallsDoNothing();
@@ -1133,14 +1142,14 @@ TEST_F(DrawLayerTest, ProgramsCompileAsGlslAndGlslEsCallersShadersIncluded) {
     ASSERT_NE(drawShaderCreate("uniform vec4 u_tint;\n"
                                "vec4 shade() { return texture2D(u_texture1, v_texcoord1.xy) * u_tint; }\n"),
               0u);
-    char log[1024];
-    EXPECT_EQ(drawCheckPrograms(false, log, sizeof log), 0) << "GLSL 1.20: " << log;
-    EXPECT_EQ(drawCheckPrograms(true, log, sizeof log), 0) << "GLSL ES 1.00: " << log;
+    std::string log;
+    EXPECT_EQ(drawCheckPrograms(false, &log), 0) << "GLSL 1.20: " << log;
+    EXPECT_EQ(drawCheckPrograms(true, &log), 0) << "GLSL ES 1.00: " << log;
     // GLSL 1.20 turns the integer into a float, GLSL ES 1.00 does not: the shader is made, and
     // the check finds it wanting in OpenGL ES, once for each of its three programs.
     ASSERT_NE(drawShaderCreate("vec4 shade() { float one = 1; return vec4(one); }\n"), 0u);
-    EXPECT_EQ(drawCheckPrograms(true, log, sizeof log), 3);
-    EXPECT_NE(log[0], '\0');
+    EXPECT_EQ(drawCheckPrograms(true, &log), 3);
+    EXPECT_NE(log, "");
     EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 }
 
@@ -1405,6 +1414,14 @@ TEST_F(DrawLayerTest, CallersShadersDrawWhatTheyCompute) {
     EXPECT_NE(drawShaderCreate("vec4 shade() { return v_color; }\n"), shader);
     EXPECT_EQ(drawShaderCreate("vec4 shade() { return undeclared; }\n"), 0u);
     EXPECT_EQ(drawShaderCreate(nullptr), 0u);
+    // The reason is one line: the compiler's first, naming what it did not know.
+    std::string error;
+    EXPECT_EQ(drawShaderCreate("vec4 shade() { return undeclared; }\n", &error), 0u);
+    EXPECT_EQ(error.rfind("the shader does not compile: ", 0), 0u) << error;
+    EXPECT_NE(error.find("undeclared"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    EXPECT_EQ(drawShaderCreate(nullptr, &error), 0u);
+    EXPECT_EQ(error, "no shader text");
 
     // Two texels, nearest: orange opaque on the left, blue at alpha 0.4 on the right.
     const uint8_t texels[8] = {255, 128, 0, 255, 0, 64, 255, 102};

@@ -324,9 +324,8 @@ TEST_F(Glow, ShadersCompileInBothDialects) {
     paint = squareFrame;
     benchDrawFrame(1.0);
     for (bool es : {true, false}) {
-        char log[512] = "";
-        EXPECT_EQ(drawCheckPrograms(es, log, sizeof log), 0)
-            << (es ? "GLSL ES 1.00: " : "GLSL 1.20: ") << log;
+        std::string log;
+        EXPECT_EQ(drawCheckPrograms(es, &log), 0) << (es ? "GLSL ES 1.00: " : "GLSL 1.20: ") << log;
     }
 }
 

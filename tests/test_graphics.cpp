@@ -299,9 +299,9 @@ TEST_F(GraphicsTest, GridShadersMatchTheGridDrawnCellByCell) {
     drawTextureDelete(picture);
 
     // The grid shaders compile in both dialects; drawing goes on with the layer's own colouring.
-    char log[512];
-    EXPECT_EQ(drawCheckPrograms(true, log, sizeof log), 0) << log;
-    EXPECT_EQ(drawCheckPrograms(false, log, sizeof log), 0) << log;
+    std::string log;
+    EXPECT_EQ(drawCheckPrograms(true, &log), 0) << log;
+    EXPECT_EQ(drawCheckPrograms(false, &log), 0) << log;
     EXPECT_EQ(drawGetActiveTexture(), 0);
     drawActiveTexture(1);
     EXPECT_FALSE(drawIsEnabled(DRAW_TEXTURE_2D));

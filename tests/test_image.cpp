@@ -277,29 +277,31 @@ TEST(ImageLoadPNG, RefusesBrokenFilesWithoutLeakOrCrash) {
         SCOPED_TRACE(c.file);
         std::string path = fixture(c.file);
         writeBytes(path, c.data.data(), c.data.size());
-        char reason[256] = "unchanged";
-        EXPECT_EQ(imageLoadPNGReason(path.c_str(), reason, sizeof reason), nullptr);
-        EXPECT_STREQ(reason, c.reason);
+        std::string error = "unchanged";
+        EXPECT_EQ(imageLoadPNG(path.c_str(), &error), nullptr);
+        EXPECT_EQ(error, "cannot load " + path + " (" + c.reason + ")");
     }
     // Every failed load closed its file.
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
 
-    char reason[256];
-    EXPECT_EQ(imageLoadPNGReason("data/no/such/picture.png", reason, sizeof reason), nullptr);
-    EXPECT_STREQ(reason, "no such file or directory");
-    EXPECT_EQ(imageLoadPNGReason(PNG_FIXTURE_DIR, reason, sizeof reason), nullptr);
-    EXPECT_STREQ(reason, "is a directory");
+    std::string error;
+    EXPECT_EQ(imageLoadPNG("data/no/such/picture.png", &error), nullptr);
+    EXPECT_EQ(error, "cannot load data/no/such/picture.png (no such file or directory)");
+    EXPECT_EQ(imageLoadPNG(PNG_FIXTURE_DIR, &error), nullptr);
+    EXPECT_EQ(error, std::string("cannot load ") + PNG_FIXTURE_DIR + " (is a directory)");
     // A named pipe with no writer and a device that never ends are refused, not read.
     const std::string pipe = testing::TempDir() + "picture-pipe.png";
     remove(pipe.c_str());
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     for (const char* path : {pipe.c_str(), "/dev/zero"}) {
-        EXPECT_EQ(imageLoadPNGReason(path, reason, sizeof reason), nullptr) << path;
-        EXPECT_STREQ(reason, "not a regular file") << path;
+        EXPECT_EQ(imageLoadPNG(path, &error), nullptr) << path;
+        EXPECT_EQ(error, std::string("cannot load ") + path + " (not a regular file)");
     }
     remove(pipe.c_str());
     EXPECT_EQ(openDescriptors(), descriptorsBefore);
     EXPECT_EQ(imageLoadPNG(nullptr), nullptr);
+    EXPECT_EQ(imageLoadPNG(nullptr, &error), nullptr);
+    EXPECT_EQ(error, "cannot load (no name) (no file name)");
 }
 
 TEST(ImageLoadPNG, RefusesPicturesLargerThanTheBound) {
@@ -319,8 +321,8 @@ TEST(ImageLoadPNG, RefusesPicturesLargerThanTheBound) {
         picture.rows.assign(c.height, std::vector<uint8_t>((c.width + 7) / 8, 0xFF));
         std::string path = fixture("bound_" + name + ".png");
         writePng(path, picture);
-        char reason[256] = "";
-        Image* image = imageLoadPNGReason(path.c_str(), reason, sizeof reason);
+        std::string reason;
+        Image* image = imageLoadPNG(path.c_str(), &reason);
         EXPECT_EQ(image != nullptr, c.loads) << reason;
         if (image) {
             EXPECT_EQ(word(image, (size_t)c.width * c.height - 1), (std::vector<int>{255, 255, 255, 0}));

@@ -101,21 +101,26 @@ TEST_F(IoTest, OnlyRegularFilesOpen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        char reason[128] = "unchanged";
-        FILE* f = ioOpenRegularFile(c.path.c_str(), reason, sizeof reason);
+        std::string reason = "unchanged";
+        FILE* f = ioOpenRegularFile(c.path.c_str(), &reason);
         EXPECT_EQ(f != nullptr, c.reason == nullptr);
         if (f) {
             char bytes[8] = "";
             EXPECT_EQ(fread(bytes, 1, sizeof bytes, f), 5u); // an ordinary, blocking stream
             fclose(f);
         } else {
-            EXPECT_STREQ(reason, c.reason);
+            EXPECT_EQ(reason, c.reason);
         }
+        // Without room for the reason the call fails the same way.
+        FILE* quiet = ioOpenRegularFile(c.path.c_str());
+        EXPECT_EQ(quiet != nullptr, c.reason == nullptr);
+        if (quiet)
+            fclose(quiet);
     }
-    char reason[4] = "";
-    EXPECT_EQ(ioOpenRegularFile(nullptr, reason, sizeof reason), nullptr);
-    EXPECT_EQ(strlen(reason), 3u); // cut to the room given
-    EXPECT_EQ(ioOpenRegularFile(nullptr, nullptr, 0), nullptr);
+    std::string reason;
+    EXPECT_EQ(ioOpenRegularFile(nullptr, &reason), nullptr);
+    EXPECT_EQ(reason, "no file name");
+    EXPECT_EQ(ioOpenRegularFile(nullptr), nullptr);
 }
 
 TEST_F(IoTest, AFolderIsTheShowsDataWhenItHoldsItsMusicOrFont) {

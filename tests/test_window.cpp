@@ -45,7 +45,7 @@ TEST(Window, GeometryCases) {
 
 TEST(Window, CaptionsAreCutNeverOverrun) {
     windowInit(320, 200, 0);
-    ASSERT_EQ(windowShow(), 1);
+    ASSERT_TRUE(windowShow());
     std::string longText(300, 'a');
     windowSetTitle(longText.c_str());
     EXPECT_EQ(std::string(windowGetTitle()), std::string(255, 'a'));
@@ -73,7 +73,7 @@ TEST(Window, CaptionsAreCutNeverOverrun) {
 TEST(Window, ShowMakesAContextAndDeinitEndsIt) {
     windowInit(320, 200, 0);
     unsigned before = windowGetContextGeneration();
-    ASSERT_EQ(windowShow(), 1);
+    ASSERT_TRUE(windowShow());
     unsigned opened = windowGetContextGeneration();
     EXPECT_NE(opened, before);
     EXPECT_EQ(platformWindowIsOpen(), 1);

@@ -607,8 +607,9 @@ static bool writeMusic(const CaptureOptions& o, const std::string& path, const s
     // A time line without music (no music function, or none named) gets a silent sound track.
     const char* file = o.timeline->music ? o.timeline->music() : nullptr;
     TrackerRender* music = nullptr;
-    if (file)
-        soundReportLoad(file, trackerRenderOpen(file, SAMPLE_RATE, &music), "the sound track is silent");
+    std::string why;
+    if (file && !(music = soundOpenRender(file, SAMPLE_RATE, &why)))
+        debugReportFile(file, "%s; the sound track is silent", why.c_str());
     if (music)
         trackerRenderSeek(music, (uint32_t)(o.from * 1000.0));
     bool ok = true;

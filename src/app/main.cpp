@@ -294,23 +294,26 @@ void mainReportError(const MainProgram* program, const std::string& error) {
 }
 
 // Without a display, the line says so and names the way to run the program without one.
-static void reportNoDisplay(const char* programName) {
-    fprintf(stderr, "%s: no display found (%s); \"xvfb-run -a %s ...\" runs the program without one\n",
-            programName, windowGetDisplayProblem(), programName);
+static void reportNoDisplay(const char* programName, const std::string& why) {
+    fprintf(stderr, "%s: %s; \"xvfb-run -a %s ...\" runs the program without one\n", programName, why.c_str(),
+            programName);
 }
 
-// The one failure a viewer must hear about: without a window there is nothing to see.
-static void reportNoWindow(const char* programName) {
-    if (windowGetDisplayProblem()[0])
-        reportNoDisplay(programName);
+// The one failure a viewer must hear about: without a window there is nothing to see. Where the
+// display is what is missing, the line also says how to run without one.
+static void reportNoWindow(const char* programName, const std::string& why) {
+    std::string display;
+    if (!windowOpenDisplay(&display))
+        reportNoDisplay(programName, display);
     else
-        fprintf(stderr, "%s: cannot open the window: %s\n", programName, platformGetError());
+        fprintf(stderr, "%s: %s\n", programName, why.c_str());
 }
 
 bool mainCheckDisplay(const char* programName) {
-    if (windowOpenDisplay() == 1)
+    std::string why;
+    if (windowOpenDisplay(&why))
         return true;
-    reportNoDisplay(programName);
+    reportNoDisplay(programName, why);
     return false;
 }
 
@@ -353,8 +356,9 @@ static bool openWindow(const Timeline* timeline, const MainSettings* settings, c
     shareTime(timerGetTime());
     debugSetProgramName(programName); // the scenes' data file reports name the program
     windowInit(settings->width, settings->height, settings->fullscreen);
-    if (windowShow() == -1) {
-        reportNoWindow(programName);
+    std::string why;
+    if (!windowShow(&why)) {
+        reportNoWindow(programName, why);
         platformShutdown();
         return false;
     }
@@ -616,8 +620,9 @@ bool mainStart(int argc, char** argv, const Timeline* timeline, const MainProgra
         return openShow();
     // The dialog starts the audio system too; a missing device is told once, when the music starts.
     trackerQuietOutputLibraries();
-    if (!menuOpen()) {
-        reportNoWindow(programName);
+    std::string why;
+    if (!menuOpen(&why)) {
+        reportNoWindow(programName, why);
         platformShutdown();
         return endRun(1);
     }

@@ -51,7 +51,7 @@ void windowInit(int width, int height, int fullScreen) {
     screenPositionY = height == windowScreenAreaHeight ? 0 : (int)((height - windowScreenAreaHeight) * 0.5);
     screenPositionX = width == windowScreenAreaWidth ? 0 : (int)((width - windowScreenAreaWidth) * 0.5);
     fullscreen = (unsigned char)(fullScreen != 0);
-    // A failure here shows up as a failed windowShow, and windowGetDisplayProblem says why.
+    // A failure here shows up as a failed windowShow, which tries again and says why.
     windowOpenDisplay();
 }
 
@@ -91,16 +91,15 @@ int windowIsFullscreen(void) {
 
 // ---- The window itself
 
-int windowOpenDisplay(void) {
-    return platformOpenDisplay();
+bool windowOpenDisplay(std::string* error) {
+    return platformOpenDisplay(error);
 }
 
-const char* windowGetDisplayProblem(void) {
-    return platformGetDisplayProblem();
-}
-
-int windowShow(void) {
-    return platformOpenWindow(windowWidth, windowHeight, fullscreen ? PLATFORM_WINDOW_FULLSCREEN : 0);
+bool windowShow(std::string* error) {
+    // Without a display the reason is the display's, not the window's.
+    if (!platformOpenDisplay(error))
+        return false;
+    return platformOpenWindow(windowWidth, windowHeight, fullscreen ? PLATFORM_WINDOW_FULLSCREEN : 0, error);
 }
 
 void windowSwapBuffers(void) {

@@ -3,6 +3,8 @@
 // opened and shown through the platform.
 #pragma once
 
+#include <string>
+
 // Sets the screen to 1280 x 720, records the window size and mode, places the viewport and starts
 // the display (the window opens with windowShow).
 void windowInit(int width, int height, int fullScreen);
@@ -33,13 +35,13 @@ int getScreenPowerOfTwoSize(void);
 // 1 when the window was asked for full screen, else 0.
 int windowIsFullscreen(void);
 
-// Starts the display: on the desktop the X11 driver unless SDL_VIDEODRIVER names another. 1 on
-// success (or when started already), -1 when there is no display; windowGetDisplayProblem says why.
-int windowOpenDisplay(void);
-// Why windowOpenDisplay found no display ("DISPLAY is not set"), or "" after it found one.
-const char* windowGetDisplayProblem(void);
-// Opens the window at the window size and mode: 1 on success, -1 when the platform gives none.
-int windowShow(void);
+// Starts the display: on the desktop the X11 driver unless SDL_VIDEODRIVER names another. True on
+// success (or when started already); false when there is none, error then saying why ("no display
+// found (DISPLAY is not set)").
+bool windowOpenDisplay(std::string* error = nullptr);
+// Opens the window at the window size and mode (starting the display first if it is not yet);
+// false, with why in error, when there is no display or the platform gives no window.
+bool windowShow(std::string* error = nullptr);
 // Shows the frame drawn in the back buffer. In a browser it then hands control back to the page
 // until its next animation frame, the only way a page shows what was drawn and reads its input.
 void windowSwapBuffers(void);

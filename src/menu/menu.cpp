@@ -493,12 +493,13 @@ static void menu_release(int pressed) {
     gui_mouse_event.handled = 0;
 }
 
-int menuOpen(void) {
+bool menuOpen(std::string* error) {
     // The audio system starts with the display; a machine without sound still gets the dialog.
+    // Without a display the window's failure below says so.
     platformOpenDisplay();
     platformAudioStart();
     windowSetTitle(MENU_CAPTION);
-    int opened = platformOpenWindow(MENU_WIDTH, MENU_HEIGHT, PLATFORM_WINDOW_CENTRED);
+    bool opened = platformOpenWindow(MENU_WIDTH, MENU_HEIGHT, PLATFORM_WINDOW_CENTRED, error);
 
     gui_mouse_event.handled = 0;
     gui_mouse_event.x = 0;
@@ -509,15 +510,15 @@ int menuOpen(void) {
     menu_event = PlatformEvent();
     menu_drawn = 0;
 
-    if (opened != 1) {
+    if (!opened) {
         // No dialog can be shown, so no choice was made: read as "Die" rather than starting the show.
         menu_component[MENU_DIE_BUTTON].value = 1;
         menu_done = 1;
-        return 0;
+        return false;
     }
     drawInit(windowGetProcAddress, MENU_WIDTH, MENU_HEIGHT); // the dialog's window has a context of its own
     gui_font_init();
-    return 1;
+    return true;
 }
 
 // Acts on the event of the frame: the one polled now, or the last one again when none came.

@@ -3,6 +3,8 @@
 // its window.
 #pragma once
 
+#include <string>
+
 // Widget kinds (GuiComponent::type); codes above GUI_DRAG_BUTTON behave like GUI_NONE.
 constexpr int GUI_NONE = 0;
 constexpr int GUI_BUTTON = 1;
@@ -102,9 +104,9 @@ enum MenuState {
     MENU_QUIT,    // the viewer quit ("Die", Escape, closing the window) or the window never opened
 };
 
-// Opens the dialog's window and sets its widgets up; 1 when it opened, 0 when it could not (the
-// "Die" button then reads as pressed and menuFrame says MENU_QUIT).
-int menuOpen(void);
+// Opens the dialog's window and sets its widgets up; false, with why in error, when it could not
+// (the "Die" button then reads as pressed and menuFrame says MENU_QUIT).
+bool menuOpen(std::string* error = nullptr);
 // One frame of the dialog: acts on the event that came while the last frame was shown, then, unless
 // a choice was made, draws the next frame into the back buffer for the caller to show. Never blocks.
 MenuState menuFrame(void);

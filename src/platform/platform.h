@@ -2,11 +2,15 @@
 // display, opens the one OpenGL window and its context, reads the window's events, keeps time,
 // finds GL entry points, plays the audio device through a fill callback and rasterises TrueType
 // text. One file implements it per platform (platformSdl.cpp: SDL 1.2 and SDL_ttf on the desktop
-// and, through emscripten's SDL, in a web page); nothing else includes the window system.
+// and, through emscripten's SDL, in a web page); nothing else includes the window system. Calls
+// that can fail return false (or null) and put one line saying what failed and why into their
+// trailing error string, when one is given.
 #pragma once
 
 #include <stddef.h>
 #include <stdint.h>
+
+#include <string>
 
 #include "platform/input.h"
 
@@ -20,14 +24,12 @@ enum {
 };
 
 // Starts the display: on the desktop the X11 driver unless SDL_VIDEODRIVER names another, so SDL
-// never falls back to drawing in the terminal. 1 on success (or when started already), -1 when
-// there is no display; platformGetDisplayProblem then says why.
-int platformOpenDisplay(void);
-// Why platformOpenDisplay found no display ("DISPLAY is not set"), or "" after it found one.
-const char* platformGetDisplayProblem(void);
+// never falls back to drawing in the terminal. True on success (or when started already); false
+// when there is no display ("no display found (DISPLAY is not set)").
+bool platformOpenDisplay(std::string* error = nullptr);
 // Opens the one OpenGL window (or makes it anew) at the size in pixels with PLATFORM_WINDOW_* options;
-// 1 on success, -1 when the system gives no window (platformGetError says why).
-int platformOpenWindow(int width, int height, unsigned options);
+// false when the system gives no window ("cannot open the window: ...").
+bool platformOpenWindow(int width, int height, unsigned options, std::string* error = nullptr);
 // 1 while an OpenGL window, and so a current context, is open; else 0.
 int platformWindowIsOpen(void);
 // A number that changes whenever the OpenGL context is made anew or ended, for caches of GL objects.
@@ -41,8 +43,6 @@ void platformSetCaption(const char* caption);
 void* platformGetProcAddress(const char* name);
 // Closes the window and stops everything the platform started (display, audio); safe to call twice.
 void platformShutdown(void);
-// The platform's last error text ("" when none).
-const char* platformGetError(void);
 
 // ---- Events
 
@@ -87,15 +87,16 @@ void platformDelay(uint32_t ms);
 // the audio thread; whatever it reads is changed by others only between platformAudioLock and Unlock.
 typedef void (*PlatformAudioFill)(void* user, uint8_t* stream, int bytes);
 
-// Starts the audio system (no device opened yet): 0 on success, -1 when there is none.
-int platformAudioStart(void);
+// Starts the audio system (no device opened yet); false when there is none.
+bool platformAudioStart(std::string* error = nullptr);
 // Stops the audio system, closing the device when it is open.
 void platformAudioStop(void);
 // 1 while the audio system is started (platformShutdown stops it), else 0.
 int platformAudioIsStarted(void);
 // Opens the device at rate frames per second, channels channels and a buffer of frames frames,
-// filled by fill; paused until platformAudioPause(0). 0 on success, -1 when it will not open.
-int platformAudioOpen(int rate, int channels, int frames, PlatformAudioFill fill, void* user);
+// filled by fill; paused until platformAudioPause(0). False when it will not open.
+bool platformAudioOpen(int rate, int channels, int frames, PlatformAudioFill fill, void* user,
+                       std::string* error = nullptr);
 // Pauses (1) or resumes (0) the device's playback.
 void platformAudioPause(int paused);
 // Keeps the fill callback from running until platformAudioUnlock.
@@ -117,21 +118,22 @@ struct PlatformTextImage {
     uint32_t* pixels;  // width * height pixels, row after row; null when nothing was rendered
 };
 
-// Starts the rasteriser (calls nest); 0 on success, -1 when it will not start (platformGetError says why).
-int platformFontStart(void);
+// Starts the rasteriser (calls nest); false when it will not start ("SDL_ttf will not start: ...").
+bool platformFontStart(std::string* error = nullptr);
 // Stops the rasteriser once every start has been matched.
 void platformFontStop(void);
 // Opens a font from size bytes at data at the point size; the bytes must outlive the font. Null
-// when they are not a font the rasteriser can read.
-PlatformFont* platformFontOpen(const void* data, size_t size, int pointSize);
+// when they are not a font the rasteriser can read ("not a font SDL_ttf can read").
+PlatformFont* platformFontOpen(const void* data, size_t size, int pointSize, std::string* error = nullptr);
 // Closes a font; null is ignored.
 void platformFontClose(PlatformFont* font);
 // The font's line height in pixels.
 int platformFontHeight(const PlatformFont* font);
 // The font's ascent (baseline to the top of the line) in pixels.
 int platformFontAscent(const PlatformFont* font);
-// Measures a line of Latin-1 text in pixels: 0 on success, -1 when it cannot be measured.
-int platformFontTextSize(PlatformFont* font, const char* text, int* width, int* height);
+// Measures a line of Latin-1 text in pixels; false when it cannot be measured.
+bool platformFontTextSize(PlatformFont* font, const char* text, int* width, int* height,
+                          std::string* error = nullptr);
 // Renders a line of Latin-1 text in white, blended on a transparent image as wide as the text
 // measures and as high as the font's line; true with the image filled, false when nothing came out.
 bool platformFontRender(PlatformFont* font, const char* text, PlatformTextImage* image);

@@ -13,26 +13,29 @@
 #include "platform/platformWeb.h"
 #endif
 
-static const int PROBLEM_SIZE = 160; // platformGetDisplayProblem's text, including the terminator
-
 static struct {
     SDL_Surface* screen; // the window's surface; null while no window is open
     // Counts the OpenGL contexts made and ended: SDL makes a new context with every video mode and
     // ends it with SDL_Quit, and names of GL objects from an ended context mean nothing in the next.
     unsigned contextGeneration;
-    char displayProblem[PROBLEM_SIZE]; // why the last platformOpenDisplay found no display
 } s;
 
 // SDL reads the window's placement from the environment, and the entry keeps pointing at this
 // buffer, so it must live for the whole program.
 static char centredWindowEnv[] = "SDL_VIDEO_CENTERED=1";
 
+// Puts line into *error when the caller asked for it; false, for returning the failure at once.
+static bool fail(std::string* error, const std::string& line) {
+    if (error)
+        *error = line;
+    return false;
+}
+
 // ---- Display and window
 
-int platformOpenDisplay(void) {
-    s.displayProblem[0] = '\0';
+bool platformOpenDisplay(std::string* error) {
     if (SDL_WasInit(SDL_INIT_VIDEO))
-        return 1;
+        return true;
 #ifndef __EMSCRIPTEN__
     // Only X11 gives SDL 1.2 an OpenGL window here. Left to itself, SDL tries its other drivers in
     // turn when X11 has no display, down to the text-mode ones, which write escape codes into the
@@ -40,27 +43,24 @@ int platformOpenDisplay(void) {
     setenv("SDL_VIDEODRIVER", "x11", 0);
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-        return 1;
+        return true;
+    std::string problem;
 #ifndef __EMSCRIPTEN__
     const char* driver = getenv("SDL_VIDEODRIVER");
     const char* display = getenv("DISPLAY");
     if (driver && strcmp(driver, "x11") != 0)
-        snprintf(s.displayProblem, sizeof s.displayProblem, "SDL_VIDEODRIVER=%s: %s", driver, SDL_GetError());
+        problem = std::string("SDL_VIDEODRIVER=") + driver + ": " + SDL_GetError();
     else if (!display || !*display)
-        snprintf(s.displayProblem, sizeof s.displayProblem, "DISPLAY is not set");
+        problem = "DISPLAY is not set";
     else
-        snprintf(s.displayProblem, sizeof s.displayProblem, "DISPLAY=%s cannot be opened", display);
+        problem = std::string("DISPLAY=") + display + " cannot be opened";
 #else
-    snprintf(s.displayProblem, sizeof s.displayProblem, "%s", SDL_GetError());
+    problem = SDL_GetError();
 #endif
-    return -1;
+    return fail(error, "no display found (" + problem + ")");
 }
 
-const char* platformGetDisplayProblem(void) {
-    return s.displayProblem;
-}
-
-int platformOpenWindow(int width, int height, unsigned options) {
+bool platformOpenWindow(int width, int height, unsigned options, std::string* error) {
     if (options & PLATFORM_WINDOW_CENTRED)
         putenv(centredWindowEnv);
     uint32_t flags = SDL_OPENGL;
@@ -73,7 +73,7 @@ int platformOpenWindow(int width, int height, unsigned options) {
     if (s.screen && (flags & SDL_FULLSCREEN))
         platformWebRequestFullscreen();
 #endif
-    return s.screen ? 1 : -1;
+    return s.screen ? true : fail(error, std::string("cannot open the window: ") + SDL_GetError());
 }
 
 int platformWindowIsOpen(void) {
@@ -108,10 +108,6 @@ void platformShutdown(void) {
     SDL_Quit();
     s.screen = nullptr;
     s.contextGeneration++;
-}
-
-const char* platformGetError(void) {
-    return SDL_GetError();
 }
 
 // ---- Events
@@ -203,8 +199,10 @@ void platformDelay(uint32_t ms) {
 
 // ---- Audio device
 
-int platformAudioStart(void) {
-    return SDL_InitSubSystem(SDL_INIT_AUDIO) < 0 ? -1 : 0;
+bool platformAudioStart(std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0)
+        return fail(error, std::string("no audio system: ") + SDL_GetError());
+    return true;
 }
 
 void platformAudioStop(void) {
@@ -215,7 +213,8 @@ int platformAudioIsStarted(void) {
     return SDL_WasInit(SDL_INIT_AUDIO) ? 1 : 0;
 }
 
-int platformAudioOpen(int rate, int channels, int frames, PlatformAudioFill fill, void* user) {
+bool platformAudioOpen(int rate, int channels, int frames, PlatformAudioFill fill, void* user,
+                       std::string* error) {
     SDL_AudioSpec wanted;
     memset(&wanted, 0, sizeof wanted);
     wanted.freq = rate;
@@ -225,7 +224,9 @@ int platformAudioOpen(int rate, int channels, int frames, PlatformAudioFill fill
     wanted.callback = fill;
     wanted.userdata = user;
     // No obtained format is asked back: SDL converts to whatever the device takes.
-    return SDL_OpenAudio(&wanted, nullptr) < 0 ? -1 : 0;
+    if (SDL_OpenAudio(&wanted, nullptr) < 0)
+        return fail(error, std::string("cannot open the sound device: ") + SDL_GetError());
+    return true;
 }
 
 void platformAudioPause(int paused) {
@@ -251,19 +252,23 @@ static TTF_Font* ttfOf(const PlatformFont* font) {
     return (TTF_Font*)font;
 }
 
-int platformFontStart(void) {
-    return TTF_Init() != 0 ? -1 : 0;
+bool platformFontStart(std::string* error) {
+    if (TTF_Init() != 0)
+        return fail(error, std::string("SDL_ttf will not start: ") + SDL_GetError());
+    return true;
 }
 
 void platformFontStop(void) {
     TTF_Quit();
 }
 
-PlatformFont* platformFontOpen(const void* data, size_t size, int pointSize) {
-    if (!data || size == 0 || size > (size_t)INT32_MAX)
-        return nullptr;
-    SDL_RWops* stream = SDL_RWFromConstMem(data, (int)size);
-    return stream ? (PlatformFont*)TTF_OpenFontRW(stream, 1, pointSize) : nullptr;
+PlatformFont* platformFontOpen(const void* data, size_t size, int pointSize, std::string* error) {
+    SDL_RWops* stream =
+        data && size > 0 && size <= (size_t)INT32_MAX ? SDL_RWFromConstMem(data, (int)size) : nullptr;
+    PlatformFont* font = stream ? (PlatformFont*)TTF_OpenFontRW(stream, 1, pointSize) : nullptr;
+    if (!font)
+        fail(error, "not a font SDL_ttf can read");
+    return font;
 }
 
 void platformFontClose(PlatformFont* font) {
@@ -279,8 +284,10 @@ int platformFontAscent(const PlatformFont* font) {
     return TTF_FontAscent(ttfOf(font));
 }
 
-int platformFontTextSize(PlatformFont* font, const char* text, int* width, int* height) {
-    return TTF_SizeText(ttfOf(font), text, width, height) != 0 ? -1 : 0;
+bool platformFontTextSize(PlatformFont* font, const char* text, int* width, int* height, std::string* error) {
+    if (TTF_SizeText(ttfOf(font), text, width, height) != 0)
+        return fail(error, std::string("cannot measure the text: ") + SDL_GetError());
+    return true;
 }
 
 // One channel of a pixel, by the surface's mask and shift.

@@ -21,6 +21,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 // ---- Enumerations
 
 // What drawBegin's vertices make. Quads become two triangles each.
@@ -183,8 +185,8 @@ typedef void* (*DrawLoadProc)(const char* name);
 // Starts (or starts again) the layer on the current context: entry points fetched through load,
 // the state record at its defaults, the viewport 0, 0, width, height, clear depth 1, and a new
 // generation, so that handles of earlier starts name nothing. False, the layer not ready, when the
-// context lacks an entry point the layer needs.
-bool drawInit(DrawLoadProc load, int width, int height);
+// context lacks an entry point the layer needs ("the OpenGL context lacks glGenBuffers").
+bool drawInit(DrawLoadProc load, int width, int height, std::string* error = nullptr);
 // Whether the layer is started: drawInit succeeded and drawDeinit has not been called since.
 bool drawReady(void);
 // Forgets the context's entry points and objects; call before the window closes. Safe to call
@@ -415,8 +417,8 @@ void drawTargetDelete(DrawTarget* target);
 
 // Compiles and links every shader program of the layer, callers' shaders made so far included, in
 // one dialect (GLSL ES 1.00, or GLSL 1.20) and returns how many failed, with the first failure's
-// log in log.
-int drawCheckPrograms(bool glslEs, char* log, int logSize);
+// log in error.
+int drawCheckPrograms(bool glslEs, std::string* error = nullptr);
 
 // ---- Shaders of the caller's own
 
@@ -425,8 +427,9 @@ int drawCheckPrograms(bool glslEs, char* log, int logSize);
 // u_texture1 (the textures of the units whose texturing is on) and uniforms of its own; the alpha
 // threshold, blending and depth then act as for any drawing. The text must compile as GLSL 1.20
 // and as GLSL ES 1.00. Returns its number (the same text gives the same number), 0 when it does
-// not compile or the layer is not ready. Numbers stay valid from start to start.
-uint32_t drawShaderCreate(const char* source);
+// not compile or the layer is not ready, with why in error (the compiler's first line for text
+// that does not compile). Numbers stay valid from start to start.
+uint32_t drawShaderCreate(const char* source, std::string* error = nullptr);
 // Fills the triangles and quads that follow with the shader (0: the layer's own colouring);
 // points, lines and glyphs keep the layer's own. Saved by drawPushState.
 void drawUseShader(uint32_t shader);

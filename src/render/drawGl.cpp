@@ -46,13 +46,16 @@ static GLenum layoutOf(DrawFormat format) {
 
 // ---- Life
 
-bool gpuLoad(DrawLoadProc load) {
+bool gpuLoad(DrawLoadProc load, const char** missing) {
     es = GpuEntryPoints{};
+    *missing = nullptr;
     if (!load)
         return false;
     bool complete = true;
 #define ES2_FETCH(ret, name, params)                                                                         \
     es.name = (ret(GPU_APIENTRY*) params)load("gl" #name);                                                   \
+    if (complete && !es.name)                                                                                \
+        *missing = "gl" #name;                                                                               \
     complete = complete && es.name;
     ES2_ENTRY_POINTS(ES2_FETCH)
 #undef ES2_FETCH

@@ -446,8 +446,9 @@ void drawRemoveTexture(uint32_t texture);
 
 // ---- drawGl.cpp: the only calls into OpenGL
 
-// Fetches every entry point through load; false when one is missing.
-bool gpuLoad(DrawLoadProc load);
+// Fetches every entry point through load; false when one is missing, named in *missing (null when
+// load itself is).
+bool gpuLoad(DrawLoadProc load, const char** missing);
 // Sets the context up for the layer: the streaming buffer, point sizes from shaders, depth clear 1,
 // the viewport; the buffer's name, whether the context speaks OpenGL ES.
 void gpuStart(int width, int height, uint32_t* buffer, bool* es);

@@ -8,6 +8,8 @@
 
 #define COUNT(table) ((int)(sizeof(table) / sizeof((table)[0])))
 
+static const int CHECK_LOG_SIZE = 8192; // bytes of the first failure's log drawCheckPrograms hands back
+
 // One shader text for every program and both dialects: each program is this text behind a
 // #version line and the #defines of its variant bits.
 static const char* const VERTEX_SHADER =
@@ -200,14 +202,16 @@ Program* drawProgramFor(const BatchKey& key) {
 
 // ---- Public functions
 
-int drawCheckPrograms(bool glslEs, char* log, int logSize) {
-    if (log && logSize > 0)
-        log[0] = '\0';
-    if (!drawLayer.c.ready)
+int drawCheckPrograms(bool glslEs, std::string* error) {
+    if (!drawLayer.c.ready) {
+        if (error)
+            *error = "the drawing layer is not started";
         return DRAW_PROGRAM_VARIANTS;
+    }
+    char log[CHECK_LOG_SIZE] = "";
     int failed = 0;
     for (int variant = 0; variant < DRAW_PROGRAM_VARIANTS; variant++) {
-        uint32_t program = buildProgram(variant, nullptr, glslEs, failed == 0 ? log : nullptr, logSize);
+        uint32_t program = buildProgram(variant, nullptr, glslEs, failed == 0 ? log : nullptr, sizeof log);
         if (program == 0)
             failed++;
         else
@@ -218,19 +222,35 @@ int drawCheckPrograms(bool glslEs, char* log, int logSize) {
         for (int alpha :
              {0, (int)DRAW_PROGRAM_ALPHA_TEST, DRAW_PROGRAM_ALPHA_TEST | DRAW_PROGRAM_ALPHA_GREATER}) {
             uint32_t program =
-                buildProgram(alpha, c.source.c_str(), glslEs, failed == 0 ? log : nullptr, logSize);
+                buildProgram(alpha, c.source.c_str(), glslEs, failed == 0 ? log : nullptr, sizeof log);
             if (program == 0)
                 failed++;
             else
                 gpuProgramDelete(program);
         }
     }
+    if (failed > 0 && error)
+        *error = log;
     return failed;
 }
 
-uint32_t drawShaderCreate(const char* source) {
-    if (!source || !drawLayer.c.ready)
+// Why the caller's shader text does not compile, as one line: the first line of the compiler's log.
+// Built again only to read the log, on the failure path alone.
+static std::string compileFailure(const char* source) {
+    char log[CHECK_LOG_SIZE] = "";
+    uint32_t program = buildProgram(0, source, drawLayer.c.es, log, sizeof log);
+    if (program != 0)
+        gpuProgramDelete(program);
+    std::string first(log, strcspn(log, "\r\n"));
+    return first.empty() ? "the shader does not compile" : "the shader does not compile: " + first;
+}
+
+uint32_t drawShaderCreate(const char* source, std::string* error) {
+    if (!source || !drawLayer.c.ready) {
+        if (error)
+            *error = source ? "the drawing layer is not started" : "no shader text";
         return 0;
+    }
     if (!drawLayer.customShaders)
         drawLayer.customShaders = new std::vector<CustomShader>();
     std::vector<CustomShader>& shaders = *drawLayer.customShaders;
@@ -244,6 +264,8 @@ uint32_t drawShaderCreate(const char* source) {
     uint32_t shader = (uint32_t)shaders.size();
     if (customProgram(shader, 0)->failed) {
         shaders.pop_back();
+        if (error)
+            *error = compileFailure(source);
         return 0;
     }
     return shader;

@@ -35,7 +35,7 @@ float drawClamp01(float v) {
 
 // ---- Life
 
-bool drawInit(DrawLoadProc load, int width, int height) {
+bool drawInit(DrawLoadProc load, int width, int height, std::string* error) {
     // Objects of the last start are forgotten, not deleted: its context may have ended with its
     // window. A new generation makes every handle of it stale.
     drawLayer.c = DrawContext{};
@@ -43,8 +43,13 @@ bool drawInit(DrawLoadProc load, int width, int height) {
     do
         drawLayer.generation++;
     while (drawLayer.generation % DRAW_HANDLE_GENERATIONS == 0);
-    if (!gpuLoad(load))
+    const char* missing = nullptr;
+    if (!gpuLoad(load, &missing)) {
+        if (error)
+            *error = missing ? std::string("the OpenGL context lacks ") + missing
+                             : std::string("no way to find the OpenGL entry points");
         return false;
+    }
     drawLayer.load = load;
     DrawContext& c = drawLayer.c;
     c.viewport[2] = width > 0 ? width : 0;

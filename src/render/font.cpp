@@ -15,6 +15,7 @@
 #include <sys/stat.h> // the font file's size, to read it whole
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/debugPrint.h"
@@ -147,10 +148,10 @@ static bool renderTextIn(PlatformFont* f, const char* text, PlatformTextImage* i
     // The image is as wide as the text measures and as high as the font's line. Text too wide
     // for an image is the line's doing, not the font's, and other sizes may still draw it.
     int width = 0, height = 0;
-    int sized = platformFontTextSize(f, text, &width, &height);
-    if (sized == 0 && width > MAX_TEXT_SIDE)
+    bool sized = platformFontTextSize(f, text, &width, &height);
+    if (sized && width > MAX_TEXT_SIDE)
         return false;
-    bool rendered = sized == 0 && width > 0 && platformFontRender(f, text, image);
+    bool rendered = sized && width > 0 && platformFontRender(f, text, image);
     // Without an image at the font's own size the points draw nothing either; at another size the
     // caller falls back to the font's own, so only an image with nothing on it counts there.
     if (!blankLineSeen && (rendered ? !anyPixelCovered(image) : f == font))
@@ -273,7 +274,7 @@ static bool makeLitTexture(CachedText* c, const PlatformTextImage* surface, int 
 static bool makeCachedText(CachedText* c, const char* text, bool smooth, int pointSize) {
     PlatformFont* f = fontAtSize(pointSize);
     int width = 0, height = 0;
-    if (!font || !f || platformFontTextSize(font, text, &width, &height) != 0)
+    if (!font || !f || !platformFontTextSize(font, text, &width, &height))
         return false;
     PlatformTextImage surface;
     if (!renderTextIn(f, text, &surface))
@@ -434,25 +435,32 @@ static bool quadMatchesPoints(float originX, float originY, int* windowX, int* w
 
 // ---- Font life cycle
 
-// Starts the rasteriser (once) after closing any open font; false when it will not start.
-static bool startTtf(void) {
+// Starts the rasteriser (once) after closing any open font; false, with why in reason, when it will
+// not start.
+static bool startTtf(std::string* reason) {
     fontDeinit();
-    if (platformFontStart() != 0)
+    if (!platformFontStart(reason))
         return false;
     ttfStarted = true;
     return true;
 }
 
+// The system's words for an errno value, as they stand inside a report.
+static std::string systemReason(int error) {
+    char reason[128];
+    debugSystemReason(error, reason, sizeof reason);
+    return reason;
+}
+
 // Reads the whole open (regular) font file into fontData; false when it cannot, with the reason in reason.
-static bool keepFontFile(FILE* file, char* reason, size_t reasonSize) {
+static bool keepFontFile(FILE* file, std::string* reason) {
     struct stat info;
     if (fstat(fileno(file), &info) != 0) {
-        debugSystemReason(errno, reason, reasonSize);
+        *reason = systemReason(errno);
         return false;
     }
     if (info.st_size == 0 || (unsigned long long)info.st_size > MAX_FONT_FILE) {
-        snprintf(reason, reasonSize, "%s",
-                 info.st_size == 0 ? "the file is empty" : "larger than any font this show draws");
+        *reason = info.st_size == 0 ? "the file is empty" : "larger than any font this show draws";
         return false;
     }
     size_t size = (size_t)info.st_size;
@@ -464,63 +472,87 @@ static bool keepFontFile(FILE* file, char* reason, size_t reasonSize) {
     }
     free(fontData);
     fontData = NULL;
-    debugSystemReason(errno ? errno : EIO, reason, reasonSize);
+    *reason = systemReason(errno ? errno : EIO);
     return false;
 }
 
-void fontInitPath(const char* path) {
-    bool started = startTtf();
-    if (!path)
-        return;
-    snprintf(fontFile, sizeof fontFile, "%s", path);
-    if (!started) {
-        debugReportFile(path, "cannot load %s (SDL_ttf will not start: %s); the text will not be drawn", path,
-                        platformGetError());
-        return;
-    }
-    // A missing or unreadable file leaves the font null; every drawing call then draws nothing, and
-    // the viewer is told once why the text is missing. The file is tried first for the system's
-    // reason; a named pipe or a device in its place is refused rather than waited on.
-    char reason[128];
-    FILE* file = ioOpenRegularFile(path, reason, sizeof reason);
-    if (!file) {
-        debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, reason);
-        return;
-    }
+// Reads the font file at path and opens it at the font's own size; false, with the reason (which the
+// caller puts beside the file's name) in reason.
+static bool loadFontFile(const char* path, std::string* reason) {
+    // The file is tried first for the system's reason; a named pipe or a device in its place is
+    // refused rather than waited on.
+    FILE* file = ioOpenRegularFile(path, reason);
+    if (!file)
+        return false;
     // The bytes are kept: text drawn larger or smaller opens the font again at other sizes.
-    bool kept = keepFontFile(file, reason, sizeof reason);
+    bool kept = keepFontFile(file, reason);
     fclose(file);
-    if (!kept) {
-        debugReportFile(path, "cannot load %s (%s); the text will not be drawn", path, reason);
-        return;
-    }
-    font = platformFontOpen(fontData, fontDataSize, FONT_POINT_SIZE);
-    if (!font) {
-        debugReportFile(path, "cannot load %s (not a font SDL_ttf can read); the text will not be drawn",
-                        path);
-    } else if (!fontSizesUsable(font, FONT_POINT_SIZE)) {
+    if (!kept)
+        return false;
+    font = platformFontOpen(fontData, fontDataSize, FONT_POINT_SIZE, reason);
+    if (!font)
+        return false;
+    if (!fontSizesUsable(font, FONT_POINT_SIZE)) {
         platformFontClose(font);
         font = NULL;
-        debugReportFile(path, "cannot load %s (its line height is out of range); the text will not be drawn",
-                        path);
+        *reason = "its line height is out of range";
+        return false;
     }
+    return true;
 }
 
-bool fontInitMemory(const void* data, size_t size) {
-    if (!startTtf() || !data || size == 0 || size > INT32_MAX)
+bool fontInitPath(const char* path, std::string* error) {
+    std::string reason;
+    bool started = startTtf(&reason);
+    if (!path) {
+        if (error)
+            *error = "no font file named";
         return false;
-    // The rasteriser reads the font lazily while glyphs are rendered, so the bytes must outlive the font.
+    }
+    snprintf(fontFile, sizeof fontFile, "%s", path);
+    // A missing or unreadable file leaves the font null; every drawing call then draws nothing, and
+    // the viewer is told once why the text is missing (or the caller is, when it asks).
+    if (started && loadFontFile(path, &reason))
+        return true;
+    std::string line = std::string("cannot load ") + path + " (" + reason + ")";
+    if (error)
+        *error = line;
+    else
+        debugReportFile(path, "%s; the text will not be drawn", line.c_str());
+    return false;
+}
+
+// Keeps a copy of the font bytes and opens them at the font's own size; false, with the reason in
+// reason. The rasteriser reads the font lazily while glyphs are rendered, so the bytes must outlive the font.
+static bool loadFontBytes(const void* data, size_t size, std::string* reason) {
+    if (!data || size == 0 || size > INT32_MAX) {
+        *reason = "no font bytes given";
+        return false;
+    }
     fontData = malloc(size);
-    if (!fontData)
+    if (!fontData) {
+        *reason = "out of memory";
         return false;
+    }
     memcpy(fontData, data, size);
     fontDataSize = size;
     font = openFontData(FONT_POINT_SIZE);
+    if (!font)
+        *reason = "not a font SDL_ttf can read";
     return font != NULL;
 }
 
-void fontInit(void) {
-    fontInitPath(ioDataPath(FONT_PATH).c_str());
+bool fontInitMemory(const void* data, size_t size, std::string* error) {
+    std::string reason;
+    if (startTtf(&reason) && loadFontBytes(data, size, &reason))
+        return true;
+    if (error)
+        *error = "cannot load the font from memory (" + reason + ")";
+    return false;
+}
+
+bool fontInit(std::string* error) {
+    return fontInitPath(ioDataPath(FONT_PATH).c_str(), error);
 }
 
 void fontDeinit(void) {
@@ -585,7 +617,7 @@ static int scaledPointSize(const char* text, const TextMapping& map) {
     float wanted = ceilf((float)FONT_POINT_SIZE * std::max(map.scaleX, map.scaleY) - 0.01f);
     int size = (int)std::min(std::max(wanted, (float)MIN_SCALED_POINT_SIZE), (float)MAX_SCALED_POINT_SIZE);
     int width = 0, height = 0;
-    if (platformFontTextSize(font, text, &width, &height) != 0 || width <= 0 || height <= 0)
+    if (!platformFontTextSize(font, text, &width, &height) || width <= 0 || height <= 0)
         return 0;
     int largest = drawGetMaxTextureSize();
     // Room for the points' growth and for sizes that do not scale exactly (hinting, rounding).

@@ -5,14 +5,19 @@
 
 #include <stddef.h>
 
-// Starts the rasteriser and opens "data/gfx/ZivezOdar.ttf"; without it no text is drawn.
-void fontInit(void);
-// Starts the rasteriser and opens the font file at the given path instead of the show's font. A file that
-// cannot be used, or one that opens but gives no glyphs for a line drawn later, is named once on
-// standard error, saying the text will not be drawn.
-void fontInitPath(const char* path);
-// Starts the rasteriser and opens a font from bytes in memory (copied); false when they are not a font.
-bool fontInitMemory(const void* data, size_t size);
+#include <string>
+
+// Starts the rasteriser and opens "data/gfx/ZivezOdar.ttf"; without it no text is drawn. Fails as
+// fontInitPath does.
+bool fontInit(std::string* error = nullptr);
+// Starts the rasteriser and opens the font file at the given path instead of the show's font; false
+// when the file cannot be used, with "cannot load <path> (<why>)" in error, or, when error is null,
+// named once on standard error, saying the text will not be drawn. A font that opens but gives no
+// glyphs for a line drawn later is named there once too.
+bool fontInitPath(const char* path, std::string* error = nullptr);
+// Starts the rasteriser and opens a font from bytes in memory (copied); false, with why in error,
+// when they are not a font.
+bool fontInitMemory(const void* data, size_t size, std::string* error = nullptr);
 // Closes the font and stops the rasteriser; safe to call twice or without fontInit.
 void fontDeinit(void);
 // Stores a text scale (kept only; the drawing functions do not apply it).

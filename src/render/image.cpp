@@ -17,6 +17,7 @@
 #include "render/io.h" // data files are found wherever the program starts
 #include "render/pixels.h"
 
+#include <string>
 #include <vector>
 
 // Largest picture accepted: at most this many pixels a side and in all. The header is checked
@@ -193,9 +194,12 @@ static Image* loadPNG(const char* path, PngLoad* load) {
         return NULL;
     }
     // A named pipe or a device in its place is refused rather than waited on.
-    load->file = ioOpenRegularFile(ioDataPath(path).c_str(), load->reason, sizeof load->reason);
-    if (!load->file)
+    std::string reason;
+    load->file = ioOpenRegularFile(ioDataPath(path).c_str(), &reason);
+    if (!load->file) {
+        snprintf(load->reason, sizeof load->reason, "%s", reason.c_str());
         return NULL;
+    }
     png_byte signature[PNG_SIGNATURE_SIZE];
     size_t got = fread(signature, 1, sizeof signature, load->file);
     Image* image = NULL;
@@ -217,16 +221,16 @@ static Image* loadPNG(const char* path, PngLoad* load) {
 
 // ---- Loading pictures
 
-Image* imageLoadPNG(const char* path) {
-    PngLoad load;
-    return loadPNG(path, &load);
+// The line about a picture that did not load: its name as the caller gave it, and why.
+static std::string loadFailure(const char* path, const PngLoad* load) {
+    return std::string("cannot load ") + (path ? path : "(no name)") + " (" + load->reason + ")";
 }
 
-Image* imageLoadPNGReason(const char* path, char* reason, size_t reasonSize) {
+Image* imageLoadPNG(const char* path, std::string* error) {
     PngLoad load;
     Image* image = loadPNG(path, &load);
-    if (reason && reasonSize > 0)
-        snprintf(reason, reasonSize, "%s", image ? "" : load.reason);
+    if (!image && error)
+        *error = loadFailure(path, &load);
     return image;
 }
 
@@ -254,13 +258,16 @@ Texture imageCreateTextureByImageData(const Image* image) {
     return textureRecord(id, image->width, image->height, hasAlpha);
 }
 
-Texture imageLoadImage(const char* path) {
+Texture imageLoadImage(const char* path, std::string* error) {
     PngLoad load;
     Image* image = loadPNG(path, &load);
     if (!image) {
-        // Once per file, however many scenes load it; the show goes on without the picture.
-        debugReportFile(path, "cannot load %s (%s); it will not be drawn", path ? path : "(no name)",
-                        load.reason);
+        // Once per file, however many scenes load it, unless the caller takes the line; the show
+        // goes on without the picture.
+        if (error)
+            *error = loadFailure(path, &load);
+        else
+            debugReportFile(path, "%s; it will not be drawn", loadFailure(path, &load).c_str());
         return textureRecord(0, 0, 0, 0);
     }
     Texture texture = imageCreateTextureByImageData(image);

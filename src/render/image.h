@@ -4,6 +4,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <string>
+
 #include "render/draw.h"
 #include "render/graphics.h"
 
@@ -18,13 +20,13 @@ struct Image {
 };
 
 // Texture of the PNG file at the path; a safe empty record (texture 0, sizes 0) when it cannot be
-// loaded, with one line on standard error naming the file and the reason.
-Texture imageLoadImage(const char* path);
+// loaded, with the line imageLoadPNG gives in error, or, when error is null, that line once on
+// standard error, saying the picture will not be drawn.
+Texture imageLoadImage(const char* path, std::string* error = nullptr);
 // Decodes the PNG file at the path into a new Image, or null when it cannot be opened or decoded or
-// is larger than 4096 pixels a side or 16 million pixels in all.
-Image* imageLoadPNG(const char* path);
-// As imageLoadPNG; on failure writes why into reason ("not a PNG file", "the file ends early", ...).
-Image* imageLoadPNGReason(const char* path, char* reason, size_t reasonSize);
+// is larger than 4096 pixels a side or 16 million pixels in all, with "cannot load <path> (<why>)"
+// in error ("not a PNG file", "the file ends early", ...).
+Image* imageLoadPNG(const char* path, std::string* error = nullptr);
 // Releases an Image and its pixels; null is ignored.
 void imageFree(Image* image);
 // Texture built from the image with mipmaps and nearest filtering; the image stays the caller's.

@@ -44,14 +44,20 @@ static size_t joinCrLf(char* text, size_t length) {
     return out;
 }
 
-FILE* ioOpenRegularFile(const char* path, char* reason, size_t reasonSize) {
-    char unused[8];
-    if (!reason || reasonSize == 0) {
-        reason = unused;
-        reasonSize = sizeof unused;
+// Puts the system's words for an errno value into *reason, when asked for; null, for returning at once.
+static FILE* failWith(std::string* reason, int error) {
+    if (reason) {
+        char text[128];
+        debugSystemReason(error, text, sizeof text);
+        *reason = text;
     }
+    return NULL;
+}
+
+FILE* ioOpenRegularFile(const char* path, std::string* reason) {
     if (!path) {
-        snprintf(reason, reasonSize, "no file name");
+        if (reason)
+            *reason = "no file name";
         return NULL;
     }
     // Opened first and checked through the open descriptor, so what is checked is what is read. A
@@ -61,23 +67,21 @@ FILE* ioOpenRegularFile(const char* path, char* reason, size_t reasonSize) {
     do
         fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        debugSystemReason(errno, reason, reasonSize);
-        return NULL;
-    }
+    if (fd < 0)
+        return failWith(reason, errno);
     struct stat info;
     if (fstat(fd, &info) != 0) {
-        debugSystemReason(errno, reason, reasonSize);
+        int error = errno;
         close(fd);
-        return NULL;
+        return failWith(reason, error);
     }
     if (!S_ISREG(info.st_mode)) {
+        close(fd);
         // A folder keeps the system's own words, as when it was read as a file.
         if (S_ISDIR(info.st_mode))
-            debugSystemReason(EISDIR, reason, reasonSize);
-        else
-            snprintf(reason, reasonSize, "not a regular file");
-        close(fd);
+            return failWith(reason, EISDIR);
+        if (reason)
+            *reason = "not a regular file";
         return NULL;
     }
     // Reads of a regular file never wait anyway; the flag goes so the stream behaves as any other.
@@ -86,32 +90,34 @@ FILE* ioOpenRegularFile(const char* path, char* reason, size_t reasonSize) {
         fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     FILE* file = fdopen(fd, "rb");
     if (!file) {
-        debugSystemReason(errno, reason, reasonSize);
+        int error = errno;
         close(fd);
+        return failWith(reason, error);
     }
     return file;
 }
 
-char* ioReadFileToBuffer(const char* path) {
-    FILE* file = ioOpenRegularFile(path, NULL, 0);
-    if (!file)
-        return NULL;
-    long long length = fileLength(file);
-    if (length < 1 || (unsigned long long)length >= SIZE_MAX) {
+char* ioReadFileToBuffer(const char* path, std::string* error) {
+    std::string reason;
+    FILE* file = ioOpenRegularFile(path, &reason);
+    char* buffer = NULL;
+    if (file) {
+        long long length = fileLength(file);
+        if (length < 1)
+            reason = length == 0 ? "the file is empty" : "its length cannot be told";
+        else if ((unsigned long long)length >= SIZE_MAX || !(buffer = (char*)malloc((size_t)length + 1)))
+            reason = "out of memory";
+        if (buffer) {
+            // The file may have shrunk since it was measured: only the bytes actually read count,
+            // and never more than the buffer holds.
+            size_t got = fread(buffer, 1, (size_t)length, file);
+            got = joinCrLf(buffer, got);
+            buffer[got] = '\0';
+        }
         fclose(file);
-        return NULL;
     }
-    char* buffer = (char*)malloc((size_t)length + 1);
-    if (!buffer) {
-        fclose(file);
-        return NULL;
-    }
-    // The file may have shrunk since it was measured: only the bytes actually read count, and never
-    // more than the buffer holds.
-    size_t got = fread(buffer, 1, (size_t)length, file);
-    fclose(file);
-    got = joinCrLf(buffer, got);
-    buffer[got] = '\0';
+    if (!buffer && error)
+        *error = std::string("cannot read ") + (path ? path : "(no name)") + " (" + reason + ")";
     return buffer;
 }
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 // Opens a regular file for reading, without ever blocking on a named pipe or a device; null when it
-// cannot be opened or is something else, with why in reason ("no such file or directory", "is a
-// directory", "not a regular file").
-FILE* ioOpenRegularFile(const char* path, char* reason, size_t reasonSize);
+// cannot be opened or is something else. Its caller words the line about the file, so reason gets
+// only why ("no such file or directory", "is a directory", "not a regular file"); may be null.
+FILE* ioOpenRegularFile(const char* path, std::string* reason = nullptr);
 // The file's text as a new zero-terminated buffer (CR LF read as LF; release with free), or null
-// when the path is null, the file is missing, empty or not a regular file.
-char* ioReadFileToBuffer(const char* path);
+// when the path is null, the file is missing, empty or not a regular file, with "cannot read <path>
+// (<why>)" in error.
+char* ioReadFileToBuffer(const char* path, std::string* error = nullptr);
 
 // The folders a data folder is looked for in, in order, as absolute paths: data/ in the working
 // folder, data/ in the parent of the executable's folder, share/plovnik/data beside an installed one.

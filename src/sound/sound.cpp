@@ -6,6 +6,7 @@
 #include "sound/sound.h"
 
 #include <assert.h>
+#include <ctype.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -72,18 +73,43 @@ static char* copyText(const char* text) {
 
 // ---- lifetime
 
-void soundInit(void) {
+// A playback layer result as it stands inside a line: "the file cannot be opened".
+static std::string resultReason(TrackerResult result) {
+    std::string text = trackerErrorString(result);
+    if (!text.empty())
+        text[0] = (char)tolower((unsigned char)text[0]);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+// Puts line into *error when the caller asked for it; false, for returning the failure at once.
+static bool fail(std::string* error, const std::string& line) {
+    if (error)
+        *error = line;
+    return false;
+}
+
+bool soundInit(std::string* error) {
     if (tracker_system)
-        return;
-    if (trackerSystemCreate(&tracker_system) != TRACKER_OK)
-        return;
+        return true;
+    TrackerResult result = trackerSystemCreate(&tracker_system);
+    if (result != TRACKER_OK)
+        return fail(error, "cannot start the music player (" + resultReason(result) + ")");
     uint32_t version = 0;
     trackerSystemGetVersion(tracker_system, &version);
     // Without an audio output the system still exists; songs then fail to load and the show runs
-    // silent. The listener is told once a run (the report is kept by its key), however often the
-    // output is tried.
-    if (trackerSystemInit(tracker_system, SOUND_CHANNELS, TRACKER_INIT_NORMAL) == TRACKER_ERR_OUTPUT_INIT)
-        debugReportFile("(sound device)", "no sound device; playing without music");
+    // silent. Unless the caller takes the line, the listener is told once a run (the report is kept
+    // by its key), however often the output is tried.
+    result = trackerSystemInit(tracker_system, SOUND_CHANNELS, TRACKER_INIT_NORMAL);
+    if (result == TRACKER_ERR_OUTPUT_INIT) {
+        if (!error)
+            debugReportFile("(sound device)", "no sound device; playing without music");
+        return fail(error, "no sound device");
+    }
+    if (result != TRACKER_OK)
+        return fail(error, "cannot start the music player (" + resultReason(result) + ")");
+    return true;
 }
 
 void soundFree(void) {
@@ -133,7 +159,9 @@ void soundClearPlaylist(void) {
 
 // ---- playback
 
-void soundReportLoad(const char* path, TrackerResult result, const char* missing) {
+// Tells the listener once, on standard error, why the module at path did not load (naming what is
+// missing) or what its decoder warned about; nothing for a clean load or a failure that is not the file's.
+static void reportLoad(const char* path, TrackerResult result, const char* missing) {
     const char* message = trackerLoadMessage();
     if (result == TRACKER_ERR_FILE_NOT_FOUND || result == TRACKER_ERR_FORMAT || result == TRACKER_ERR_MEMORY)
         debugReportFile(path, "cannot load %s (%s); %s", path, message, missing);
@@ -141,16 +169,40 @@ void soundReportLoad(const char* path, TrackerResult result, const char* missing
         debugReportFile(path, "%s: %s; the music may not play as written", path, message);
 }
 
-void soundLoadSong(int index) {
+// The line about a module that did not load: the loader's reason where the file is at fault, the
+// layer's otherwise.
+static std::string loadFailure(const char* path, TrackerResult result) {
+    bool fileFault =
+        result == TRACKER_ERR_FILE_NOT_FOUND || result == TRACKER_ERR_FORMAT || result == TRACKER_ERR_MEMORY;
+    return std::string("cannot load ") + path + " (" +
+           (fileFault ? std::string(trackerLoadMessage()) : resultReason(result)) + ")";
+}
+
+bool soundLoadSong(int index, std::string* error) {
     if (song_i <= 0)
-        return;
+        return fail(error, "no song to load: the song list is empty");
     int i = wrapIndex(index, song_i);
     songs[i].sound = nullptr;
     // A missing or unreadable file leaves the sound null; playing it then does nothing, and the
-    // listener is told once why the music is missing.
+    // listener (or the caller, when it takes the line) is told once why the music is missing. A
+    // decoder's warning about a file that loads is the listener's in any case.
     const char* file = songs[i].filename ? songs[i].filename : "";
     TrackerResult result = trackerSystemCreateSound(tracker_system, file, &songs[i].sound);
-    soundReportLoad(file, result, "the music will not play");
+    if (result == TRACKER_OK || !error) {
+        reportLoad(file, result, "the music will not play");
+        return result == TRACKER_OK;
+    }
+    return fail(error, loadFailure(file, result));
+}
+
+TrackerRender* soundOpenRender(const char* path, int sampleRate, std::string* error) {
+    TrackerRender* render = nullptr;
+    TrackerResult result = trackerRenderOpen(path, sampleRate, &render);
+    if (result == TRACKER_OK)
+        reportLoad(path, result, ""); // a warning about a module that loads
+    else
+        fail(error, loadFailure(path ? path : "(no name)", result));
+    return render;
 }
 
 void soundPlaySong(int index) {
@@ -391,10 +443,10 @@ static void applyPlaylistLine(const char* line, const char* folder, int* length,
     }
 }
 
-void soundLoadPlaylist(const char* path) {
+bool soundLoadPlaylist(const char* path, std::string* error) {
     soundClearPlaylist();
     if (!path)
-        return;
+        return fail(error, "no song list named");
     // The list's folder: the path up to and including its last slash or backslash.
     char folder[PLAYLIST_TEXT_SIZE] = "";
     size_t folderLength = 0;
@@ -408,13 +460,15 @@ void soundLoadPlaylist(const char* path) {
 
     // A list that cannot be read, a named pipe or a device in its place included, leaves the list
     // empty, as a missing one does.
-    FILE* in = ioOpenRegularFile(ioDataPath(path).c_str(), nullptr, 0);
+    std::string reason;
+    FILE* in = ioOpenRegularFile(ioDataPath(path).c_str(), &reason);
     if (!in)
-        return;
+        return fail(error, std::string("cannot read ") + path + " (" + reason + ")");
     char* line = (char*)malloc(PLAYLIST_TEXT_SIZE);
     char* file = (char*)malloc(PLAYLIST_TEXT_SIZE);
     char* title = (char*)malloc(PLAYLIST_TEXT_SIZE);
-    if (line && file && title) {
+    bool read = line && file && title;
+    if (read) {
         int length = 0;
         file[0] = title[0] = '\0';
         size_t used = 0;
@@ -446,4 +500,5 @@ void soundLoadPlaylist(const char* path) {
     free(file);
     free(title);
     fclose(in);
+    return read || fail(error, std::string("cannot read ") + path + " (out of memory)");
 }

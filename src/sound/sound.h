@@ -3,6 +3,8 @@
 // row; and the song list file reader.
 #pragma once
 
+#include <string>
+
 #include "sound/tracker.h"
 
 // One entry of the song list.
@@ -13,8 +15,10 @@ struct Song {
     TrackerSound* sound; // the loaded song, null until loaded
 };
 
-// Creates and initialises the playback system.
-void soundInit(void);
+// Creates and initialises the playback system (nothing when it exists already). False when it has
+// no sound device ("no sound device"; told once on standard error instead when error is null, the
+// songs then failing to load) or cannot be made.
+bool soundInit(std::string* error = nullptr);
 // Closes and releases the playback system with every sound it holds.
 void soundFree(void);
 // soundFree, then empties the song list and the caption.
@@ -23,13 +27,17 @@ void soundDeinit(void);
 void soundAddSongToPlaylist(const char* filename, const char* title, int length);
 // Empties the song list.
 void soundClearPlaylist(void);
-// Replaces the song list with the entries of a song list file.
-void soundLoadPlaylist(const char* path);
-// Loads the song at index modulo the list size (nothing on an empty list).
-void soundLoadSong(int index);
-// Tells the listener once, on standard error, why the module at path did not load (naming what is
-// missing) or what its decoder warned about; nothing for a clean load or a failure that is not the file's.
-void soundReportLoad(const char* path, TrackerResult result, const char* missing);
+// Replaces the song list with the entries of a song list file; false, the list left empty, when the
+// file cannot be read ("cannot read <path> (<why>)").
+bool soundLoadPlaylist(const char* path, std::string* error = nullptr);
+// Loads the song at index modulo the list size; false on an empty list or when the song does not
+// load, with "cannot load <file> (<why>)" in error, or, when error is null, that line once on standard
+// error, saying the music will not play. A decoder's warning about a song that loads is told there too.
+bool soundLoadSong(int index, std::string* error = nullptr);
+// Opens the module file at path for rendering to memory at sampleRate frames per second (offline
+// capture, no playback system needed); null when it does not load, with "cannot load <path> (<why>)"
+// in error. A decoder's warning about a module that loads is told once on standard error.
+TrackerRender* soundOpenRender(const char* path, int sampleRate, std::string* error = nullptr);
 // Plays the song at index modulo the list size from its beginning and makes its caption the one
 // soundGetCaption returns; its play time counts from the show time last handed in. Nothing on an
 // empty list.

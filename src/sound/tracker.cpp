@@ -185,10 +185,10 @@ static TrackerResult acceptModule(openmpt_module* module, int error, openmpt_mod
 static TrackerResult loadModule(const char* path, openmpt_module** out) {
     loadMessage[0] = '\0';
     // A named pipe or a device in its place is refused as a missing file, rather than waited on.
-    char reason[sizeof loadMessage];
-    FILE* file = ioOpenRegularFile(ioDataPath(path).c_str(), reason, sizeof reason);
+    std::string reason;
+    FILE* file = ioOpenRegularFile(ioDataPath(path).c_str(), &reason);
     if (!file) {
-        setLoadMessage(reason, strlen(reason));
+        setLoadMessage(reason.c_str(), reason.size());
         return TRACKER_ERR_FILE_NOT_FOUND;
     }
     int error = OPENMPT_ERROR_OK;
@@ -488,7 +488,7 @@ TrackerResult trackerSystemInit(TrackerSystem* system, int maxChannels, unsigned
         channels[c].system = system;
     // A missing device is this call's result, for the caller to report in its own words.
     trackerQuietOutputLibraries();
-    if (platformAudioStart() < 0) {
+    if (!platformAudioStart()) {
         free(channels);
         return TRACKER_ERR_OUTPUT_INIT;
     }
@@ -497,7 +497,7 @@ TrackerResult trackerSystemInit(TrackerSystem* system, int maxChannels, unsigned
 #ifdef __EMSCRIPTEN__
     if (!outputOpen(system)) {
 #else
-    if (platformAudioOpen(SAMPLE_RATE, 2, OUTPUT_FRAMES, mixAudio, system) < 0) {
+    if (!platformAudioOpen(SAMPLE_RATE, 2, OUTPUT_FRAMES, mixAudio, system)) {
 #endif
         platformAudioStop();
         free(channels);

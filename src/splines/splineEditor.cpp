@@ -71,6 +71,10 @@ static int32_t saveCount = 1;           // number in the next F1 save's file nam
 static char lastSaved[PATH_SIZE] = "";  // full path of the file last written
 static char fileName[PATH_SIZE] = "";   // the drawing's file: loaded or last saved
 static char message[MESSAGE_SIZE] = ""; // the last report about a file, for the help line
+// While a caller that takes the reason loads a file: reports go to the help line only, and
+// reportsHeld counts them, so the load can hand the last one over or print it after all.
+static bool holdReports = false;
+static int reportsHeld = 0;
 // The one file F1 may replace when it finds it in place: the drawing loaded whole or last written in
 // this run, known by device and inode so that a file of the same name from elsewhere is not it.
 static bool ownedValid = false;
@@ -172,6 +176,10 @@ static void report(const char* format, ...) {
     va_start(args, format);
     vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    if (holdReports) {
+        reportsHeld++;
+        return;
+    }
     // Keyed by its text: each distinct report reaches standard error once, repeats only the help line.
     debugReportFile(message, "%s", message);
 }
@@ -772,7 +780,10 @@ void splineEditorRun(int windowWidth, int windowHeight) {
         saveToFreeNumber();
 }
 
-void splineEditorLoad(const char* path) {
+bool splineEditorLoad(const char* path, std::string* error) {
+    bool whole = false;
+    holdReports = error != NULL;
+    reportsHeld = 0;
     if (path) {
         snprintf(fileName, sizeof fileName, "%s", path);
         // F1 goes on with the file's own number; whether it may replace the file is decided below.
@@ -787,7 +798,8 @@ void splineEditorLoad(const char* path) {
         unsigned char* data = readDrawingFile(path, &size, &st);
         if (data) {
             // Only a drawing read whole may be replaced by F1: bytes the editor could not read would be lost.
-            if (loadRecords(path, data, size)) {
+            whole = loadRecords(path, data, size);
+            if (whole) {
                 ownedValid = true;
                 ownedDev = st.st_dev;
                 ownedIno = st.st_ino;
@@ -802,6 +814,15 @@ void splineEditorLoad(const char* path) {
         startSlot(currentWidth());
     if (input->buttonPressed && !slotsFull())
         appendPoint(splinesNum, (float)input->mouseX, (float)input->mouseY);
+
+    holdReports = false;
+    if (!path && error)
+        *error = "no drawing file named";
+    else if (!whole && error)
+        *error = message;
+    else if (reportsHeld > 0)
+        debugReportFile(message, "%s", message); // a note about a file that loaded is the viewer's
+    return whole;
 }
 
 // ---- Curves

@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include <string>
+
 #include "platform/input.h"
 
 // Number of stroke slots the editor holds.
@@ -44,9 +46,11 @@ void splineEditorSetInput(const InputState* input);
 void splineEditorRun(int windowWidth, int windowHeight);
 // Frees every stroke and puts the editor back in its initial state, ready to run again.
 void splineEditorDeinit(void);
-// Adds the strokes of a drawing file as finished strokes (a new stroke starts after them); a file
-// that cannot be read whole is reported on standard error and in splineEditorGetMessage.
-void splineEditorLoad(const char* path);
+// Adds the strokes of a drawing file as finished strokes (a new stroke starts after them); false
+// when the file cannot be read whole, reported in splineEditorGetMessage and in error ("cannot
+// read "<path>" (<why>); nothing loaded", "<path>: not a drawing file; nothing loaded"), or, when
+// error is null, on standard error.
+bool splineEditorLoad(const char* path, std::string* error = nullptr);
 
 // Writes the n segments of the natural cubic spline through the n + 1 points (x in ax, y in ay).
 // 1 when written, 0 when there was nothing to write (n below 1) or no memory for the working arrays.

@@ -27,7 +27,7 @@ static double manualTickSource(void) {
 
 bool benchOpenWindow(int width, int height) {
     windowInit(width, height, 0);
-    if (windowShow() != 1)
+    if (!windowShow())
         return false;
     drawInit(windowGetProcAddress, width,
              height); // the layer's entry points and state record for the new context
@@ -51,7 +51,8 @@ void benchSetTicks(double seconds) {
 
 void benchSetTime(double seconds) {
     benchSetTicks(seconds);
-    mainReadClock(); // as the frame loop reads it, handing the time to the player, input, the log and the music
+    mainReadClock(); // as the frame loop reads it, handing the time to the player, input, the log and the
+                     // music
 }
 
 bool benchOpenTimeline(void (*registerScenes)(void), int width, int height) {

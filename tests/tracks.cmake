@@ -2,3 +2,4 @@
 plovnik_test(test_track test_track.cpp)
 plovnik_test(test_trackFile test_trackFile.cpp)
 plovnik_test(test_rocket test_rocket.cpp)
+plovnik_test(test_editorLink test_editorLink.cpp)

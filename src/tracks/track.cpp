@@ -68,6 +68,10 @@ Track* trackFind(TrackList* list, const std::string& name) {
     return nullptr;
 }
 
+const Track* trackFind(const TrackList* list, const std::string& name) {
+    return trackFind(const_cast<TrackList*>(list), name);
+}
+
 Track* trackFindOrAdd(TrackList* list, const std::string& name) {
     if (Track* found = trackFind(list, name))
         return found;

@@ -53,6 +53,8 @@ double trackGetValue(const Track* track, double row);
 
 // The track of that name in the list, or null.
 Track* trackFind(TrackList* list, const std::string& name);
+// The track of that name in the list, or null, to read.
+const Track* trackFind(const TrackList* list, const std::string& name);
 // The track of that name, added without keys at the end when missing.
 Track* trackFindOrAdd(TrackList* list, const std::string& name);
 // Whether a name can be a track's: 1 to TRACK_MAX_NAME bytes, no control characters.

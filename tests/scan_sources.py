@@ -34,6 +34,7 @@ LAYERS = {
     "menu": 3,
     "splines": 3,
     "expr": 3,
+    "tracks": 3,  # sync tracks, their files and the editors' protocol
     "player": 4,  # the time line of scenes, syncs and scene variables
     "effects": 5,
     "scenes": 6,

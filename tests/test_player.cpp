@@ -12,6 +12,7 @@
 #include "app/main.h"
 #include "core/timer.h"
 #include "player/player.h"
+#include "tracks/track.h"
 #include "render/draw.h"
 #include "render/graphics.h"
 #include "support/testbench.h"
@@ -521,6 +522,40 @@ TEST_F(PlayerTest, VariablesAreRestoredAndSetByName) {
     setVariable(nullptr, speedVar, "speed", 5.0f);
     setVariable(scene, nullptr, "missing", 5.0f);
     EXPECT_FLOAT_EQ(speed, 4.0f);
+}
+
+TEST_F(PlayerTest, TracksOfAVariablesNameDriveIt) {
+    PlayerScene* scene = addPlayerScene("globe", "0:00", "#1:00", nullptr, nullptr, nullptr);
+    float size = 1.5f, other = 2.0f;
+    int count = 7;
+    addVariableDecimal(scene, "size", &size);
+    addVariableDecimal(scene, "other", &other);
+    addVariableInteger(scene, "count", &count);
+    TrackList tracks;
+    Track* sizeTrack = trackFindOrAdd(&tracks, "globe:size");
+    trackSetKey(sizeTrack, {0, 10.0f, TRACK_LINEAR});
+    trackSetKey(sizeTrack, {8, 20.0f, TRACK_STEP});
+    trackSetKey(trackFindOrAdd(&tracks, "globe:count"), {0, -3.7f, TRACK_STEP});
+    trackFindOrAdd(&tracks, "globe:other"); // no keys: the variable keeps its value
+    trackSetKey(trackFindOrAdd(&tracks, "credits:size"), {0, 99.0f, TRACK_STEP});
+    playerSetTracks(&tracks);
+    const struct {
+        double row;
+        float size;
+    } frames[] = {{2.0, 12.5f}, {7.5, 19.375f}, {100.0, 20.0f}};
+    float t = 1.0f;
+    for (const auto& f : frames) {
+        playerSetRow(f.row);
+        update(scene, t++);
+        EXPECT_FLOAT_EQ(size, f.size) << "row " << f.row;
+        EXPECT_FLOAT_EQ(other, 2.0f);
+        EXPECT_EQ(count, -3);
+    }
+    // Without the tracks every variable is its own again.
+    playerSetTracks(nullptr);
+    update(scene, t++);
+    EXPECT_FLOAT_EQ(size, 1.5f);
+    EXPECT_EQ(count, 7);
 }
 
 // Loading bar --------------------------------------------------------------------------------

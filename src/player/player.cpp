@@ -14,6 +14,7 @@
 #include <string.h>
 
 #include "render/draw.h"
+#include "tracks/track.h" // tracks that drive scene variables
 
 // Time notation: the remainder after the seconds is read into a buffer of this size, so at most
 // 7 characters of it (the point and six digits) take part.
@@ -30,6 +31,8 @@ static void (*playlistFunction)(void) = nullptr;   // registers the scenes; null
 static PlayerScene* playerScenePrepared = nullptr; // last scene whose init has run, or null
 static int playerScenesPrepared = 0;               // number of scenes whose init has run
 static float playerTime = 0.0f;                    // time (s) of the frame being drawn
+static const TrackList* playerTracks = nullptr;    // tracks that drive scene variables, or null
+static double playerRow = 0.0;                     // the music's row (fractional) at the frame's time
 // Frame number, advanced by every playerSetTime; scenes remember the frame of their last update, so
 // a second update in the same frame cannot advance a sync twice. 0 is never a frame.
 static unsigned playerFrame = 1;
@@ -237,6 +240,14 @@ float playerGetTime(void) {
     return playerTime;
 }
 
+void playerSetTracks(const TrackList* tracks) {
+    playerTracks = tracks;
+}
+
+void playerSetRow(double row) {
+    playerRow = row;
+}
+
 void playerRun(void) {
     float now = playerTime;
     for (PlayerScene* scene = playerSceneHead; scene; scene = scene->next) {
@@ -426,6 +437,22 @@ int checkSync(PlayerScene* scene, Sync* sync, const char* start, const char* end
     return 0;
 }
 
+// A variable with a track of its name ("scene:variable") that holds keys takes the track's value at
+// the frame's row instead of its stored value; the stored value stays, so without the track the
+// variable is as it was.
+static void applyTrack(const PlayerScene* scene, SceneVariable* v) {
+    if (!playerTracks || !scene->name || !v->name)
+        return;
+    const Track* track = trackFind(playerTracks, std::string(scene->name) + ":" + v->name);
+    if (!track || track->keys.empty())
+        return;
+    double value = trackGetValue(track, playerRow);
+    if (v->type == VARIABLE_DECIMAL)
+        *(float*)v->target = (float)value;
+    else if (v->type == VARIABLE_INTEGER)
+        *(int*)v->target = truncateToInt((float)value);
+}
+
 void updateSceneVariables(PlayerScene* scene) {
     // Once a frame: the player updates every scene before its run, and a scene or a test may still
     // call this; a second update would take a window's one-update ending away before it is seen.
@@ -458,6 +485,7 @@ void updateSceneVariables(PlayerScene* scene) {
     for (SceneVariable* v = scene->variables; v; v = v->next) {
         if (v->type == VARIABLE_DECIMAL || v->type == VARIABLE_INTEGER)
             memcpy(v->target, &v->value, sizeof v->value);
+        applyTrack(scene, v);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 struct PlayerScene;
+struct TrackList;
 struct Sync;
 struct SceneVariable;
 
@@ -118,6 +119,10 @@ void playerInit(void);
 void playerSetTime(float seconds);
 // The time (s) playerSetTime last set (0 before any).
 float playerGetTime(void);
+// Hands the player the tracks that drive scene variables (null: none); the list must outlive its use.
+void playerSetTracks(const TrackList* tracks);
+// Sets the music's row (fractional) at the frame's time, where the tracks are read.
+void playerSetRow(double row);
 // Runs every scene whose window holds the player's time, in registration order: each is updated
 // (timing, syncs, variables) and then run, between a saved and restored matrix and drawing state.
 void playerRun(void);

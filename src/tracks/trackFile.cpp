@@ -421,8 +421,8 @@ static std::string systemReason(int number) {
 bool trackFileRead(const char* path, TrackList* list, std::string* error) {
     *list = TrackList();
     std::string name = path ? path : "";
-    char reason[128];
-    FILE* file = ioOpenRegularFile(path, reason, sizeof reason);
+    std::string reason;
+    FILE* file = ioOpenRegularFile(path, &reason);
     if (!file) {
         if (error)
             *error = "cannot read " + name + " (" + reason + ")";

@@ -41,10 +41,19 @@ static const int PROGRESS_WIDTH = 40;
 static const int PNG_LEVEL = 1;
 static const int MAX_WORKERS = 4; // PNG encoding threads
 
-static double captureClock = 0.0; // tick time (s) the show clock reads
+static const char DEFAULT_NAME[] = "plovnik-capture"; // the program's name when argv[0] gives none
+static const size_t MAX_NAME = 64;                    // bytes of argv[0]'s base name kept for messages
+
+// The capture tool's memory across a run.
+static struct {
+    double clock = 0.0;     // tick time (s) the show clock reads
+    mode_t fileMode = 0644; // permissions of new files: 0666 less the umask, read once a run
+    CaptureStats lastStats; // the figures of the last run
+    char name[MAX_NAME + 1] = "plovnik-capture"; // the program's name in messages: argv[0]'s base name
+} s;
 
 static double captureTickSource(void) {
-    return captureClock;
+    return s.clock;
 }
 
 static const MainProgram PROGRAM = {
@@ -73,8 +82,19 @@ static const MainProgram PROGRAM = {
     "Exit status: 0; 1 for a bad option, nothing to capture, or output that cannot be written.\n",
 };
 
+// The program's name for messages: the base name of how it was started (a path's last part), so a
+// show's own capture program names itself; cut to MAX_NAME bytes.
+static void setName(const char* argv0) {
+    const char* base = argv0 ? strrchr(argv0, '/') : nullptr;
+    base = base ? base + 1 : argv0;
+    if (!base || !*base)
+        base = DEFAULT_NAME;
+    snprintf(s.name, sizeof s.name, "%s", base);
+}
+
+// One line on standard error, after the program's name; always false.
 static bool fail(const char* format, const char* detail) {
-    fprintf(stderr, "plovnik-capture: ");
+    fprintf(stderr, "%s: ", s.name);
     fprintf(stderr, format, detail);
     fprintf(stderr, "\n");
     return false;
@@ -162,8 +182,6 @@ CaptureOptionsResult captureReadOptions(int argc, char** argv, CaptureOptions* o
 // name only once whole, so a failed write (a full disk) never leaves a cut file where a viewer or
 // an encoder would take it for a finished one.
 
-static mode_t fileMode = 0644; // permissions of new files: 0666 less the umask, read once a run
-
 struct OutputFile {
     std::string path; // the name it gets once whole
     std::string temp; // where it is written until then
@@ -178,7 +196,7 @@ static int outputOpen(OutputFile* f, const std::string& path) {
     if (fd < 0)
         return errno;
     // mkstemp makes the file private; the finished file gets the permissions any new file would.
-    if (fchmod(fd, fileMode) != 0 || !(f->file = fdopen(fd, "wb"))) {
+    if (fchmod(fd, s.fileMode) != 0 || !(f->file = fdopen(fd, "wb"))) {
         int error = errno;
         close(fd);
         unlink(f->temp.c_str());
@@ -647,14 +665,12 @@ static bool captureFrame(void* data) {
         return false;
     run->done++;
     progress(&run->progress, run->done, run->total);
-    captureClock = (double)run->done / run->options->fps;
+    s.clock = (double)run->done / run->options->fps;
     return run->done < run->total;
 }
 
-static CaptureStats lastStats;
-
 CaptureStats captureGetLastStats(void) {
-    return lastStats;
+    return s.lastStats;
 }
 
 // The number of frames the options ask for, at least one; otherwise false, with one line quoting the
@@ -688,21 +704,24 @@ static bool countFrames(const CaptureOptions& o, float length, int* total) {
 
 int captureRun(int argc, char** argv, const CaptureTimelines* timelines) {
     CaptureOptions o;
-    lastStats = CaptureStats{};
+    s.lastStats = CaptureStats{};
+    setName(argc > 0 ? argv[0] : nullptr);
+    MainProgram program = PROGRAM;
+    program.name = s.name;
     std::string error;
     switch (captureReadOptions(argc, argv, &o, &error)) {
     case CAPTURE_OPTIONS_HELP:
-        mainPrintUsage(stdout, &PROGRAM, nullptr);
+        mainPrintUsage(stdout, &program, nullptr);
         return 0;
     case CAPTURE_OPTIONS_BAD:
-        mainReportError(&PROGRAM, error);
+        mainReportError(&program, error);
         return 1;
     case CAPTURE_OPTIONS_OK:
         break;
     }
     o.timeline = o.showcase ? timelines->alternative : timelines->standard;
     if (!o.timeline) {
-        mainReportError(&PROGRAM,
+        mainReportError(&program,
                         o.showcase ? "unknown option \"--showcase\"; try --help" : "nothing to capture");
         return 1;
     }
@@ -720,10 +739,10 @@ int captureRun(int argc, char** argv, const CaptureTimelines* timelines) {
     window.width = o.width;
     window.height = o.height;
     window.fullscreen = 0;
-    captureClock = 0.0;
+    s.clock = 0.0;
     // The frames run on the fixed step; whatever clock the host chose is put back afterwards.
     TimerTickSource hostClock = mainSetClock(captureTickSource);
-    if (!mainOpen(o.timeline, &window, "plovnik-capture")) {
+    if (!mainOpen(o.timeline, &window, s.name)) {
         mainSetClock(hostClock);
         return 1;
     }
@@ -733,7 +752,7 @@ int captureRun(int argc, char** argv, const CaptureTimelines* timelines) {
               (o.video.empty() || makeOutputFolder(folderOf(o.video)));
     mode_t mask = umask(0);
     umask(mask);
-    fileMode = 0666 & ~mask;
+    s.fileMode = 0666 & ~mask;
     // A video without --audio gets its sound track from a scratch file beside it, under a name no
     // other file has (it is removed once the video is made).
     std::string audioPath = o.audio;
@@ -792,8 +811,8 @@ int captureRun(int argc, char** argv, const CaptureTimelines* timelines) {
         } else if (quit) {
             ok = fail("%s", "stopped by the viewer");
         }
-        lastStats.frames = run.done;
-        lastStats.seconds = secondsNow() - run.progress.start;
+        s.lastStats.frames = run.done;
+        s.lastStats.seconds = secondsNow() - run.progress.start;
     }
     mainClose();
     mainSetClock(hostClock);

@@ -230,7 +230,8 @@ TEST(Capture, MessagesNameTheProgramAsItWasStarted) {
         std::vector<char*> argv = {&argv0[0], (char*)"--bogus", nullptr};
         testing::internal::CaptureStderr();
         EXPECT_EQ(captureRun(2, argv.data(), &one), 1);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.named + ": unknown option \"--bogus\"; try --help\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.named + ": unknown option \"--bogus\"; try --help\n");
     }
 }
 

@@ -64,20 +64,25 @@ static const int EFFECT_COUNT = (int)(sizeof EFFECTS / sizeof EFFECTS[0]);
 
 // Where a run stands between steps.
 enum Phase {
-    PHASE_OPEN,          // next: open the window of the next size and its time line
-    PHASE_SCENES,        // next: a frame of the current scene row
-    PHASE_EFFECTS_OPEN,  // next: the effects' time line in the same window
-    PHASE_EFFECTS,       // next: a frame of the current effect row
-    PHASE_CAPTURE_PNG,   // next: the capture of PNG frames
-    PHASE_CAPTURE_VIDEO, // next: the capture of an MP4 through ffmpeg
-    PHASE_END,           // the run is over
+    PHASE_OPEN,           // next: open the window of the next size and its time line
+    PHASE_SCENES,         // next: a frame of the current scene row
+    PHASE_EFFECTS_OPEN,   // next: the effects' time line in the same window
+    PHASE_EFFECTS,        // next: a frame of the current effect row
+    PHASE_CAPTURE_PNG,    // next: the capture of PNG frames
+    PHASE_CAPTURE_VIDEO,  // next: the capture of an MP4 through ffmpeg
+    PHASE_CAPTURE_FRAMES, // next: a frame of the capture under way
+    PHASE_END,            // the run is over
 };
 
 // The benchmark's whole memory between steps.
 static struct {
-    const BenchTimeline* bench = nullptr; // what the program handed in
-    MainProgram program = {};             // its --help and messages
-    int frames = DEFAULT_FRAMES;          // frames per row
+    // What the program handed in, kept by value: a host that drives the steps calls them after the
+    // program's own call has returned.
+    const Timeline* timeline = nullptr; // the time line measured and captured
+    std::string name;                   // the program's name in its messages
+    bool rowPerScene = false;           // the rows are the time line's scenes (no spans handed in)
+    MainProgram program = {};           // its --help and messages
+    int frames = DEFAULT_FRAMES;        // frames per row
     Phase phase = PHASE_END;
     int status = 0;                                   // exit status once the phase is PHASE_END
     double start = 0;                                 // when benchStart began (ms, monotonic)
@@ -94,6 +99,9 @@ static struct {
     long framesDone = 0;                 // frames measured, for progress
     Texture picture = {};                // "data/gfx/devil.png" stretched over the screen
     TimerTickSource hostClock = nullptr; // the clock the host had chosen, put back at the end
+    bool captureVideo = false;           // the capture row under way is the MP4's
+    int captureAttempts = 0;             // attempts at it so far
+    std::string captureFolder;           // its scratch folder
 } s;
 
 static double nowMs(void) {
@@ -170,16 +178,9 @@ static std::string spanTime(double seconds) {
     return text;
 }
 
-// The scenes' rows: the spans handed in, or each scene of the registered time line by its name and
-// its span (within the time line's length).
-static void makeRows(float length) {
-    s.rows.clear();
-    const BenchTimeline* t = s.bench;
-    if (t->spans) {
-        for (int i = 0; i < t->spanCount; i++)
-            s.rows.push_back({t->spans[i].name, t->spans[i].from, t->spans[i].to});
-        return;
-    }
+// The scenes' rows when no spans were handed in: each scene of the registered time line by its
+// name and its span (within the time line's length).
+static void makeSceneRows(float length) {
     for (PlayerScene* scene = getPlayerSceneHead(); scene; scene = scene->next) {
         double from = std::max(0.0f, scene->start);
         double to = std::min(length, scene->end);
@@ -224,7 +225,7 @@ static bool openTimeline(const MainSettings* window) {
     for (int attempt = 0; attempt < OPEN_ATTEMPTS; attempt++) {
         if (attempt > 0)
             usleep(RETRY_PAUSE);
-        if (mainOpen(s.bench->timeline, window, s.program.name))
+        if (mainOpen(s.timeline, window, s.program.name))
             return true;
     }
     return false;
@@ -238,7 +239,7 @@ static bool openStep(void) {
     window.height = SIZES[s.size][1];
     if (!openTimeline(&window))
         return endRun(1);
-    float length = s.bench->timeline->length();
+    float length = s.timeline->length();
     if (length <= 0) {
         mainClose();
         mainReportError(&s.program, "the time line has no end; nothing to measure");
@@ -248,7 +249,8 @@ static bool openStep(void) {
     drawFrame(0.0);
     if (s.size == 0) {
         s.startup = nowMs() - s.start;
-        makeRows(length);
+        if (s.rowPerScene)
+            makeSceneRows(length);
     }
     s.sceneFigures.clear();
     s.effectFigures.clear();
@@ -306,6 +308,31 @@ static void printTables(void) {
     fflush(stdout);
 }
 
+// ---- The capture rows: frames spread evenly over the whole time line (so every scene counts by its
+// length), captured with the capture tool's own code a frame a step into a scratch folder.
+
+// Begins the next attempt at the current capture row; false when it could not begin.
+static bool captureAttempt(void) {
+    // A display server that resets when its last client leaves (Xvfb without -noreset) may refuse
+    // the capture's window for a moment after the benchmark's closed: try again after a pause.
+    if (s.captureAttempts++ > 0)
+        usleep(RETRY_PAUSE);
+    float length = s.timeline->length();
+    std::string fps = std::to_string(std::max(1, (int)(s.frames / length)));
+    // The capture's messages name this program: it is a part of the benchmark here.
+    std::vector<std::string> args = {s.program.name, "--fps", fps};
+    if (s.captureVideo)
+        args.insert(args.end(), {"--video", s.captureFolder + "/show.mp4"});
+    else
+        args.insert(args.end(), {"--out", s.captureFolder});
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    const CaptureTimelines timelines = {s.timeline, nullptr};
+    return captureStart((int)args.size(), argv.data(), &timelines);
+}
+
 // Removes a folder of capture output (files only, no subfolders).
 static void removeFolder(const std::string& path) {
     DIR* dir = opendir(path.c_str());
@@ -318,44 +345,43 @@ static void removeFolder(const std::string& path) {
     rmdir(path.c_str());
 }
 
-// Captures frames spread evenly over the whole time line (so every scene counts by its length) with
-// the capture tool's own code, into a scratch folder, and prints the rate.
-static void captureRow(const char* name, bool video) {
-    char folder[] = "/tmp/plovnik-bench-XXXXXX";
-    if (!mkdtemp(folder))
-        return;
-    float length = s.bench->timeline->length();
-    std::string fps = std::to_string(std::max(1, (int)(s.frames / length)));
-    std::string out = folder;
-    // The capture's messages name this program: it is a part of the benchmark here.
-    std::vector<std::string> args = {s.program.name, "--fps", fps};
-    if (video)
-        args.insert(args.end(), {"--video", out + "/show.mp4"});
-    else
-        args.insert(args.end(), {"--out", out});
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    // A display server that resets when its last client leaves (Xvfb without -noreset) may refuse
-    // the capture's window for a moment after the benchmark's closed: try again after a pause.
-    const CaptureTimelines timelines = {s.bench->timeline, nullptr};
-    int status = 1;
-    for (int attempt = 0; attempt < OPEN_ATTEMPTS && status != 0; attempt++) {
-        if (attempt > 0)
-            usleep(RETRY_PAUSE);
-        status = captureRun((int)args.size(), argv.data(), &timelines);
-    }
+// The phase after the current capture row.
+static Phase afterCapture(void) {
+    return s.captureVideo ? PHASE_END : PHASE_CAPTURE_VIDEO;
+}
+
+// A capture has ended: tried again if it failed and attempts are left, else its row is printed.
+static bool captureEnded(void) {
+    while (captureGetStatus() != 0 && s.captureAttempts < OPEN_ATTEMPTS)
+        if (captureAttempt())
+            return true;
     CaptureStats stats = captureGetLastStats();
-    removeFolder(out);
-    if (status != 0 || stats.seconds <= 0) {
+    removeFolder(s.captureFolder);
+    const char* name = s.captureVideo ? "MP4 video through ffmpeg" : "PNG frames";
+    if (captureGetStatus() != 0 || stats.seconds <= 0) {
         printf("| %s | capture failed | | |\n", name);
-        return;
+    } else {
+        double rate = stats.frames / stats.seconds;
+        int whole = (int)(s.timeline->length() * CAPTURE_RATE + 0.5);
+        printf("| %s | %d | %.1f | %.0f s |\n", name, stats.frames, rate, whole / rate);
     }
-    double rate = stats.frames / stats.seconds;
-    int whole = (int)(length * CAPTURE_RATE + 0.5);
-    printf("| %s | %d | %.1f | %.0f s |\n", name, stats.frames, rate, whole / rate);
     fflush(stdout);
+    s.phase = afterCapture();
+    return s.phase != PHASE_END || endRun(0);
+}
+
+// Begins a capture row into a fresh scratch folder.
+static bool captureBegin(bool video) {
+    s.captureVideo = video;
+    s.captureAttempts = 0;
+    char folder[] = "/tmp/plovnik-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        s.phase = afterCapture();
+        return s.phase != PHASE_END || endRun(0);
+    }
+    s.captureFolder = folder;
+    s.phase = PHASE_CAPTURE_FRAMES;
+    return captureAttempt() || captureEnded();
 }
 
 // ---- Running
@@ -376,14 +402,18 @@ static const MainProgram PROGRAM = {
 
 bool benchStart(int argc, char** argv, const BenchTimeline* t) {
     s.start = nowMs();
-    s.bench = t;
+    s.timeline = t->timeline;
+    s.name = t->program;
     s.program = PROGRAM;
-    s.program.name = t->program;
+    s.program.name = s.name.c_str();
+    s.rowPerScene = !t->spans;
     s.frames = DEFAULT_FRAMES;
     s.phase = PHASE_END;
     s.status = 0;
     s.size = 0;
     s.rows.clear();
+    for (int i = 0; t->spans && i < t->spanCount; i++)
+        s.rows.push_back({t->spans[i].name, t->spans[i].from, t->spans[i].to});
     s.ms.clear();
     s.framesDone = 0;
     s.hostClock = nullptr;
@@ -447,14 +477,14 @@ bool benchStep(void) {
         printf(
             "\n| Capture of the show, %d x %d | frames | frames/s | the whole show at %d fps (%d frames) |\n"
             "|---|---|---|---|\n",
-            SIZES[0][0], SIZES[0][1], CAPTURE_RATE, (int)(s.bench->timeline->length() * CAPTURE_RATE + 0.5));
-        captureRow("PNG frames", false);
-        s.phase = PHASE_CAPTURE_VIDEO;
-        return true;
+            SIZES[0][0], SIZES[0][1], CAPTURE_RATE, (int)(s.timeline->length() * CAPTURE_RATE + 0.5));
+        return captureBegin(false);
     case PHASE_CAPTURE_VIDEO:
         if (access("/usr/bin/ffmpeg", X_OK) == 0)
-            captureRow("MP4 video through ffmpeg", true);
+            return captureBegin(true);
         return endRun(0);
+    case PHASE_CAPTURE_FRAMES:
+        return captureStep() || captureEnded();
     case PHASE_END:
         break;
     }
@@ -466,15 +496,17 @@ int benchGetStatus(void) {
 }
 
 void benchGetProgress(int* done, int* total) {
-    size_t rows = s.bench && s.bench->spans ? (size_t)s.bench->spanCount : s.rows.size();
-    long all = (long)(sizeof SIZES / sizeof SIZES[0]) * (long)(rows + EFFECT_COUNT) * s.frames;
+    long all = (long)(sizeof SIZES / sizeof SIZES[0]) * (long)(s.rows.size() + EFFECT_COUNT) * s.frames;
     *done = (int)std::min(s.framesDone, all);
     *total = (int)all;
 }
 
 int benchRun(int argc, char** argv, const BenchTimeline* t) {
-    if (benchStart(argc, argv, t))
-        while (benchStep()) {
-        }
+    if (!benchStart(argc, argv, t))
+        return benchGetStatus();
+    if (mainGetHostDrivesFrames())
+        return MAIN_RUN_GOES_ON;
+    while (benchStep()) {
+    }
     return benchGetStatus();
 }

@@ -11,7 +11,8 @@ struct BenchSpan {
     float from, to;   // show seconds; the row's frames are spread from `from` up to `to`
 };
 
-// What a benchmark program hands in.
+// What a benchmark program hands in; the record and its spans are copied at the start, the time
+// line must last as long as the run.
 struct BenchTimeline {
     const char* program;      // in the usage line and at the start of every message: "plovnik-bench"
     const Timeline* timeline; // the time line measured and captured
@@ -19,7 +20,8 @@ struct BenchTimeline {
     int spanCount;            // rows in spans
 };
 
-// The whole benchmark over its command line (see its --help); the exit status.
+// The whole benchmark over its command line (see its --help); the exit status. A host that drives
+// the frames (mainSetHostDrivesFrames) gets MAIN_RUN_GOES_ON when steps follow, and calls benchStep.
 int benchRun(int argc, char** argv, const BenchTimeline* t);
 // Reads the command line (--help and refusals end the run here) and checks for a display; draws
 // nothing. True when steps follow; false when the run is already over (benchGetStatus).

@@ -69,6 +69,7 @@ static struct {
     MainFrameHook frameHook = nullptr;   // called after each frame of mainRun's loop, or null
     void* frameHookData = nullptr;       // handed to frameHook
     TimerTickSource hostClock = nullptr; // the show clock's source for later runs; null: system ticks
+    bool hostDrivesFrames = false;       // mainRun only begins a run: the host calls mainFrame
     // The loading bar between frames: one scene is prepared per frame.
     struct {
         int steps = 0;    // the bar's steps less one: the scenes registered when it began
@@ -487,20 +488,27 @@ static int showFrame(MainFrameHook afterFrame, void* data, bool paced) {
     windowSwapBuffers();
     if (!more)
         return MAIN_LOOP_STOPPED;
-    // Slept here, by a direct call: the page's build lets the program wait for the browser only
-    // along direct calls, never through a function pointer.
+    // On the desktop the loop sleeps the rest of a short frame; in the page the sleep does nothing,
+    // as the browser's animation frames pace the show.
     uint32_t wait = paced ? timerAdjustFramerate() : 0;
     if (wait > 0)
         systemDelay(wait);
     return SHOW_GOES_ON;
 }
 
+bool mainLoopStep(MainFrameHook afterFrame, void* data, bool paced, MainLoopEnd* end) {
+    int result = showFrame(afterFrame, data, paced);
+    if (result == SHOW_GOES_ON)
+        return true;
+    *end = (MainLoopEnd)result;
+    return false;
+}
+
 MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
-    for (;;) {
-        int end = showFrame(afterFrame, data, paced);
-        if (end != SHOW_GOES_ON)
-            return (MainLoopEnd)end;
+    MainLoopEnd end = MAIN_LOOP_END_OF_SHOW;
+    while (mainLoopStep(afterFrame, data, paced, &end)) {
     }
+    return end;
 }
 
 void mainClose(void) {
@@ -670,10 +678,21 @@ int mainGetStatus(void) {
     return s.status;
 }
 
+void mainSetHostDrivesFrames(bool on) {
+    s.hostDrivesFrames = on;
+}
+
+bool mainGetHostDrivesFrames(void) {
+    return s.hostDrivesFrames;
+}
+
 int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
             const MainSettings* defaults) {
-    if (mainStart(argc, argv, timeline, program, defaults))
-        while (mainFrame()) {
-        }
+    if (!mainStart(argc, argv, timeline, program, defaults))
+        return mainGetStatus();
+    if (s.hostDrivesFrames)
+        return MAIN_RUN_GOES_ON;
+    while (mainFrame()) {
+    }
     return mainGetStatus();
 }

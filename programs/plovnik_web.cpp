@@ -33,7 +33,7 @@ int benchMain(int argc, char** argv);
 
 static const char STILL_FOLDER[] = "/still"; // where the capture tool writes the still (in memory)
 // Milliseconds of benchmark steps per animation frame: frames that draw quickly are measured several
-// to a frame of the browser, so the benchmark takes no longer than its drawing.
+// to a frame of the browser, so the benchmark is not stretched to one frame per animation frame.
 static const double BENCH_SLICE_MS = 12.0;
 
 // Hands one frame's record to the page: show time and song position (s), the scenes drawn.

@@ -10,6 +10,7 @@
 #include "app/bench.h"
 #include "app/main.h"
 #include "player/player.h"
+#include "support/driverpin.h"
 
 namespace {
 
@@ -73,7 +74,10 @@ TEST(Bench, DrivenAStepAtATimeEachStepDrawsAtMostOneFrame) {
         while (more && steps < 10000) {
             int before = framesOfA;
             more = benchStep();
-            steps++;
+            // Mesa's driver, loaded with the first window, stays loaded to the end: LeakSanitizer
+            // can only tell its own memory (suppressed) from ours while it is loaded.
+            if (steps++ == 0)
+                benchPinDriver();
             mostInAStep = std::max(mostInAStep, framesOfA - before);
             benchGetProgress(&done, &total);
             EXPECT_GE(done, lastDone);

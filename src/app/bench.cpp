@@ -43,6 +43,7 @@ static const int MAX_FRAMES = 100000;
 static const int OPEN_ATTEMPTS = 3;           // a window, or a capture, tried again after a pause
 static const useconds_t RETRY_PAUSE = 500000; // microseconds between attempts
 static const float EFFECTS_LENGTH = 6.0f;     // seconds of the effects' time line
+static const int MAX_CAPTURE_FPS = 1000;      // the capture tool's highest --fps
 static const int CAPTURE_RATE = 60;           // frames a second of "the whole show" in the capture table
 static const int SIZES[][2] = {{1280, 720}, {1920, 1080}}; // window sizes measured, pixels
 
@@ -318,7 +319,10 @@ static bool captureAttempt(void) {
     if (s.captureAttempts++ > 0)
         usleep(RETRY_PAUSE);
     float length = s.timeline->length();
-    std::string fps = std::to_string(std::max(1, (int)(s.frames / length)));
+    // About FRAMES frames over the whole time line, within the rates the capture tool takes (the
+    // division is clamped before it becomes an int: a very short time line would overflow it).
+    double rate = s.frames / length;
+    std::string fps = std::to_string(rate < 1 ? 1 : rate > MAX_CAPTURE_FPS ? MAX_CAPTURE_FPS : (int)rate);
     // The capture's messages name this program: it is a part of the benchmark here.
     std::vector<std::string> args = {s.program.name, "--fps", fps};
     if (s.captureVideo)

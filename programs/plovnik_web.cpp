@@ -4,12 +4,17 @@
 // "--showcase" a frame of the showcase), "--showcase" the effects showcase, anything else the show.
 // The other programs' entry points are compiled in under other names. The page follows every frame
 // of the show (Module.plovnikFrames), hears when the program ends (Module.plovnikEnded) and may run
-// it again in the same page (plovnikAgain).
+// it again in the same page (plovnikAgain). The show, the showcase and the benchmark run on the
+// browser's animation frames: the program begins them and hands control back to the page, which
+// calls one pass of the frame loop (or one step of the benchmark) per frame; nothing waits inside.
 #include <emscripten.h>
+#include <stdio.h>
+#include <time.h>
 
 #include <string>
 #include <vector>
 
+#include "app/bench.h"
 #include "app/capture.h"
 #include "core/input.h"
 #include "app/main.h"
@@ -27,6 +32,9 @@ int showcaseMain(int argc, char** argv);
 int benchMain(int argc, char** argv);
 
 static const char STILL_FOLDER[] = "/still"; // where the capture tool writes the still (in memory)
+// Milliseconds of benchmark steps per animation frame: frames that draw quickly are measured several
+// to a frame of the browser, so the benchmark is not stretched to one frame per animation frame.
+static const double BENCH_SLICE_MS = 12.0;
 
 // Hands one frame's record to the page: show time and song position (s), the scenes drawn.
 EM_JS(void, reportFrame, (double showTime, double songTime, const char* scenes), {
@@ -47,18 +55,41 @@ EM_JS(void, reportEnd, (int status, int still), {
         Module['plovnikEnded'](status, still);
 });
 
-// Waits until the page lets the show start: a browser that plays sound only after a click gets one
-// first (the page asks for it). Returns at once when the page has nothing to wait for.
-EM_ASYNC_JS(void, waitForViewer, (), {
+// Starts the show (plovnikStart) once the page lets it: a browser that plays sound only after a
+// click gets one first (the page asks for it). Returns at once; the start follows from the page.
+EM_JS(void, startWhenViewerReady, (), {
+    var start = function() {
+        Module['_plovnikStart']();
+    };
     if (Module['plovnikWaitForViewer'])
-        await Module['plovnikWaitForViewer']();
+        Module['plovnikWaitForViewer']().then(start);
+    else
+        setTimeout(start, 0);
 });
 
-// The last run, for plovnikAgain: its command line and program, and how many frames of the show it
-// drew (none: the viewer left at the dialog, or the command line was refused).
-static std::vector<std::string> lastWords;
-static int lastProgram = 0;
-static long framesDrawn = 0;
+// The programs this one can run.
+enum Program { PROGRAM_SHOW, PROGRAM_SHOWCASE, PROGRAM_STILL, PROGRAM_BENCH };
+
+// The page program's memory between the browser's calls.
+static struct {
+    // The last run, for plovnikAgain: its command line and program, and how many frames of the show
+    // it drew (none: the viewer left at the dialog, or the command line was refused).
+    std::vector<std::string> lastWords;
+    Program lastProgram = PROGRAM_SHOW;
+    long framesDrawn = 0;
+    bool framesRunning = false;            // the browser calls pageFrame on each animation frame
+    Program running = PROGRAM_SHOW;        // what pageFrame drives: the frame loop or the benchmark
+    int benchTenth = 0;                    // tenths of the benchmark's frames told so far
+    double benchStart = 0;                 // when the benchmark's run began (ms)
+    Program pendingProgram = PROGRAM_SHOW; // the run plovnikStart begins once the viewer lets it
+    std::vector<std::string> pendingWords;
+} s;
+
+static double nowMs(void) {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
 
 // After each frame of the show or the showcase: its time, the music's position and the scenes that
 // drew in it.
@@ -71,7 +102,7 @@ static bool recordFrame(void*) {
         if (scene->run && now >= scene->start && now < scene->end && scene->time == now)
             scenes += (scenes.empty() ? "" : ",") + std::to_string(place);
     reportFrame(now, soundGetSongPosition(), scenes.c_str());
-    framesDrawn++;
+    s.framesDrawn++;
     return true;
 }
 
@@ -91,12 +122,8 @@ static std::vector<std::string> without(std::vector<std::string> words, const ch
     return words;
 }
 
-// The programs this one can run.
-enum Program { PROGRAM_SHOW, PROGRAM_SHOWCASE, PROGRAM_STILL, PROGRAM_BENCH };
-
-// Runs a program's main over the words (the first is the program's name). Called directly, not
-// through a pointer: the build lets the program wait for the page's next frame only along direct
-// calls (asyncify's ignore-indirect mode, which keeps the code small and fast).
+// Runs a program's main over the words (the first is the program's name). The show, the showcase
+// and the benchmark only begin (MAIN_RUN_GOES_ON): their frames follow from the browser.
 static int runMain(Program program, std::vector<std::string> words) {
     static const CaptureTimelines stillTimelines = {getShowTimeline(), getShowcaseTimeline()};
     std::vector<char*> argv;
@@ -141,19 +168,75 @@ static bool optionsPass(const std::vector<std::string>& words, const Timeline* t
     return true;
 }
 
-// Runs the program over the words and tells the page how it ended.
+// The benchmark's progress as the capture tool's lines read in a log (a line at every tenth of the
+// frames), which the page shows at its foot, each in place of the last.
+static void benchProgress(void) {
+    int done = 0, total = 0;
+    benchGetProgress(&done, &total);
+    int tenth = total > 0 ? (int)((long long)done * 10 / total) : 0;
+    if (tenth <= s.benchTenth)
+        return;
+    s.benchTenth = tenth;
+    double seconds = (nowMs() - s.benchStart) / 1000.0;
+    double rate = seconds > 0 ? done / seconds : 0;
+    int left = rate > 0 ? (int)((total - done) / rate + 0.5) : 0;
+    fprintf(stderr, "%d/%d frames, %.1f frames/s, %d:%02d left (%d %%)\n", done, total, rate, left / 60,
+            left % 60, tenth * 10);
+}
+
+// On each animation frame of the browser: one pass of the frame loop, or benchmark steps for a
+// slice of the frame, until the run ends; then the page hears how it ended.
+static void pageFrame(void) {
+    bool more;
+    int status;
+    if (s.running == PROGRAM_BENCH) {
+        double until = nowMs() + BENCH_SLICE_MS;
+        do
+            more = benchStep();
+        while (more && nowMs() < until);
+        benchProgress();
+        status = benchGetStatus();
+    } else {
+        more = mainFrame();
+        status = mainGetStatus();
+    }
+    if (more)
+        return;
+    emscripten_cancel_main_loop();
+    s.framesRunning = false;
+    reportEnd(status, 0);
+}
+
+// Runs the program over the words and tells the page how it ended: at once, or, for a run the
+// browser's frames drive, after its last frame.
 static int runAndReport(Program program, const std::vector<std::string>& words) {
-    lastWords = words;
-    lastProgram = program;
-    framesDrawn = 0;
+    if (s.framesRunning)
+        return 1; // one run at a time: the page offers another only after the end
+    s.lastWords = words;
+    s.lastProgram = program;
+    s.framesDrawn = 0;
+    s.benchTenth = 0;
+    s.benchStart = nowMs();
     inputReset(); // a quit key of the last run must not end this one
     int status = runMain(program, words);
+    if (status == MAIN_RUN_GOES_ON) {
+        s.running = program;
+        s.framesRunning = true;
+        emscripten_set_main_loop(pageFrame, 0, false); // 0: the browser's animation frames
+        return 0;
+    }
     reportEnd(status, program == PROGRAM_STILL ? 1 : 0);
     return status;
 }
 
+// The run the page begins once the viewer lets it (startWhenViewerReady).
+extern "C" EMSCRIPTEN_KEEPALIVE void plovnikStart(void) {
+    runAndReport(s.pendingProgram, s.pendingWords);
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv, argv + argc);
+    mainSetHostDrivesFrames(true);
     mainSetClock(webAudioClock); // the show follows the music heard (without music, the system's time)
     if (hasWord(words, "--bench")) {
         words = without(words, "--bench");
@@ -177,23 +260,25 @@ int main(int argc, char** argv) {
         reportEnd(1, 0);
         return 1;
     }
-    waitForViewer();
-    return runAndReport(showcase ? PROGRAM_SHOWCASE : PROGRAM_SHOW, words);
+    s.pendingProgram = showcase ? PROGRAM_SHOWCASE : PROGRAM_SHOW;
+    s.pendingWords = words;
+    startWhenViewerReady();
+    return 0;
 }
 
 // Runs the last program again, for the page's "watch again" button. After a show that played, the
 // dialog's choices stand (no dialog, the same full screen, size and music); otherwise the same
 // command line runs again.
 extern "C" EMSCRIPTEN_KEEPALIVE void plovnikAgain(void) {
-    std::vector<std::string> words = lastWords;
-    Program program = (Program)lastProgram;
+    std::vector<std::string> words = s.lastWords;
+    Program program = s.lastProgram;
     if (words.empty())
         return;
     // Keys and clicks while the end message was up are not for this run (an Escape would end it).
     PlatformEvent event;
     while (platformPollEvent(&event)) {
     }
-    if ((program == PROGRAM_SHOW || program == PROGRAM_SHOWCASE) && framesDrawn > 0) {
+    if ((program == PROGRAM_SHOW || program == PROGRAM_SHOWCASE) && s.framesDrawn > 0) {
         const MainSettings* chosen = mainGetSettings();
         words = without(words, "--muteSound");
         words.insert(words.end(), {"--noMenu", "--fullscreen", chosen->fullscreen ? "1" : "0", "--resolution",

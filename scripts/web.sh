@@ -220,10 +220,10 @@ scripts/setup.sh show "$DESKTOP" -DCMAKE_BUILD_TYPE=Release
 
 # --- 4. The page -----------------------------------------------------------------------------------
 # One program (programs/plovnik_web.cpp) picks the show, the showcase, a still or the benchmark from
-# the page's query; the other programs' main functions are compiled in under other names. Asyncify
-# lets the frame loop, the dialog and the loading bar wait for the page's next frame where they would
-# swap buffers on the desktop; it follows direct calls only (ASYNCIFY_IGNORE_INDIRECT), which keeps
-# the code small and fast, so nothing that waits is reached through a function pointer.
+# the page's query; the other programs' main functions are compiled in under other names. The show,
+# the showcase and the benchmark run on the browser's animation frames, one pass of the frame loop
+# (or one step of the benchmark) each, and hand control back to the page in between, so nothing
+# waits inside the program.
 step "Compiling and linking the page"
 mkdir -p "$OUT" "$OBJ"
 cat >"$OBJ/Makefile.new" <<'MAKE'
@@ -232,7 +232,6 @@ cat >"$OBJ/Makefile.new" <<'MAKE'
 OBJECTS := $(patsubst %.cpp,$(OBJ)/%.o,$(SOURCES))
 CXXFLAGS := -std=c++17 -O2 -Wall -Wextra -Isrc -I$(PREFIX)/include -I$(PREFIX)/include/freetype2
 LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lfreetype -lz \
-	-sASYNCIFY -sASYNCIFY_IGNORE_INDIRECT -sASYNCIFY_STACK_SIZE=65536 \
 	-sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web -sMINIFY_HTML=0 \
 	--shell-file src/web/shell.html \
 	--preload-file data@/data --exclude-file data/LICENSES --exclude-file data/contact_sheet.png

@@ -5,6 +5,7 @@ plovnik_test(test_input test_input.cpp)
 plovnik_test(test_debug test_debug.cpp)
 plovnik_test(test_graphics test_graphics.cpp)
 plovnik_test(test_main test_main.cpp)
+plovnik_test(test_bench test_bench.cpp)
 # The show's bad data test copies the data folder.
 if(TARGET plovnik_data)
     add_dependencies(test_main plovnik_data)

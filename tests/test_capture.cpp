@@ -208,6 +208,33 @@ TEST(Capture, ShowcaseChoosesAmongTheTimeLinesHandedIn) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/plovnik-test-no-second-time-line"));
 }
 
+TEST(Capture, MessagesNameTheProgramAsItWasStarted) {
+    // A show's own capture program is named by how it was started (the path's last part); a name
+    // too long for a message is cut, and a missing one falls back to the built-in program's.
+    const std::string longName(200, 'x');
+    struct Case {
+        std::string argv0;
+        std::string named;
+    };
+    const Case cases[] = {
+        {"/opt/shows/bin/minimal_capture", "minimal_capture"},
+        {"my-capture", "my-capture"},
+        {"/trailing/", "plovnik-capture"},
+        {"", "plovnik-capture"},
+        {"/x/" + longName, longName.substr(0, 64)},
+    };
+    const CaptureTimelines one = {getShowTimeline(), nullptr};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv0);
+        std::string argv0 = c.argv0;
+        std::vector<char*> argv = {&argv0[0], (char*)"--bogus", nullptr};
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(captureRun(2, argv.data(), &one), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.named + ": unknown option \"--bogus\"; try --help\n");
+    }
+}
+
 TEST(Capture, NothingToCapturePastTheEnd) {
     // A frame at or past the end of the show, like a span starting there, writes nothing.
     for (const char* at : {"1:22", "2:00"}) {

@@ -121,6 +121,17 @@ class InstalledEngine(unittest.TestCase):
                 for x, y in ((4, 4), (315, 175)):
                     self.assertTrue(corner(rows[y][x]), "corner (%d, %d): %s" % (x, y, rows[y][x]))
                 self.assertTrue(middle(rows[90][160]), "middle: %s" % (rows[90][160],))
+        # The example's own benchmark: a row per scene of its time line, by its name and span, in each
+        # window size's table, then the capture of the whole (4 s) time line.
+        tables = run([os.path.join(build, "minimal_bench"), "2"], cwd=work, env=self.run_env)
+        for size in ("1280 x 720", "1920 x 1080"):
+            with self.subTest(size=size):
+                table = tables.split("| Scene at %s |" % size)[1].split("\n\n")[0]
+                names = [line.split(" | ")[0] for line in table.split("\n") if line.startswith("| ")]
+                self.assertEqual(names, ["| BACKDROP (0:00-0:04)", "| SQUARE (0:00-0:04)", "| GLOW (0:00-0:04)"],
+                                 tables)
+        self.assertIn("the whole show at 60 fps (240 frames) |", tables)
+        self.assertRegex(tables, r"\n\| PNG frames \| 4 \| ")
 
     def test_example_built_with_pkg_config_runs(self):
         env = dict(self.env, PKG_CONFIG_PATH=os.path.join(self.prefix, "lib", "pkgconfig"))

@@ -604,7 +604,7 @@ TEST(FrameLoop, EachPassShowsOneFrameOfTheStageItIsIn) {
         std::vector<std::string> args;
         int eventBeforePass; // the pass before which the event is queued; 0: none
         Uint8 event;
-        bool frames; // mainStart says frames follow
+        bool frames; // frames follow mainRun's start
         int status;
         std::vector<std::string> passes;
     };
@@ -636,6 +636,7 @@ TEST(FrameLoop, EachPassShowsOneFrameOfTheStageItIsIn) {
     };
     TimerTickSource before = mainSetClock(stageSource);
     mainSetFrameHook(stageHook, nullptr);
+    mainSetHostDrivesFrames(true);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> words = {"plovnik-stages"};
@@ -648,7 +649,9 @@ TEST(FrameLoop, EachPassShowsOneFrameOfTheStageItIsIn) {
         inputReset();
         stageTicks = 500.0;
         stageEvents.clear();
-        EXPECT_EQ(mainStart((int)words.size(), argv.data(), &timeline, &program, nullptr), c.frames)
+        // Driven as the page drives it: mainRun only begins, the host calls mainFrame.
+        EXPECT_EQ(mainRun((int)words.size(), argv.data(), &timeline, &program, nullptr),
+                  c.frames ? MAIN_RUN_GOES_ON : c.status)
             << SDL_GetError();
         std::vector<std::string> passes;
         for (size_t pass = 1; pass <= c.passes.size(); pass++) {
@@ -666,6 +669,7 @@ TEST(FrameLoop, EachPassShowsOneFrameOfTheStageItIsIn) {
         EXPECT_EQ(mainGetStage(), MAIN_STAGE_END);
         EXPECT_EQ(mainGetStatus(), c.status);
     }
+    mainSetHostDrivesFrames(false);
     mainSetFrameHook(nullptr, nullptr);
     mainSetClock(before);
     inputReset();

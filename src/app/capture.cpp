@@ -7,6 +7,7 @@
 // joins them with the music.
 #include "app/capture.h"
 
+#include <assert.h>
 #include <errno.h>
 #include <math.h>
 #include <signal.h>
@@ -41,10 +42,23 @@ static const int PROGRESS_WIDTH = 40;
 static const int PNG_LEVEL = 1;
 static const int MAX_WORKERS = 4; // PNG encoding threads
 
-static double captureClock = 0.0; // tick time (s) the show clock reads
+static const char DEFAULT_NAME[] = "plovnik-capture"; // the program's name when argv[0] gives none
+static const size_t MAX_NAME = 64;                    // bytes of argv[0]'s base name kept for messages
+
+struct CaptureJob; // a capture between its steps, below
+
+// The capture tool's memory across a run.
+static struct {
+    double clock = 0.0;     // tick time (s) the show clock reads
+    mode_t fileMode = 0644; // permissions of new files: 0666 less the umask, read once a run
+    CaptureStats lastStats; // the figures of the last run
+    char name[MAX_NAME + 1] = "plovnik-capture"; // the program's name in messages: argv[0]'s base name
+    CaptureJob* job = nullptr;                   // the capture under way between steps, or null
+    int status = 0;                              // the exit status of the last capture once it has ended
+} s;
 
 static double captureTickSource(void) {
-    return captureClock;
+    return s.clock;
 }
 
 static const MainProgram PROGRAM = {
@@ -73,8 +87,19 @@ static const MainProgram PROGRAM = {
     "Exit status: 0; 1 for a bad option, nothing to capture, or output that cannot be written.\n",
 };
 
+// The program's name for messages: the base name of how it was started (a path's last part), so a
+// show's own capture program names itself; cut to MAX_NAME bytes.
+static void setName(const char* argv0) {
+    const char* base = argv0 ? strrchr(argv0, '/') : nullptr;
+    base = base ? base + 1 : argv0;
+    if (!base || !*base)
+        base = DEFAULT_NAME;
+    snprintf(s.name, sizeof s.name, "%s", base);
+}
+
+// One line on standard error, after the program's name; always false.
 static bool fail(const char* format, const char* detail) {
-    fprintf(stderr, "plovnik-capture: ");
+    fprintf(stderr, "%s: ", s.name);
     fprintf(stderr, format, detail);
     fprintf(stderr, "\n");
     return false;
@@ -162,8 +187,6 @@ CaptureOptionsResult captureReadOptions(int argc, char** argv, CaptureOptions* o
 // name only once whole, so a failed write (a full disk) never leaves a cut file where a viewer or
 // an encoder would take it for a finished one.
 
-static mode_t fileMode = 0644; // permissions of new files: 0666 less the umask, read once a run
-
 struct OutputFile {
     std::string path; // the name it gets once whole
     std::string temp; // where it is written until then
@@ -178,7 +201,7 @@ static int outputOpen(OutputFile* f, const std::string& path) {
     if (fd < 0)
         return errno;
     // mkstemp makes the file private; the finished file gets the permissions any new file would.
-    if (fchmod(fd, fileMode) != 0 || !(f->file = fdopen(fd, "wb"))) {
+    if (fchmod(fd, s.fileMode) != 0 || !(f->file = fdopen(fd, "wb"))) {
         int error = errno;
         close(fd);
         unlink(f->temp.c_str());
@@ -648,14 +671,12 @@ static bool captureFrame(void* data) {
         return false;
     run->done++;
     progress(&run->progress, run->done, run->total);
-    captureClock = (double)run->done / run->options->fps;
+    s.clock = (double)run->done / run->options->fps;
     return run->done < run->total;
 }
 
-static CaptureStats lastStats;
-
 CaptureStats captureGetLastStats(void) {
-    return lastStats;
+    return s.lastStats;
 }
 
 // The number of frames the options ask for, at least one; otherwise false, with one line quoting the
@@ -687,46 +708,103 @@ static bool countFrames(const CaptureOptions& o, float length, int* total) {
                     .c_str());
 }
 
-int captureRun(int argc, char** argv, const CaptureTimelines* timelines) {
+// A capture between its steps: what was asked for, the frames' writer and what must be undone at
+// the end. Made by captureStart, freed by the last step.
+struct CaptureJob {
     CaptureOptions o;
-    lastStats = CaptureStats{};
+    FrameWriter writer;
+    CaptureRun run = {};
+    std::string audioPath;                 // the WAV written for the video (or --audio), or empty
+    pid_t ffmpeg = -1;                     // the video encoder's process, or -1
+    void (*oldPipeHandler)(int) = nullptr; // put back at the end
+    void (*oldSizeHandler)(int) = nullptr;
+    TimerTickSource hostClock = nullptr; // the clock the host had chosen, put back at the end
+    bool ok = true;                      // nothing has failed yet
+};
+
+// Ends the capture: stops the writer (if it ran), closes the window, makes the video and removes
+// what a failed capture leaves; sets the exit status and frees the job.
+static void finishJob(bool quit) {
+    CaptureJob* job = s.job;
+    CaptureOptions& o = job->o;
+    bool ok = job->ok;
+    if (ok) {
+        std::string failed = writerFinish(&job->writer);
+        if (!failed.empty()) {
+            if (job->run.progress.terminal)
+                fprintf(stderr, "\n"); // off the progress line
+            ok = fail("%s", failed.c_str());
+        } else if (quit) {
+            ok = fail("%s", "stopped by the viewer");
+        }
+        s.lastStats.frames = job->run.done;
+        s.lastStats.seconds = secondsNow() - job->run.progress.start;
+    }
+    mainClose();
+    mainSetClock(job->hostClock);
+
+    FILE* video = job->writer.video;
+    bool madeVideo = video && finishFfmpeg(video, job->ffmpeg);
+    if (video && !madeVideo && ok)
+        ok = fail("ffmpeg could not make \"%s\"", o.video.c_str());
+    // A video cut short is no video (unlink, unlike remove, never takes a folder of that name).
+    if (video && !ok)
+        unlink(o.video.c_str());
+    signal(SIGPIPE, job->oldPipeHandler);
+    signal(SIGXFSZ, job->oldSizeHandler);
+    if (!o.video.empty() && o.audio.empty() && !job->audioPath.empty())
+        unlink(job->audioPath.c_str());
+    s.status = ok ? 0 : 1;
+    delete job;
+    s.job = nullptr;
+}
+
+bool captureStart(int argc, char** argv, const CaptureTimelines* timelines) {
+    assert(!s.job); // one capture at a time
+    s.lastStats = CaptureStats{};
+    s.status = 1;
+    setName(argc > 0 ? argv[0] : nullptr);
+    MainProgram program = PROGRAM;
+    program.name = s.name;
+    CaptureOptions o;
     std::string error;
     switch (captureReadOptions(argc, argv, &o, &error)) {
     case CAPTURE_OPTIONS_HELP:
-        mainPrintUsage(stdout, &PROGRAM, nullptr);
-        return 0;
+        mainPrintUsage(stdout, &program, nullptr);
+        s.status = 0;
+        return false;
     case CAPTURE_OPTIONS_BAD:
-        mainReportError(&PROGRAM, error);
-        return 1;
+        mainReportError(&program, error);
+        return false;
     case CAPTURE_OPTIONS_OK:
         break;
     }
     o.timeline = o.showcase ? timelines->alternative : timelines->standard;
     if (!o.timeline) {
-        mainReportError(&PROGRAM,
+        mainReportError(&program,
                         o.showcase ? "unknown option \"--showcase\"; try --help" : "nothing to capture");
-        return 1;
+        return false;
     }
     // Everything that can be refused is refused before a window opens or a folder is made.
     float length = o.timeline->length();
     int total = 0;
     if (!countFrames(o, length, &total))
-        return 1;
+        return false;
     if (!o.video.empty() && !findInPath("ffmpeg")) {
         fail("%s", "--video needs ffmpeg (Debian package \"ffmpeg\"), which is not installed");
-        return 1;
+        return false;
     }
 
     MainSettings window;
     window.width = o.width;
     window.height = o.height;
     window.fullscreen = 0;
-    captureClock = 0.0;
+    s.clock = 0.0;
     // The frames run on the fixed step; whatever clock the host chose is put back afterwards.
     TimerTickSource hostClock = mainSetClock(captureTickSource);
-    if (!mainOpen(o.timeline, &window, "plovnik-capture")) {
+    if (!mainOpen(o.timeline, &window, s.name)) {
         mainSetClock(hostClock);
-        return 1;
+        return false;
     }
     // Folders are made as "mkdir -p" would, for the frames and for the files.
     bool png = o.video.empty() || o.outGiven;
@@ -734,7 +812,7 @@ int captureRun(int argc, char** argv, const CaptureTimelines* timelines) {
               (o.video.empty() || makeOutputFolder(folderOf(o.video)));
     mode_t mask = umask(0);
     umask(mask);
-    fileMode = 0666 & ~mask;
+    s.fileMode = 0666 & ~mask;
     // A video without --audio gets its sound track from a scratch file beside it, under a name no
     // other file has (it is removed once the video is made).
     std::string audioPath = o.audio;
@@ -751,63 +829,67 @@ int captureRun(int argc, char** argv, const CaptureTimelines* timelines) {
     if (!ok) {
         mainClose();
         mainSetClock(hostClock);
-        return 1;
+        return false;
     }
     timerInit(length);
     mainSeek(o.from);
 
+    CaptureJob* job = new CaptureJob;
+    s.job = job;
+    job->o = o;
+    job->hostClock = hostClock;
+    job->audioPath = audioPath;
     // A dead ffmpeg is a write error, not a signal; so is a file larger than the process may write.
-    void (*oldPipeHandler)(int) = signal(SIGPIPE, SIG_IGN);
-    void (*oldSizeHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    job->oldPipeHandler = signal(SIGPIPE, SIG_IGN);
+    job->oldSizeHandler = signal(SIGXFSZ, SIG_IGN);
     // The music first: ffmpeg reads it while the frames arrive.
     if (!audioPath.empty())
-        ok = writeMusic(o, audioPath, o.audio.empty() ? o.video : o.audio, total);
-    FrameWriter writer;
-    writer.options = &o;
+        ok = writeMusic(job->o, audioPath, o.audio.empty() ? o.video : o.audio, total);
+    FrameWriter& writer = job->writer;
+    writer.options = &job->o;
     writer.png = png;
-    pid_t ffmpeg = -1;
     if (ok && !o.video.empty()) {
-        writer.video = startFfmpeg(o, audioPath, &ffmpeg);
+        writer.video = startFfmpeg(job->o, audioPath, &job->ffmpeg);
         if (!writer.video)
             ok = fail("cannot start ffmpeg for \"%s\"", o.video.c_str());
     }
     // A span's frames count from 0, as a video encoder reads them; a still is named by its frame
     // number at the frame rate, so stills taken into one folder never replace each other.
     int first = o.single ? (int)llround((double)o.from * o.fps) : 0;
-    CaptureRun run = {&o, total, 0, first, &writer, {}};
-    run.progress.start = secondsNow();
+    job->run = {&job->o, total, 0, first, &writer, {}};
+    job->run.progress.start = secondsNow();
 #ifdef __EMSCRIPTEN__
     // A page's standard error reaches its console a whole line at a time: no line redrawn in place.
-    run.progress.terminal = false;
+    job->run.progress.terminal = false;
 #else
-    run.progress.terminal = isatty(STDERR_FILENO);
+    job->run.progress.terminal = isatty(STDERR_FILENO);
 #endif
-    if (ok) {
-        writerStart(&writer);
-        bool quit = mainLoop(captureFrame, &run, false) == MAIN_LOOP_VIEWER_QUIT;
-        std::string failed = writerFinish(&writer);
-        if (!failed.empty()) {
-            if (run.progress.terminal)
-                fprintf(stderr, "\n"); // off the progress line
-            ok = fail("%s", failed.c_str());
-        } else if (quit) {
-            ok = fail("%s", "stopped by the viewer");
-        }
-        lastStats.frames = run.done;
-        lastStats.seconds = secondsNow() - run.progress.start;
+    job->ok = ok;
+    if (!ok) {
+        finishJob(false);
+        return false;
     }
-    mainClose();
-    mainSetClock(hostClock);
+    writerStart(&writer);
+    return true;
+}
 
-    bool madeVideo = writer.video && finishFfmpeg(writer.video, ffmpeg);
-    if (writer.video && !madeVideo && ok)
-        ok = fail("ffmpeg could not make \"%s\"", o.video.c_str());
-    // A video cut short is no video (unlink, unlike remove, never takes a folder of that name).
-    if (writer.video && !ok)
-        unlink(o.video.c_str());
-    signal(SIGPIPE, oldPipeHandler);
-    signal(SIGXFSZ, oldSizeHandler);
-    if (!o.video.empty() && o.audio.empty() && !audioPath.empty())
-        unlink(audioPath.c_str());
-    return ok ? 0 : 1;
+bool captureStep(void) {
+    if (!s.job)
+        return false;
+    MainLoopEnd end;
+    if (mainLoopStep(captureFrame, &s.job->run, false, &end))
+        return true;
+    finishJob(end == MAIN_LOOP_VIEWER_QUIT);
+    return false;
+}
+
+int captureGetStatus(void) {
+    return s.status;
+}
+
+int captureRun(int argc, char** argv, const CaptureTimelines* timelines) {
+    if (captureStart(argc, argv, timelines))
+        while (captureStep()) {
+        }
+    return captureGetStatus();
 }

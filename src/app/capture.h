@@ -38,6 +38,15 @@ CaptureOptionsResult captureReadOptions(int argc, char** argv, CaptureOptions* o
 // The capture tool's whole run over its command line (see its --help) on one of the time lines
 // handed in; the exit status.
 int captureRun(int argc, char** argv, const CaptureTimelines* timelines);
+// captureRun a frame at a time, for a host that hands control back between frames: reads the
+// options, opens the window and the output; true when frames follow (captureStep), false when the
+// capture is already over (captureGetStatus). One capture at a time.
+bool captureStart(int argc, char** argv, const CaptureTimelines* timelines);
+// Draws and writes the next frame; after the last (or a failure) finishes the capture and returns
+// false.
+bool captureStep(void);
+// The exit status of the last capture, once captureStep (or captureStart) has returned false.
+int captureGetStatus(void);
 
 // Frames written and seconds spent drawing and writing them by the last captureRun.
 struct CaptureStats {

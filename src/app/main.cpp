@@ -62,26 +62,26 @@ static const int SHOW_GOES_ON = -1;
 // How a frame of the loading bar went.
 enum LoadingStep { LOADING_DRAWN, LOADING_DONE, LOADING_QUIT };
 
-static MainSettings settings;               // what the running program was asked for
-static MainFrameHook frameHook = nullptr;   // called after each frame of mainRun's loop, or null
-static void* frameHookData = nullptr;       // handed to frameHook
-static TimerTickSource hostClock = nullptr; // the show clock's source for later runs; null: system ticks
-
-// The loading bar between frames: one scene is prepared per frame.
+// The frame loop's whole memory: what the program asked for, what the host handed in, and where
+// the loop of mainRun stands between the frames a host asks for.
 static struct {
-    int steps;    // the bar's steps less one: the scenes registered when it began
-    int step;     // bar frames drawn
-    int prepared; // scenes prepared (the player's count)
-} loading;
-
-// The one frame loop of mainRun, between the frames a host asks for.
-static struct {
-    MainStage stage = MAIN_STAGE_END;     // what the next frame does
-    const Timeline* timeline = nullptr;   // the time line played
+    MainSettings settings;               // what the running program was asked for
+    MainFrameHook frameHook = nullptr;   // called after each frame of mainRun's loop, or null
+    void* frameHookData = nullptr;       // handed to frameHook
+    TimerTickSource hostClock = nullptr; // the show clock's source for later runs; null: system ticks
+    bool hostDrivesFrames = false;       // mainRun only begins a run: the host calls mainFrame
+    // The loading bar between frames: one scene is prepared per frame.
+    struct {
+        int steps = 0;    // the bar's steps less one: the scenes registered when it began
+        int step = 0;     // bar frames drawn
+        int prepared = 0; // scenes prepared (the player's count)
+    } loading;
+    MainStage stage = MAIN_STAGE_END;     // what mainFrame's next pass does
+    const Timeline* timeline = nullptr;   // the time line mainRun plays
     const MainProgram* program = nullptr; // its name starts every message
     bool music = false;                   // the music system was started for the show
     int status = 0;                       // the exit status once the stage is MAIN_STAGE_END
-} run;
+} s;
 
 // ---- Show clock
 
@@ -105,8 +105,8 @@ static void shareTime(float now) {
 }
 
 TimerTickSource mainSetClock(TimerTickSource source) {
-    TimerTickSource before = hostClock;
-    hostClock = source;
+    TimerTickSource before = s.hostClock;
+    s.hostClock = source;
     return before;
 }
 
@@ -352,7 +352,7 @@ static bool openWindow(const Timeline* timeline, const MainSettings* settings, c
     if (!dataFound(programName))
         return false;
     timerReset(); // a program may play a second time line after the first
-    timerSetTickSource(hostClock ? hostClock : systemTicks);
+    timerSetTickSource(s.hostClock ? s.hostClock : systemTicks);
     shareTime(timerGetTime());
     debugSetProgramName(programName); // the scenes' data file reports name the program
     windowInit(settings->width, settings->height, settings->fullscreen);
@@ -440,26 +440,26 @@ static void loadingBegin(void (*registerScenes)(void)) {
     drainOpenGlErrors();
     openGlExtensionsInit();
     drainOpenGlErrors();
-    loading.steps = getPlayerSceneSize(); // a scene an init registers is prepared too
-    loading.step = 0;
-    loading.prepared = 0;
+    s.loading.steps = getPlayerSceneSize(); // a scene an init registers is prepared too
+    s.loading.step = 0;
+    s.loading.prepared = 0;
 }
 
 // One frame of the preparation: after the bar's last frame was shown, the next scene's init (or,
 // with every scene prepared, the font); then the bar's next frame, unless a quit request (Escape,
 // closing the window) came. The bar's last frame, faded out, is shown before the font opens.
 static LoadingStep loadingFrame(void) {
-    if (loading.step > 0) {
-        if (loading.prepared >= getPlayerSceneSize()) {
+    if (s.loading.step > 0) {
+        if (s.loading.prepared >= getPlayerSceneSize()) {
             fontInit();
             return LOADING_DONE;
         }
-        loading.prepared = playerPrepareNextScene();
+        s.loading.prepared = playerPrepareNextScene();
     }
     if (isUserExit())
         return LOADING_QUIT;
-    loading.step++;
-    drawLoadingBar((float)loading.step / (float)(loading.steps + 1));
+    s.loading.step++;
+    drawLoadingBar((float)s.loading.step / (float)(s.loading.steps + 1));
     return LOADING_DRAWN;
 }
 
@@ -492,20 +492,27 @@ static int showFrame(MainFrameHook afterFrame, void* data, bool paced) {
     windowSwapBuffers();
     if (!more)
         return MAIN_LOOP_STOPPED;
-    // Slept here, by a direct call: the page's build lets the program wait for the browser only
-    // along direct calls, never through a function pointer.
+    // On the desktop the loop sleeps the rest of a short frame; in the page the sleep does nothing,
+    // as the browser's animation frames pace the show.
     uint32_t wait = paced ? timerAdjustFramerate() : 0;
     if (wait > 0)
         systemDelay(wait);
     return SHOW_GOES_ON;
 }
 
+bool mainLoopStep(MainFrameHook afterFrame, void* data, bool paced, MainLoopEnd* end) {
+    int result = showFrame(afterFrame, data, paced);
+    if (result == SHOW_GOES_ON)
+        return true;
+    *end = (MainLoopEnd)result;
+    return false;
+}
+
 MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced) {
-    for (;;) {
-        int end = showFrame(afterFrame, data, paced);
-        if (end != SHOW_GOES_ON)
-            return (MainLoopEnd)end;
+    MainLoopEnd end = MAIN_LOOP_END_OF_SHOW;
+    while (mainLoopStep(afterFrame, data, paced, &end)) {
     }
+    return end;
 }
 
 void mainClose(void) {
@@ -518,52 +525,52 @@ void mainClose(void) {
 }
 
 void mainSetFrameHook(MainFrameHook hook, void* data) {
-    frameHook = hook;
-    frameHookData = data;
+    s.frameHook = hook;
+    s.frameHookData = data;
 }
 
 const MainSettings* mainGetSettings(void) {
-    return &settings;
+    return &s.settings;
 }
 
 // Ends the run with the exit status: no frame follows.
 static bool endRun(int status) {
-    run.stage = MAIN_STAGE_END;
-    run.status = status;
+    s.stage = MAIN_STAGE_END;
+    s.status = status;
     return false;
 }
 
 // Opens the show's window (the dialog's, if any, is closed) and begins the loading bar. False, with
 // the run ended, when there is no data folder or no window.
 static bool openShow(void) {
-    if (!openWindow(run.timeline, &settings, run.program->name))
+    if (!openWindow(s.timeline, &s.settings, s.program->name))
         return endRun(1);
-    loadingBegin(run.timeline->registerScenes);
-    run.stage = MAIN_STAGE_LOADING;
+    loadingBegin(s.timeline->registerScenes);
+    s.stage = MAIN_STAGE_LOADING;
     return true;
 }
 
 // After the preparation: refuses a start past the end of a time line whose length its scenes set,
 // then starts the music and the clock, and moves the show to the start asked for.
 static bool beginShow(void) {
-    const Timeline* timeline = run.timeline;
-    if (startsPastEnd(run.program->name, &settings, timeline->length())) {
+    const Timeline* timeline = s.timeline;
+    if (startsPastEnd(s.program->name, &s.settings, timeline->length())) {
         mainClose();
         return endRun(1);
     }
     // A time line without music (a tool) plays silent, whatever the options say.
-    run.music = !settings.muted && timeline->music && timeline->music();
-    if (run.music) {
+    s.music = !s.settings.muted && timeline->music && timeline->music();
+    if (s.music) {
         soundInit();
         soundAddSongToPlaylist(timeline->music(), "", (int)timeline->length());
         soundPlaySong(0);
         windowSetTitle(soundGetCaption()); // the song's caption replaces the time line's
     }
     timerInit(timeline->length());
-    if (settings.positionGiven)
-        mainSeek(settings.position);
+    if (s.settings.positionGiven)
+        mainSeek(s.settings.position);
     drawClearColor(0, 0, 0, 1);
-    run.stage = MAIN_STAGE_SHOW;
+    s.stage = MAIN_STAGE_SHOW;
     return true;
 }
 
@@ -572,9 +579,9 @@ static void endShow(void) {
     playerDeinit();
     playerSetPlaylist(nullptr);
     playerSetCallbackCheck(nullptr);
-    if (run.music)
+    if (s.music)
         soundDeinit();
-    run.music = false;
+    s.music = false;
     drawDeinit(); // the context ends with the window
     windowDeinit();
     fontDeinit();
@@ -585,22 +592,22 @@ static void endShow(void) {
 static void takeDialogChoices(void) {
     if (get_gui_component(MENU_DEMO_BUTTON)->value != 1)
         return;
-    settings.fullscreen = get_gui_component(MENU_FULLSCREEN_CHECK)->value;
-    settings.muted = get_gui_component(MENU_MUSIC_CHECK)->value == 0;
-    settings.width = DIALOG_WIDTH;
-    settings.height = DIALOG_HEIGHT;
+    s.settings.fullscreen = get_gui_component(MENU_FULLSCREEN_CHECK)->value;
+    s.settings.muted = get_gui_component(MENU_MUSIC_CHECK)->value == 0;
+    s.settings.width = DIALOG_WIDTH;
+    s.settings.height = DIALOG_HEIGHT;
 }
 
 bool mainStart(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
                const MainSettings* defaults) {
     const char* programName = program->name;
-    run.timeline = timeline;
-    run.program = program;
-    run.music = false;
+    s.timeline = timeline;
+    s.program = program;
+    s.music = false;
     MainSettings standard; // the settings every program starts from unless it hands in its own
-    settings = defaults ? *defaults : standard;
+    s.settings = defaults ? *defaults : standard;
     std::string error;
-    switch (mainReadOptions(argc, argv, program, &settings, &error)) {
+    switch (mainReadOptions(argc, argv, program, &s.settings, &error)) {
     case MAIN_OPTIONS_HELP:
         mainPrintUsage(stdout, program, defaults);
         return endRun(0);
@@ -612,11 +619,11 @@ bool mainStart(int argc, char** argv, const Timeline* timeline, const MainProgra
     }
     // A time line whose length is known before its scenes are registered (the show's and the
     // showcase's) is checked before anything opens; any other once they are registered.
-    if (mainStartsPastEnd(programName, &settings, timeline) || !dataFound(programName))
+    if (mainStartsPastEnd(programName, &s.settings, timeline) || !dataFound(programName))
         return endRun(1);
     if (!mainCheckDisplay(programName))
         return endRun(1);
-    if (!settings.showMenu)
+    if (!s.settings.showMenu)
         return openShow();
     // The dialog starts the audio system too; a missing device is told once, when the music starts.
     trackerQuietOutputLibraries();
@@ -626,7 +633,7 @@ bool mainStart(int argc, char** argv, const Timeline* timeline, const MainProgra
         platformShutdown();
         return endRun(1);
     }
-    run.stage = MAIN_STAGE_DIALOG;
+    s.stage = MAIN_STAGE_DIALOG;
     return true;
 }
 
@@ -634,7 +641,7 @@ bool mainFrame(void) {
     // Stages change within a pass, so each pass shows exactly one frame: the dialog's last choice
     // opens the show's window and shows the loading bar's first frame, the preparation's end shows
     // the show's first frame.
-    if (run.stage == MAIN_STAGE_DIALOG) {
+    if (s.stage == MAIN_STAGE_DIALOG) {
         MenuState state = menuFrame();
         if (state == MENU_RUNNING) {
             windowSwapBuffers();
@@ -649,7 +656,7 @@ bool mainFrame(void) {
         if (!openShow())
             return false;
     }
-    if (run.stage == MAIN_STAGE_LOADING) {
+    if (s.stage == MAIN_STAGE_LOADING) {
         // Escape during the preparation ends it; the show then ends at its first frame, as it would
         // with Escape pressed at any time.
         if (loadingFrame() == LOADING_DRAWN) {
@@ -659,8 +666,8 @@ bool mainFrame(void) {
         if (!beginShow())
             return false;
     }
-    if (run.stage == MAIN_STAGE_SHOW) {
-        if (showFrame(frameHook, frameHookData, true) == SHOW_GOES_ON)
+    if (s.stage == MAIN_STAGE_SHOW) {
+        if (showFrame(s.frameHook, s.frameHookData, true) == SHOW_GOES_ON)
             return true;
         endShow();
         return endRun(0);
@@ -669,17 +676,28 @@ bool mainFrame(void) {
 }
 
 MainStage mainGetStage(void) {
-    return run.stage;
+    return s.stage;
 }
 
 int mainGetStatus(void) {
-    return run.status;
+    return s.status;
+}
+
+void mainSetHostDrivesFrames(bool on) {
+    s.hostDrivesFrames = on;
+}
+
+bool mainGetHostDrivesFrames(void) {
+    return s.hostDrivesFrames;
 }
 
 int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
             const MainSettings* defaults) {
-    if (mainStart(argc, argv, timeline, program, defaults))
-        while (mainFrame()) {
-        }
+    if (!mainStart(argc, argv, timeline, program, defaults))
+        return mainGetStatus();
+    if (s.hostDrivesFrames)
+        return MAIN_RUN_GOES_ON;
+    while (mainFrame()) {
+    }
     return mainGetStatus();
 }

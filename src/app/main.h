@@ -97,6 +97,14 @@ bool mainReadPath(const char* option, const char* value, std::string* out, std::
 // It is mainStart, then mainFrame until it returns false.
 int mainRun(int argc, char** argv, const Timeline* timeline, const MainProgram* program,
             const MainSettings* defaults);
+// What mainRun and benchRun return when a host drives the frames (mainSetHostDrivesFrames) and
+// frames follow.
+const int MAIN_RUN_GOES_ON = -1;
+// With on, mainRun (and benchRun) only begin the run and return MAIN_RUN_GOES_ON when frames
+// follow, for a host that calls mainFrame (benchStep) itself: the web page, once per animation frame.
+void mainSetHostDrivesFrames(bool on);
+// Whether a host drives the frames (mainSetHostDrivesFrames).
+bool mainGetHostDrivesFrames(void);
 // Begins mainRun's work without drawing a frame: reads the options (--help and refusals end the run
 // here), checks the start, the data and the display, and opens the dialog's window (or, with
 // --noMenu, the show's). True when frames follow; false when the run is already over.
@@ -135,6 +143,9 @@ void mainDrawFrame(void);
 // Draws and shows frames until the time line ends, the viewer quits or the hook says stop; each
 // frame first reads the clock, once (mainReadClock).
 MainLoopEnd mainLoop(MainFrameHook afterFrame, void* data, bool paced);
+// One frame of mainLoop, for a host that hands control back between frames: false when the loop
+// ends there instead, with *end saying why.
+bool mainLoopStep(MainFrameHook afterFrame, void* data, bool paced, MainLoopEnd* end);
 // Shuts the scenes, the window and the font down (the music is the caller's).
 void mainClose(void);
 

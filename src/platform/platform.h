@@ -78,7 +78,7 @@ void platformGetMouse(int* x, int* y);
 
 // Seconds since the platform's clock started (millisecond steps).
 double platformGetTicks(void);
-// Sleeps for the given milliseconds (in a browser, hands control to the page meanwhile).
+// Sleeps for the given milliseconds (in a browser, returns at once: a page never blocks).
 void platformDelay(uint32_t ms);
 
 // ---- Audio device

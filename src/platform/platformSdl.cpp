@@ -86,10 +86,8 @@ unsigned platformGetContextGeneration(void) {
 }
 
 void platformSwapBuffers(void) {
+    // In the page the browser shows the frame when the program hands control back to it.
     SDL_GL_SwapBuffers();
-#ifdef __EMSCRIPTEN__
-    platformWebWaitForFrame();
-#endif
 }
 
 void platformSetCaption(const char* caption) {
@@ -194,7 +192,12 @@ double platformGetTicks(void) {
 }
 
 void platformDelay(uint32_t ms) {
+#ifdef __EMSCRIPTEN__
+    // A page never blocks: the browser's animation frames pace it, and a wait would hold the page.
+    (void)ms;
+#else
     SDL_Delay(ms);
+#endif
 }
 
 // ---- Audio device

@@ -1,14 +1,10 @@
-// The web page's part of the platform (emscripten only): waiting for the page's animation frame,
-// asking for full screen and handing the caption to the page. Everything else a page needs from
-// the platform comes from emscripten's SDL through platformSdl. Depends on emscripten.
+// The web page's part of the platform (emscripten only): asking for full screen and handing the
+// caption to the page. Everything else a page needs from the platform comes from emscripten's SDL
+// through platformSdl. Depends on emscripten.
 #ifdef __EMSCRIPTEN__
 #include "platform/platformWeb.h"
 
 #include <emscripten.h>
-
-// Resolves on the page's next animation frame; asyncify suspends the program until then.
-EM_ASYNC_JS(void, waitForAnimationFrame, (),
-            { await new Promise(function(resolve) { requestAnimationFrame(resolve); }); });
 
 // A page may take the whole screen only while the viewer's click or key press that asked for it is
 // recent; a refusal leaves the show in the page, with a console note instead of an error.
@@ -25,10 +21,6 @@ EM_JS(void, reportCaption, (const char* caption), {
     if (Module['plovnikCaption'])
         Module['plovnikCaption'](UTF8ToString(caption));
 });
-
-void platformWebWaitForFrame(void) {
-    waitForAnimationFrame();
-}
 
 void platformWebRequestFullscreen(void) {
     requestPageFullscreen();

@@ -2,8 +2,6 @@
 // desktop window, called by the SDL platform file where the page needs it.
 #pragma once
 
-// Suspends the program (the build's asyncify) until the page's next animation frame.
-void platformWebWaitForFrame(void);
 // Asks the page to show the canvas over the whole screen; a refusal leaves it in the page.
 void platformWebRequestFullscreen(void);
 // Hands the program's caption to the page, which names its tab from it.

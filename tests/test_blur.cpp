@@ -46,7 +46,7 @@ void paintAndBlur(void) {
     addPlayerScene("blur", "0:00", "0:10", blurInit, blurRun, blurDeinit);
 }
 ::testing::Environment* const blurEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BenchTimeline(paintAndBlur));
+    ::testing::AddGlobalTestEnvironment(new TestTimeline(paintAndBlur));
 
 // Paints a black frame with the patch (none when it is empty) and blurs it, twice: the first frame
 // after one without the blur is copied, the second is handed over by the frame loop.

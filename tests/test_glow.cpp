@@ -41,7 +41,7 @@ void paintAndGlow(void) {
     addPlayerScene("noiseOverlay2", "0:10", "0:10", noiseOverlayInit, noiseOverlayRun, nullptr);
 }
 ::testing::Environment* const glowEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BenchTimeline(paintAndGlow));
+    ::testing::AddGlobalTestEnvironment(new TestTimeline(paintAndGlow));
 
 // Flat-coloured rectangle in screen units.
 void rect(float x0, float y0, float x1, float y1, float grey) {

@@ -44,7 +44,7 @@ void textAndEmptyScene(void) {
     addPlayerScene("empty", "0:00", "0:10", screenNoiseInit, screenNoiseRun, screenNoiseDeinit);
 }
 ::testing::Environment* const textEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BenchTimeline(textAndEmptyScene));
+    ::testing::AddGlobalTestEnvironment(new TestTimeline(textAndEmptyScene));
 
 struct Position {
     float x, y;

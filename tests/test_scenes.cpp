@@ -26,7 +26,7 @@ namespace {
 const int W = 1280, H = 720;
 
 ::testing::Environment* const showEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BenchTimeline(playlistInit));
+    ::testing::AddGlobalTestEnvironment(new TestTimeline(playlistInit));
 
 struct Region {
     int x0, y0, x1, y1; // [x0, x1) x [y0, y1), window pixels from the lower left

@@ -22,7 +22,7 @@ namespace {
 const int W = 1280, H = 720;
 
 ::testing::Environment* const showcaseEnvironment =
-    ::testing::AddGlobalTestEnvironment(new BenchTimeline(showcaseInit));
+    ::testing::AddGlobalTestEnvironment(new TestTimeline(showcaseInit));
 
 // A rectangle of the window, pixels from the lower-left corner, right and top excluded.
 struct Box {

@@ -35,10 +35,10 @@ void benchDrawFrame(double t);
 std::vector<BenchPixel> benchFrameAt(double t);
 
 // A test program's window and time line, open for all of its tests:
-// ::testing::AddGlobalTestEnvironment(new BenchTimeline(registerScenes)).
-class BenchTimeline : public ::testing::Environment {
+// ::testing::AddGlobalTestEnvironment(new TestTimeline(registerScenes)).
+class TestTimeline : public ::testing::Environment {
   public:
-    explicit BenchTimeline(void (*registerScenes)(void), int width = 1280, int height = 720)
+    explicit TestTimeline(void (*registerScenes)(void), int width = 1280, int height = 720)
         : registerScenes(registerScenes), width(width), height(height) {}
     void SetUp() override { ASSERT_TRUE(benchOpenTimeline(registerScenes, width, height)); }
     void TearDown() override { benchCloseTimeline(); }

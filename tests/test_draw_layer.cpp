@@ -231,21 +231,10 @@ TEST(DrawLayerWithoutContext, PipelineRecordsRoundTrip) {
         {false, DRAW_ONE, DRAW_ZERO, false, DRAW_LESS, true, false, DRAW_ALWAYS, 0},
         {true, DRAW_DST_COLOR, DRAW_ONE_MINUS_DST_ALPHA, true, DRAW_ALWAYS, true, true, DRAW_NOTEQUAL, 1},
     };
-    auto expectSame = [](const DrawPipeline& got, const DrawPipeline& want) {
-        EXPECT_EQ(got.blend, want.blend);
-        EXPECT_EQ(got.blendSrc, want.blendSrc);
-        EXPECT_EQ(got.blendDst, want.blendDst);
-        EXPECT_EQ(got.depthTest, want.depthTest);
-        EXPECT_EQ(got.depthFunc, want.depthFunc);
-        EXPECT_EQ(got.depthWrite, want.depthWrite);
-        EXPECT_EQ(got.alphaTest, want.alphaTest);
-        EXPECT_EQ(got.alphaFunc, want.alphaFunc);
-        EXPECT_EQ(got.alphaRef, want.alphaRef);
-    };
     for (const DrawPipeline& p : pipelines) {
         SCOPED_TRACE(p.alphaRef);
         drawApplyPipeline(&p);
-        expectSame(drawGetPipeline(), p);
+        benchExpectPipeline(drawGetPipeline(), p);
         DrawBlendFactor src, dst;
         drawGetBlendFunc(&src, &dst);
         DrawCompare alphaFunc;
@@ -260,13 +249,13 @@ TEST(DrawLayerWithoutContext, PipelineRecordsRoundTrip) {
                                 drawIsEnabled(DRAW_ALPHA_TEST),
                                 alphaFunc,
                                 alphaRef};
-        expectSame(queried, p);
+        benchExpectPipeline(queried, p);
     }
     drawApplyPipeline(&pipelines[0]);
     drawPushState();
     drawApplyPipeline(&pipelines[1]);
     drawPopState();
-    expectSame(drawGetPipeline(), pipelines[0]);
+    benchExpectPipeline(drawGetPipeline(), pipelines[0]);
     // The reference is clamped to 0..1 as drawAlphaFunc clamps it.
     DrawPipeline high = pipelines[0];
     high.alphaRef = 2;

@@ -319,18 +319,6 @@ TEST_F(GraphicsTest, GridShadersMatchTheGridDrawnCellByCell) {
 
 namespace {
 
-void expectPipeline(const DrawPipeline& got, const DrawPipeline& want) {
-    EXPECT_EQ(got.blend, want.blend);
-    EXPECT_EQ(got.blendSrc, want.blendSrc);
-    EXPECT_EQ(got.blendDst, want.blendDst);
-    EXPECT_EQ(got.depthTest, want.depthTest);
-    EXPECT_EQ(got.depthFunc, want.depthFunc);
-    EXPECT_EQ(got.depthWrite, want.depthWrite);
-    EXPECT_EQ(got.alphaTest, want.alphaTest);
-    EXPECT_EQ(got.alphaFunc, want.alphaFunc);
-    EXPECT_EQ(got.alphaRef, want.alphaRef);
-}
-
 // A record unlike p in every field, so that a field a record failed to set shows.
 DrawPipeline unlike(const DrawPipeline& p) {
     return {!p.blend,     DRAW_DST_COLOR, DRAW_ONE_MINUS_DST_ALPHA,
@@ -355,17 +343,17 @@ TEST(PipelineRecords, ApplyingSetsEveryFieldAndPopBringsItBack) {
         {"PIPELINE_OVERLAY", &PIPELINE_OVERLAY},
     };
     drawDeinit(); // the record at the layer's defaults, as a start leaves it
-    expectPipeline(drawGetPipeline(), DRAW_PIPELINE_DEFAULT);
+    benchExpectPipeline(drawGetPipeline(), DRAW_PIPELINE_DEFAULT);
     for (const Named& n : records) {
         SCOPED_TRACE(n.name);
         const DrawPipeline before = unlike(*n.record);
         drawApplyPipeline(&before);
         drawApplyPipeline(n.record);
-        expectPipeline(drawGetPipeline(), *n.record);
+        benchExpectPipeline(drawGetPipeline(), *n.record);
         drawPushState();
         drawApplyPipeline(&before);
         drawPopState();
-        expectPipeline(drawGetPipeline(), *n.record);
+        benchExpectPipeline(drawGetPipeline(), *n.record);
     }
     EXPECT_EQ(drawGetError(), DRAW_NO_ERROR);
 }

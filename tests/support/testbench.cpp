@@ -171,3 +171,15 @@ std::vector<unsigned char> benchReadFile(const std::string& path) {
     fclose(f);
     return bytes;
 }
+
+void benchExpectPipeline(const DrawPipeline& got, const DrawPipeline& want) {
+    EXPECT_EQ(got.blend, want.blend);
+    EXPECT_EQ(got.blendSrc, want.blendSrc);
+    EXPECT_EQ(got.blendDst, want.blendDst);
+    EXPECT_EQ(got.depthTest, want.depthTest);
+    EXPECT_EQ(got.depthFunc, want.depthFunc);
+    EXPECT_EQ(got.depthWrite, want.depthWrite);
+    EXPECT_EQ(got.alphaTest, want.alphaTest);
+    EXPECT_EQ(got.alphaFunc, want.alphaFunc);
+    EXPECT_EQ(got.alphaRef, want.alphaRef);
+}

@@ -9,10 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "render/draw.h" // DrawPipeline
+
 struct BenchPixel {
     uint8_t r, g, b, a;
 };
 
+// Expects every field of the pipeline record got to equal want's.
+void benchExpectPipeline(const DrawPipeline& got, const DrawPipeline& want);
 // Opens the show's window (windowed) at the given size; false when no window could be opened.
 bool benchOpenWindow(int width = 1280, int height = 720);
 // Closes the window and shuts SDL down.

@@ -21,6 +21,12 @@ scripts/web.sh
 "${XVFB[@]}" python3 tests/web/test_web.py build-web build
 "${XVFB[@]}" python3 tests/web/test_music.py build-web build
 "${XVFB[@]}" python3 tests/web/test_firefox.py build-web build
+# A show of one's own gets its page the same way: the minimal example's, from its own files.
+PLOVNIK_WEB_OUT=build-web-minimal PLOVNIK_WEB_PAGE=examples/minimal/minimal_web.cpp \
+    PLOVNIK_WEB_SHOW=examples/minimal/minimal.cpp PLOVNIK_WEB_SHOWCASE= \
+    PLOVNIK_WEB_BENCH=examples/minimal/minimal_bench.cpp \
+    PLOVNIK_WEB_SOURCES="examples/minimal/scenes.cpp examples/minimal/timeline.cpp" scripts/web.sh
+"${XVFB[@]}" python3 tests/web/test_example_page.py build-web-minimal
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer build and tests"
 scripts/setup.sh all build-asan -DCMAKE_BUILD_TYPE=Debug -DPLOVNIK_SANITIZE=ON

@@ -11,6 +11,16 @@
 # objects. PLOVNIK_WEB_OUT names another page folder (its objects get a folder of their own) and
 # PLOVNIK_DESKTOP_BUILD another desktop build folder for the data, so two page builds can run side
 # by side.
+# A show of one's own gets its page the same way: PLOVNIK_WEB_PAGE names its page program (a main
+# that hands its programs to pageRun, as programs/plovnik_web.cpp does), PLOVNIK_WEB_SHOW,
+# PLOVNIK_WEB_SHOWCASE and PLOVNIK_WEB_BENCH the programs it runs (each compiled with its main
+# renamed showMain, showcaseMain, benchMain; empty: none), PLOVNIK_WEB_SOURCES its other sources
+# (scenes, time line). Paths are relative to the repository's root; the page packs data/ as ever.
+# For example the minimal example's page (docs/example.md):
+#   PLOVNIK_WEB_OUT=build-web-minimal PLOVNIK_WEB_PAGE=examples/minimal/minimal_web.cpp \
+#   PLOVNIK_WEB_SHOW=examples/minimal/minimal.cpp PLOVNIK_WEB_SHOWCASE= \
+#   PLOVNIK_WEB_BENCH=examples/minimal/minimal_bench.cpp \
+#   PLOVNIK_WEB_SOURCES="examples/minimal/scenes.cpp examples/minimal/timeline.cpp" scripts/web.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,6 +33,11 @@ APT="$(pwd)/$DEPS/apt"
 PREFIX="$(pwd)/$DEPS/prefix"
 OBJ="$CACHE/obj-${OUT//\//_}"
 JOBS=2
+PAGE="${PLOVNIK_WEB_PAGE:-programs/plovnik_web.cpp}"
+SHOW="${PLOVNIK_WEB_SHOW-programs/plovnik.cpp}"
+SHOWCASE="${PLOVNIK_WEB_SHOWCASE-programs/plovnik_showcase.cpp}"
+BENCH="${PLOVNIK_WEB_BENCH-programs/plovnik_bench.cpp}"
+EXTRA="${PLOVNIK_WEB_SOURCES:-}"
 
 # chromium and firefox-esr: the browsers the page's tests drive. dpkg-dev unpacks and patches the
 # source packages; make and pkg-config drive the libraries' configure scripts and the page's build;
@@ -227,8 +242,9 @@ scripts/setup.sh show "$DESKTOP" -DCMAKE_BUILD_TYPE=Release
 step "Compiling and linking the page"
 mkdir -p "$OUT" "$OBJ"
 cat >"$OBJ/Makefile.new" <<'MAKE'
-# Written by scripts/web.sh, which passes PREFIX, OUT, OBJ and SOURCES. Everything depends on this
-# file, so a change of flags here compiles everything again.
+# Written by scripts/web.sh, which passes PREFIX, OUT, OBJ, SOURCES and the programs whose mains are
+# renamed (SHOW, SHOWCASE, BENCH). Everything depends on this file, so a change of flags here
+# compiles everything again.
 OBJECTS := $(patsubst %.cpp,$(OBJ)/%.o,$(SOURCES))
 CXXFLAGS := -std=c++17 -O2 -Wall -Wextra -Isrc -I$(PREFIX)/include -I$(PREFIX)/include/freetype2
 LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lfreetype -lz \
@@ -239,9 +255,15 @@ LDFLAGS := -O2 -fexceptions -L$(PREFIX)/lib -lopenmpt -lpng16 -lfreetype -lz \
 $(OUT)/index.html: $(OBJECTS) src/web/shell.html $(shell find data -type f) $(OBJ)/Makefile
 	em++ $(OBJECTS) $(LDFLAGS) -o $@
 
-$(OBJ)/programs/plovnik.o: CXXFLAGS += -Dmain=showMain
-$(OBJ)/programs/plovnik_showcase.o: CXXFLAGS += -Dmain=showcaseMain
-$(OBJ)/programs/plovnik_bench.o: CXXFLAGS += -Dmain=benchMain
+ifneq ($(SHOW),)
+$(OBJ)/$(SHOW:.cpp=.o): CXXFLAGS += -Dmain=showMain
+endif
+ifneq ($(SHOWCASE),)
+$(OBJ)/$(SHOWCASE:.cpp=.o): CXXFLAGS += -Dmain=showcaseMain
+endif
+ifneq ($(BENCH),)
+$(OBJ)/$(BENCH:.cpp=.o): CXXFLAGS += -Dmain=benchMain
+endif
 
 $(OBJ)/%.o: %.cpp $(OBJ)/Makefile
 	@mkdir -p $(dir $@)
@@ -254,10 +276,10 @@ cmp -s "$OBJ/Makefile.new" "$OBJ/Makefile" || mv "$OBJ/Makefile.new" "$OBJ/Makef
 rm -f "$OBJ/Makefile.new"
 # Earlier builds kept their cache inside the page's folder; the folder now holds the page alone.
 rm -rf "$OUT/deps" "$OUT/obj" "$OUT/Makefile"
-sources="$(find src -name '*.cpp' | sort | tr '\n' ' ') programs/plovnik_web.cpp programs/plovnik.cpp"
-sources="$sources programs/plovnik_showcase.cpp programs/plovnik_bench.cpp"
+sources="$(find src -name '*.cpp' | sort | tr '\n' ' ') $PAGE $SHOW $SHOWCASE $BENCH $EXTRA"
 start=$SECONDS
-make -s -j"$JOBS" -f "$OBJ/Makefile" PREFIX="$PREFIX" OUT="$OUT" OBJ="$OBJ" SOURCES="$sources"
+make -s -j"$JOBS" -f "$OBJ/Makefile" PREFIX="$PREFIX" OUT="$OUT" OBJ="$OBJ" SOURCES="$sources" \
+    SHOW="$SHOW" SHOWCASE="$SHOWCASE" BENCH="$BENCH"
 # The folder carries the licences of everything in it: the data's, then each library compiled into
 # index.wasm (from its Debian source or package), then emscripten's (its C and C++ runtime and the
 # JavaScript around the program).

@@ -2,7 +2,7 @@
 // used, and writing the show's. Depends on the track records only.
 #include "tracks/rocket.h"
 
-#include <math.h>
+#include <cmath>
 #include <string.h>
 
 const char ROCKET_CLIENT_GREETING[] = "hello, synctracker!";
@@ -59,7 +59,7 @@ RocketRead rocketReadMessage(const uint8_t* bytes, size_t size, uint32_t tracks,
         uint32_t bits = readU32(bytes + 9);
         float value;
         memcpy(&value, &bits, sizeof value);
-        if (!isfinite(value))
+        if (!std::isfinite(value))
             return broken(error, "a key's value is not a finite number");
         if (bytes[13] >= TRACK_INTERPOLATIONS)
             return broken(error, "interpolation " + std::to_string(bytes[13]) + " is past the last (3)");

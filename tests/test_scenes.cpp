@@ -91,17 +91,7 @@ TEST(Show, TimeLine) {
 // brings back after every scene's run: that state is PIPELINE_OPAQUE.
 TEST(Show, ScenesStartFromTheOpaqueRecord) {
     benchDrawFrame(30.0); // the currency scene, which blends
-    DrawPipeline p = drawGetPipeline();
-    const DrawPipeline& want = PIPELINE_OPAQUE;
-    EXPECT_EQ(p.blend, want.blend);
-    EXPECT_EQ(p.blendSrc, want.blendSrc);
-    EXPECT_EQ(p.blendDst, want.blendDst);
-    EXPECT_EQ(p.depthTest, want.depthTest);
-    EXPECT_EQ(p.depthFunc, want.depthFunc);
-    EXPECT_EQ(p.depthWrite, want.depthWrite);
-    EXPECT_EQ(p.alphaTest, want.alphaTest);
-    EXPECT_EQ(p.alphaFunc, want.alphaFunc);
-    EXPECT_EQ(p.alphaRef, want.alphaRef);
+    benchExpectPipeline(drawGetPipeline(), PIPELINE_OPAQUE);
 }
 
 TEST(Show, IntroLogoTitleAndSwing) {

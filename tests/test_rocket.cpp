@@ -34,6 +34,7 @@ TEST(Rocket, TheShowsMessages) {
 
 TEST(Rocket, TheEditorsGreeting) {
     const char* greeting = "hello, demo!";
+    EXPECT_EQ(rocketReadGreeting(nullptr, 0), ROCKET_READ_MORE); // nothing has come yet
     for (size_t n = 0; n < strlen(greeting); n++)
         EXPECT_EQ(rocketReadGreeting((const uint8_t*)greeting, n), ROCKET_READ_MORE) << n;
     EXPECT_EQ(rocketReadGreeting((const uint8_t*)greeting, strlen(greeting)), ROCKET_READ_MESSAGE);

@@ -28,7 +28,8 @@ static RocketRead broken(std::string* error, const std::string& why) {
 RocketRead rocketReadGreeting(const uint8_t* bytes, size_t size, std::string* error) {
     size_t length = sizeof ROCKET_SERVER_GREETING - 1;
     size_t compared = size < length ? size : length;
-    if (memcmp(bytes, ROCKET_SERVER_GREETING, compared) != 0)
+    // Nothing received yet may come as no buffer at all: compare only what there is.
+    if (compared > 0 && memcmp(bytes, ROCKET_SERVER_GREETING, compared) != 0)
         return broken(error, "the editor's greeting is not \"" + std::string(ROCKET_SERVER_GREETING) + "\"");
     return size < length ? ROCKET_READ_MORE : ROCKET_READ_MESSAGE;
 }

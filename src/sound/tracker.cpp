@@ -812,6 +812,32 @@ TrackerResult trackerRenderRead(TrackerRender* render, int16_t* stereo, int fram
     return TRACKER_OK;
 }
 
+TrackerResult trackerRenderRows(TrackerRender* render, TrackerRow* rows, size_t maxRows, size_t* count) {
+    if (!render)
+        return TRACKER_ERR_INVALID_HANDLE;
+    if (!count || (!rows && maxRows > 0))
+        return TRACKER_ERR_INVALID_PARAM;
+    *count = 0;
+    openmpt_module_set_position_seconds(render->module, 0.0);
+    // A row begins with its first tick, which the decoder takes up with the row's first frame: after
+    // reading that frame the position already names the new row. Frame by frame, so each start is
+    // exact to the frame.
+    int16_t frame;
+    int order = -1, row = -1;
+    for (uint64_t index = 0; *count < maxRows; index++) {
+        if (openmpt_module_read_mono(render->module, render->sampleRate, 1, &frame) == 0)
+            break;
+        int nowOrder = openmpt_module_get_current_order(render->module);
+        int nowRow = openmpt_module_get_current_row(render->module);
+        if (nowOrder == order && nowRow == row)
+            continue;
+        order = nowOrder;
+        row = nowRow;
+        rows[(*count)++] = {order, row, (double)index / render->sampleRate};
+    }
+    return TRACKER_OK;
+}
+
 TrackerResult trackerRenderClose(TrackerRender* render) {
     if (!render)
         return TRACKER_ERR_INVALID_HANDLE;

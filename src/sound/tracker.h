@@ -91,3 +91,15 @@ TrackerResult trackerRenderSeek(TrackerRender* render, uint32_t position);
 TrackerResult trackerRenderRead(TrackerRender* render, int16_t* stereo, int frames);
 // Closes a rendering.
 TrackerResult trackerRenderClose(TrackerRender* render);
+
+// One row of a module as playback reaches it: its place in the order list and in its pattern, and
+// when it starts.
+struct TrackerRow {
+    int order;
+    int row;
+    double seconds; // from the beginning of the song, exact to a frame at the rendering's rate
+};
+// The module's rows in playing order from the beginning to the end of the song (a row played twice
+// is there twice), at most maxRows of them; *count gets how many. Renders the whole song silently a
+// frame at a time (about half a second for 80 s at 44.1 kHz) and leaves the rendering at its end.
+TrackerResult trackerRenderRows(TrackerRender* render, TrackerRow* rows, size_t maxRows, size_t* count);

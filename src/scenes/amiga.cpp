@@ -29,6 +29,9 @@ void amigaInit(PlayerScene* scene) {
 static void drawSwing(void) {
     float angle = 35.0f * sinf(100.0f * time_) + 20.0f;
     setTextureAngle(&vek2_texture, angle);
+    // Placed where the middle phase places the logo, so a show started or sought into the swing
+    // draws it where playing through would.
+    setTexturePositionPercent(&vek2_texture, 0.3f, 0.2f);
     drawPushMatrix();
     drawApplyPipeline(&PIPELINE_ALPHA);
     drawEnable(DRAW_TEXTURE_2D);

@@ -1,5 +1,5 @@
 // The intro scene (0 to 23 s): logo, title and the swinging logo. The swing is drawn in window
-// pixels, about the point the middle phase left in the second logo's position.
+// pixels, about a point beside the second logo's place in the middle phase.
 #include "scenes/amiga.h"
 
 #include <math.h>

@@ -9,9 +9,12 @@ the median share and how many frames have less than 10 % lit.
     build/plovnik-capture --from 0:48 --to 1:02 --fps 2 --out frames
     scripts/globe_coverage.py frames/frame_*.png
 """
-import struct
+import os
 import sys
-import zlib
+
+# The PNG reader the tests use.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "support"))
+from pngread import read_png  # noqa: E402
 
 LIT_ABOVE = 40
 SPARSE_BELOW = 0.10
@@ -22,64 +25,16 @@ REGIONS = {
 }
 
 
-def read_png(path):
-    """Returns (width, height, channels, rows) of an 8-bit, non-interlaced RGB or RGBA PNG."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(path + ": not a PNG file")
-    at, idat, header = 8, [], None
-    while at + 8 <= len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat.append(body)
-        elif kind == b"IEND":
-            break
-        at += 12 + length
-    if header is None:
-        raise ValueError(path + ": no header")
-    width, height, depth, colour, _, _, interlace = header
-    channels = {2: 3, 6: 4}.get(colour)
-    if depth != 8 or channels is None or interlace:
-        raise ValueError(path + ": only 8-bit non-interlaced RGB or RGBA is read")
-    raw = zlib.decompress(b"".join(idat))
-    stride = width * channels
-    rows, prev, at = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-        at += 1 + stride
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = prev[i]
-            c = prev[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return width, height, channels, rows
-
-
-def lit_share(png, region):
-    width, height, channels, rows = png
+def lit_share(rows, region):
+    """The share of the region's pixels (rows of (r, g, b), top first) whose brightest channel is lit."""
+    width, height = len(rows[0]), len(rows)
     sx, sy = width / 1280.0, height / 720.0
     x0, y0, x1, y1 = (int(region[0] * sx), int(region[1] * sy), int(region[2] * sx), int(region[3] * sy))
     lit = 0
     for y in range(y0, y1):
         row = rows[y]
         for x in range(x0, x1):
-            i = x * channels
-            if max(row[i], row[i + 1], row[i + 2]) > LIT_ABOVE:
+            if max(row[x]) > LIT_ABOVE:
                 lit += 1
     return lit / float((x1 - x0) * (y1 - y0))
 
